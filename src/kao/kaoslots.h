@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+
+#include "kao.h"
+
+namespace kao {
+
+class FaceEditor;
+
+/**
+ * The sixteen favourite faces behind the face buttons, with the operations the buttons and
+ * their popup menu run. Captions go out through captionChanged; the windows show them.
+ */
+class KaoSlots final : public QObject {
+    Q_OBJECT
+public:
+    /** Mouse button codes of a press. */
+    enum Button { kNoButton = 0, kLeft = 1, kRight = 2, kMiddle = 4 };
+
+    explicit KaoSlots(FaceEditor& editor, QObject* parent = nullptr);
+
+    const Kao& slot(int k) const { return m_slots.at(k); }
+    /** Replaces a slot's face; the button caption changes only at refreshKaoButton(). */
+    void setSlot(int k, const Kao& kao) { m_slots.at(k) = kao; }
+    /** Caption of face button k as last refreshed. */
+    QString caption(int k) const { return m_captions.at(k); }
+    int popSlot() const { return m_popSlot; }
+
+    /** Loads slot k into the editor and sets both buttons' caption from the editor's texts. */
+    void refreshKaoButton(int k);
+    /** Undo snapshot, slot k into the editor, copy. */
+    void pickKao(int k);
+    /** Mouse button down on face button k with button code b. */
+    void press(int k, int button);
+    /** Popup: store the face being edited into PopSlot. */
+    void writeToPopSlot();
+    /** Popup: empty PopSlot. */
+    void clearPopSlot();
+
+signals:
+    void captionChanged(int k, const QString& caption);
+    /** A left press: button k shows the drag pointer. */
+    void dragStarted(int k);
+    /** A right press: show the slot popup at the mouse position. */
+    void popupRequested(int k);
+    /** A caption width may have changed: the palette re-measures. */
+    void remeasureRequested();
+
+private:
+    FaceEditor& m_editor;
+    std::array<Kao, kSlots> m_slots;
+    std::array<QString, kSlots> m_captions;
+    int m_popSlot = 0;
+};
+
+}  // namespace kao

@@ -32,3 +32,7 @@ void BuhinList::removeAt(int pos) {
 void BuhinList::removeAll(const QString& text) { m_entries.removeAll(text); }
 
 }  // namespace kao
+
+namespace kao {
+QString appTitle() { return QStringLiteral("ピコラン顔文字 1.10"); }
+}  // namespace kao

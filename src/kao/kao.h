@@ -51,3 +51,8 @@ private:
 };
 
 }  // namespace kao
+
+namespace kao {
+/** The program's name and version: window and message box titles, face file version line. */
+QString appTitle();
+}  // namespace kao

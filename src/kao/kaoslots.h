@@ -37,6 +37,8 @@ public:
     void writeToPopSlot();
     /** Popup: empty PopSlot. */
     void clearPopSlot();
+    /** Bulk load: every slot replaced and refreshed in order, then a re-measure request. */
+    void replaceAll(const std::array<Kao, kSlots>& faces);
 
 signals:
     void captionChanged(int k, const QString& caption);

@@ -1,0 +1,1 @@
+# Main window, palette and view modes.

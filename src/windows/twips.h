@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFont>
+#include <QRect>
+
+namespace windows {
+
+/** Twips per pixel at 96 dots per inch. */
+inline constexpr int kTwipsPerPixel = 15;
+
+/** Twips to pixels, rounded; Qt's high-DPI scaling does the rest. */
+int px(double twips);
+/** Pixels to twips. */
+inline double twips(int pixels) { return double(pixels) * kTwipsPerPixel; }
+/** A rectangle given in twips: left, top, width, height. */
+QRect twipsRect(double left, double top, double width, double height);
+
+/** "Terminal" with a fixed-pitch Japanese fallback. */
+QFont terminalFont(double pointSize, bool bold = false);
+/** "ＭＳ Ｐゴシック" with a proportional Japanese gothic fallback. */
+QFont pGothicFont(double pointSize, bool bold = false);
+/** "ＭＳ Ｐ明朝" with a proportional Japanese mincho fallback. */
+QFont pMinchoFont(double pointSize, bool bold = false, bool italic = false);
+
+}  // namespace windows

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <array>
+#include <memory>
+
+#include "kao/kao.h"
+
+namespace store {
+
+/** Items in a face file: 16 faces of 8 parts, author, memo, version line. */
+inline constexpr int kFaceFileItems = 131;
+/** An item longer than this many bytes is not a face file's. */
+inline constexpr int kMaxItemBytes = 4096;
+
+/** A copy with each '"' replaced by cp932::kAnsi255, the character stored as byte 0xFF. */
+QString escapeQuotes(const QString& text);
+/** A copy with each cp932::kAnsi255 replaced by '"'. */
+QString unescapeQuotes(const QString& text);
+
+/** What a face file holds. */
+struct FaceFileData {
+    std::array<kao::Kao, kao::kSlots> faces;
+    QString author, memo, version;
+};
+
+/**
+ * Writes the 131 items (each '"' escaped, code page 932, quoted, CR LF) through QSaveFile;
+ * false with a message on failure, and the file that was there stays as it was.
+ */
+bool writeFaceFile(const QString& path, const FaceFileData& data, QString* error = nullptr);
+
+/** Characters of the data that have no code page 932 form (they would be written as "?"). */
+int countUnencodable(const FaceFileData& data);
+
+/**
+ * Reads a face file item by item, as a stream, never more than 131 items. Items come back
+ * decoded and with their quotes restored.
+ */
+class FaceFileReader final {
+  public:
+    explicit FaceFileReader(const QString& path);
+    ~FaceFileReader();
+
+    /** False: missing or unreadable. */
+    bool open();
+    /** The next item; false at the end of the file, on an item too long or a read error. */
+    bool readItem(QString* item);
+    /** Why the last open() or readItem() failed. */
+    QString errorString() const;
+
+  private:
+    int nextByte();
+
+    QFile m_file;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    int m_itemsRead = 0;
+    bool m_failed = false;
+    QString m_error;
+};
+
+/** Convenience: all 131 items at once. */
+bool readFaceFile(const QString& path, FaceFileData* out, QString* error = nullptr);
+
+}  // namespace store

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QWindow;
+
+namespace desktop {
+
+/**
+ * What the program needs from the desktop: the clipboard, the bell, pasting into the window
+ * under the pointer and the topmost layer. Every operation reports nothing and never fails
+ * loudly; where the platform cannot do something it quietly does nothing.
+ */
+class Desktop {
+  public:
+    virtual ~Desktop() = default;
+    /** Replaces the clipboard's whole content with text, and the primary selection too. */
+    virtual void copyText(const QString& text) = 0;
+    /** Sounds the system bell (a refused copy). */
+    virtual void beep() = 0;
+    /** Pastes the clipboard into the window under the pointer; bounded, reports nothing. */
+    virtual void pasteAtCursor() = 0;
+    /** Puts the window into the topmost layer or takes it out; cheap and idempotent. */
+    virtual void setTopmost(QWindow* window, bool on) = 0;
+};
+
+/** The X11 implementation on the "xcb" platform when built with X11/XTest, else the dummy one
+    (which still copies through QClipboard, and does nothing for paste and topmost). */
+std::unique_ptr<Desktop> createDesktop();
+
+/** Puts text on the clipboard and, where the platform has one, the primary selection. */
+void copyToClipboards(const QString& text);
+
+}  // namespace desktop

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "desktop/desktop.h"
+
+namespace desktop {
+
+/** The desktop without X11 (offscreen, Wayland): copies, and quietly does nothing else. */
+class DummyDesktop final : public Desktop {
+  public:
+    void copyText(const QString& text) override;
+    void beep() override;
+    void pasteAtCursor() override;
+    void setTopmost(QWindow* window, bool on) override;
+};
+
+}  // namespace desktop

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QString>
 #include <array>
-#include <memory>
 
 #include "kao/kao.h"
 

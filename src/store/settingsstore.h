@@ -76,9 +76,9 @@ void loadBuhinLists(const SettingsStore& store, kao::FaceEditor& editor);
 /** Stores entries 0 to 15 of every column; empty texts past a list's end, nothing past 15. */
 void saveBuhinLists(SettingsStore& store, const kao::FaceEditor& editor);
 /** Sets the 16 slots from "kao" k/c; only setSlot(), the start-up refreshes the buttons. */
-void loadKaoSlots(const SettingsStore& store, kao::KaoSlots& slots);
+void loadKaoSlots(const SettingsStore& store, kao::KaoSlots& kaoSlots);
 /** Stores the 16 slots as "kao" k/c. */
-void saveKaoSlots(SettingsStore& store, const kao::KaoSlots& slots);
+void saveKaoSlots(SettingsStore& store, const kao::KaoSlots& kaoSlots);
 /** Sets the editor's last face from "lastkao" "0" to "7" (FaceEditor::setLastKao). */
 void loadLastKao(const SettingsStore& store, kao::FaceEditor& editor);
 /** Stores the face as "lastkao" "0" to "7". */

@@ -16,6 +16,6 @@ const std::array<Kao, 4>& defaultFaces();
  * First-run seeding: the defaults in front of each list, recompose, slots 0 to 3 replaced
  * by the default faces, buttons 0 to 7 refreshed (the editor ends holding slot 7).
  */
-void seedDefaults(FaceEditor& editor, KaoSlots& slots);
+void seedDefaults(FaceEditor& editor, KaoSlots& kaoSlots);
 
 }  // namespace kao

@@ -23,10 +23,18 @@ struct PartBox {
  */
 class FaceEditor final : public QObject {
     Q_OBJECT
-public:
+  public:
     /** Column indices with a role of their own. */
-    enum Column { kOrnamentLeft = 0, kCheekLeft = 1, kEyeLeft = 2, kMouth = 3,
-                  kEyeRight = 4, kMark = 5, kCheekRight = 6, kOrnamentRight = 7 };
+    enum Column {
+        kOrnamentLeft = 0,
+        kCheekLeft = 1,
+        kEyeLeft = 2,
+        kMouth = 3,
+        kEyeRight = 4,
+        kMark = 5,
+        kCheekRight = 6,
+        kOrnamentRight = 7
+    };
     /** Character code of the Enter key in a part box. */
     static constexpr int kEnterKey = 13;
 
@@ -111,7 +119,7 @@ public:
     /** Enables or disables all eight part boxes (the parts editor disables them). */
     void setPartsEnabled(bool on);
 
-signals:
+  signals:
     void textChanged(int column, const QString& text);
     void selectionChanged(int column, int pos);
     void listChanged(int column);
@@ -129,7 +137,7 @@ signals:
     /** A copy was refused. */
     void beepRequested();
 
-private:
+  private:
     void afterChange();
     void setUndoEnabled(bool on);
     void setCopied(bool on);

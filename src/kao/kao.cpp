@@ -8,7 +8,9 @@ QString concat(const Kao& kao) {
     return out;
 }
 
-QString compose(const Kao& kao) { return QLatin1Char(' ') + concat(kao) + QLatin1Char(' '); }
+QString compose(const Kao& kao) {
+    return QLatin1Char(' ') + concat(kao) + QLatin1Char(' ');
+}
 
 QString BuhinList::at(int pos) const {
     return pos >= 0 && pos < size() ? m_entries.at(pos) : QString();
@@ -29,10 +31,14 @@ void BuhinList::removeAt(int pos) {
     if (pos >= 0 && pos < size()) m_entries.removeAt(pos);
 }
 
-void BuhinList::removeAll(const QString& text) { m_entries.removeAll(text); }
+void BuhinList::removeAll(const QString& text) {
+    m_entries.removeAll(text);
+}
 
 }  // namespace kao
 
 namespace kao {
-QString appTitle() { return QStringLiteral("ピコラン顔文字 1.10"); }
+QString appTitle() {
+    return QStringLiteral("ピコラン顔文字 1.10");
+}
 }  // namespace kao

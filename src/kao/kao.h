@@ -27,14 +27,15 @@ QString compose(const Kao& kao);
  * Reading past the end yields an empty text; writing at the length appends.
  */
 class BuhinList final {
-public:
+  public:
     BuhinList() = default;
     explicit BuhinList(QStringList entries) : m_entries(std::move(entries)) {}
 
     int size() const { return int(m_entries.size()); }
     /** Entry at pos, or an empty text when pos is outside the list. */
     QString at(int pos) const;
-    /** Replaces the entry at pos, or appends when pos equals the length. Other positions are ignored. */
+    /** Replaces the entry at pos, or appends when pos equals the length. Other positions are
+     * ignored. */
     void set(int pos, const QString& text);
     /** Inserts before pos (clamped to 0..size), shifting later entries down. */
     void insert(int pos, const QString& text);
@@ -46,7 +47,7 @@ public:
 
     bool operator==(const BuhinList&) const = default;
 
-private:
+  private:
     QStringList m_entries;
 };
 

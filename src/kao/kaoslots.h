@@ -14,7 +14,7 @@ class FaceEditor;
  */
 class KaoSlots final : public QObject {
     Q_OBJECT
-public:
+  public:
     /** Mouse button codes of a press. */
     enum Button { kNoButton = 0, kLeft = 1, kRight = 2, kMiddle = 4 };
 
@@ -40,7 +40,7 @@ public:
     /** Bulk load: every slot replaced and refreshed in order, then a re-measure request. */
     void replaceAll(const std::array<Kao, kSlots>& faces);
 
-signals:
+  signals:
     void captionChanged(int k, const QString& caption);
     /** A left press: button k shows the drag pointer. */
     void dragStarted(int k);
@@ -49,7 +49,7 @@ signals:
     /** A caption width may have changed: the palette re-measures. */
     void remeasureRequested();
 
-private:
+  private:
     FaceEditor& m_editor;
     std::array<Kao, kSlots> m_slots;
     std::array<QString, kSlots> m_captions;

@@ -6,7 +6,7 @@ namespace kao {
 
 /** Where the random face draws from; tests script the draws. */
 class RandomSource {
-public:
+  public:
     virtual ~RandomSource() = default;
     /** Called once at the start of every random face. */
     virtual void reseed() = 0;
@@ -16,11 +16,11 @@ public:
 
 /** Uniform draws, reseeded from the clock at every use. */
 class ClockRandom final : public RandomSource {
-public:
+  public:
     void reseed() override;
     int draw16() override;
 
-private:
+  private:
     std::mt19937 m_engine;
 };
 

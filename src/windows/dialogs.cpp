@@ -3,9 +3,9 @@
 // Placeholder until the dialogs land: the main window can already wire its menus.
 namespace windows {
 
-Dialogs::Dialogs(kao::FaceEditor& editor, kao::KaoSlots& slots, store::SettingsStore& store,
+Dialogs::Dialogs(kao::FaceEditor& editor, kao::KaoSlots& kaoSlots, store::SettingsStore& store,
                  QObject* parent)
-    : QObject(parent), m_editor(editor), m_slots(slots), m_store(store) {}
+    : QObject(parent), m_editor(editor), m_slots(kaoSlots), m_store(store) {}
 Dialogs::~Dialogs() = default;
 void Dialogs::showFile(FileCommand) {}
 void Dialogs::showPartsEditor() {}

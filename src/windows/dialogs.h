@@ -31,7 +31,7 @@ enum class FileCommand { New, Open, Save, PartSave };
 class Dialogs final : public QObject {
     Q_OBJECT
 public:
-    Dialogs(kao::FaceEditor& editor, kao::KaoSlots& slots, store::SettingsStore& store,
+    Dialogs(kao::FaceEditor& editor, kao::KaoSlots& kaoSlots, store::SettingsStore& store,
             QObject* parent = nullptr);
     ~Dialogs() override;
 

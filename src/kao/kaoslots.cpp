@@ -1,0 +1,54 @@
+#include "kaoslots.h"
+
+#include "faceeditor.h"
+
+namespace kao {
+
+KaoSlots::KaoSlots(FaceEditor& editor, QObject* parent) : QObject(parent), m_editor(editor) {}
+
+void KaoSlots::refreshKaoButton(int k) {
+    // Callers rely on the editor holding slot k afterwards.
+    m_editor.setKao(m_slots.at(k));
+    m_captions.at(k) = concat(m_editor.currentKao());
+    emit captionChanged(k, m_captions[k]);
+}
+
+void KaoSlots::pickKao(int k) {
+    m_editor.saveUndo();
+    m_editor.setKao(m_slots.at(k));
+    m_editor.copyGousei();
+}
+
+void KaoSlots::press(int k, int button) {
+    m_editor.saveUndo();
+    if (button == kLeft || button == kNoButton) {
+        emit dragStarted(k);
+        pickKao(k);
+    } else if (button == kRight) {
+        m_popSlot = k;
+        emit popupRequested(k);
+    }
+}
+
+void KaoSlots::writeToPopSlot() {
+    m_editor.setLastKaoAndEnableUndo(m_slots.at(m_popSlot));
+    m_slots[m_popSlot] = m_editor.currentKao();
+    refreshKaoButton(m_popSlot);
+    emit remeasureRequested();
+}
+
+void KaoSlots::clearPopSlot() {
+    m_editor.setLastKaoAndEnableUndo(m_slots.at(m_popSlot));
+    m_slots[m_popSlot] = Kao{};
+    refreshKaoButton(m_popSlot);
+}
+
+void KaoSlots::replaceAll(const std::array<Kao, kSlots>& faces) {
+    for (int k = 0; k < kSlots; ++k) {
+        m_slots[k] = faces[k];
+        refreshKaoButton(k);
+    }
+    emit remeasureRequested();
+}
+
+}  // namespace kao

@@ -1,0 +1,70 @@
+#include "desktop/pasteplan.h"
+
+#include <algorithm>
+
+namespace desktop {
+
+namespace {
+// Keysyms from X11/keysymdef.h; spelled out so this file needs no X headers.
+constexpr unsigned long kShiftL = 0xffe1;
+constexpr unsigned long kInsert = 0xff63;
+
+bool contains(const std::vector<WindowId>& ids, WindowId id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+}  // namespace
+
+std::optional<PasteTarget> choosePasteTarget(const std::vector<WindowNode>& chain,
+                                             const std::vector<WindowId>& ownWindows) {
+    if (chain.size() < 2) return std::nullopt;  // nothing above the root there
+    for (const WindowNode& node : chain) {
+        if (contains(ownWindows, node.id)) return std::nullopt;
+    }
+    const WindowId deepest = chain.back().id;
+    for (auto it = chain.rbegin(); it != chain.rend() - 1; ++it) {
+        if (it->hasWmState) return PasteTarget{it->id, deepest, true};
+    }
+    return PasteTarget{chain[1].id, deepest, false};
+}
+
+bool focusIsOn(const std::vector<WindowId>& focusChain, bool pointerRoot, WindowId client) {
+    return pointerRoot || contains(focusChain, client);
+}
+
+FocusStep focusStep(bool focused, bool managed, bool forced, bool acceptsForce, int elapsedMs,
+                    const PasteTiming& timing) {
+    if (focused) return FocusStep::Paste;
+    if (elapsedMs >= timing.focusLimitMs) return FocusStep::GiveUp;
+    if (!forced && acceptsForce && (!managed || elapsedMs >= timing.forceFocusAfterMs)) {
+        return FocusStep::ForceFocus;
+    }
+    return FocusStep::Wait;
+}
+
+ModifierStep modifierStep(bool anyModifierDown, int elapsedMs, const PasteTiming& timing) {
+    if (!anyModifierDown) return ModifierStep::Paste;
+    return elapsedMs >= timing.modifierLimitMs ? ModifierStep::GiveUp : ModifierStep::Wait;
+}
+
+bool anyKeyDown(const std::array<char, 32>& keymap, const std::vector<unsigned char>& keycodes) {
+    return std::any_of(keycodes.begin(), keycodes.end(), [&](unsigned char code) {
+        return code != 0 && (static_cast<unsigned char>(keymap[code / 8]) >> (code % 8)) & 1;
+    });
+}
+
+KeyChord pasteChord() {
+    return KeyChord{{kShiftL}, kInsert};
+}
+
+std::vector<KeyStep> chordSteps(const KeyChord& chord, int holdMs) {
+    std::vector<KeyStep> steps;
+    for (unsigned long modifier : chord.modifiers) steps.push_back({modifier, true, 0});
+    steps.push_back({chord.key, true, holdMs});
+    steps.push_back({chord.key, false, 0});
+    for (auto it = chord.modifiers.rbegin(); it != chord.modifiers.rend(); ++it) {
+        steps.push_back({*it, false, 0});
+    }
+    return steps;
+}
+
+}  // namespace desktop

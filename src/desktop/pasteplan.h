@@ -1,0 +1,109 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace desktop {
+
+/** An X window id, kept free of Xlib so the decisions below build and test anywhere. */
+using WindowId = unsigned long;
+
+/** Bounds of a paste at the pointer, in milliseconds. */
+struct PasteTiming {
+    /** Time the window manager gets to activate the target its own way (raise, switch desktop)
+        before the focus is set directly. */
+    int forceFocusAfterMs = 60;
+    /** Longest wait for the target to take the focus; a target that never does costs this. */
+    int focusLimitMs = 300;
+    /** Longest wait for the user to let go of Ctrl, Alt and the like, which would turn the
+        paste chord into another one. */
+    int modifierLimitMs = 300;
+    /** How long the paste key is held: some text fields miss a key pressed and released
+        within the same millisecond. */
+    int keyHoldMs = 8;
+    /** Pause between two looks at the focus or the keyboard. */
+    int pollMs = 2;
+};
+
+/** How a paste at the pointer ended. */
+enum class PasteOutcome { Pasted, NoTarget, NoFocus, ModifierHeld, NoKeys };
+
+/** One window on the way from the root down to the deepest window under the pointer. */
+struct WindowNode {
+    WindowId id = 0;
+    /** The window carries WM_STATE: it is a top-level client the window manager manages. */
+    bool hasWmState = false;
+};
+
+/** Where a paste goes: the client to activate and the window under the pointer. */
+struct PasteTarget {
+    WindowId client = 0;
+    WindowId deepest = 0;
+    /** False when no window manager manages it: the focus is then set directly. */
+    bool managed = false;
+
+    bool operator==(const PasteTarget&) const = default;
+};
+
+/**
+ * Chooses the paste target from the chain root, ..., deepest window under the pointer: the
+ * nearest window at or above the deepest one that carries WM_STATE, or, where none does (no
+ * window manager), the root's child. Nothing when the pointer is over the bare root or over
+ * one of ownWindows: pasting into this program's own windows would only change the face.
+ */
+std::optional<PasteTarget> choosePasteTarget(const std::vector<WindowNode>& chain,
+                                             const std::vector<WindowId>& ownWindows);
+
+/**
+ * Whether the keyboard focus is on the target: focusChain runs from the focus window up to
+ * the root; the focus may be on the client or any window inside it. Under PointerRoot focus
+ * the keys go to the window under the pointer, which is the target.
+ */
+bool focusIsOn(const std::vector<WindowId>& focusChain, bool pointerRoot, WindowId client);
+
+/** What to do next while waiting for the focus. */
+enum class FocusStep { Paste, Wait, ForceFocus, GiveUp };
+
+/**
+ * The focus wait: paste once focused; after forceFocusAfterMs (at once when unmanaged) set
+ * the focus directly, unless the window refuses it (input hint false, no WM_TAKE_FOCUS);
+ * give up after focusLimitMs, since the keys would land in whatever window has the focus.
+ */
+FocusStep focusStep(bool focused, bool managed, bool forced, bool acceptsForce, int elapsedMs,
+                    const PasteTiming& timing);
+
+/** What to do next while waiting for the modifiers to be released. */
+enum class ModifierStep { Paste, Wait, GiveUp };
+
+/** Pastes when no modifier is down; gives up after modifierLimitMs rather than send another
+    chord. */
+ModifierStep modifierStep(bool anyModifierDown, int elapsedMs, const PasteTiming& timing);
+
+/** True when one of the keycodes is down in an XQueryKeymap bit vector; keycode 0 means an
+    empty slot of the modifier map. */
+bool anyKeyDown(const std::array<char, 32>& keymap, const std::vector<unsigned char>& keycodes);
+
+/** A chord as keysyms: modifiers held around one key. */
+struct KeyChord {
+    std::vector<unsigned long> modifiers;
+    unsigned long key = 0;
+};
+
+/** Shift+Insert: it pastes in Qt, GTK and terminals alike, where Ctrl+V does not. */
+KeyChord pasteChord();
+
+/** One fake key event and the pause after it. */
+struct KeyStep {
+    unsigned long keysym = 0;
+    bool press = false;
+    int pauseMs = 0;
+
+    bool operator==(const KeyStep&) const = default;
+};
+
+/** The events of a chord: modifiers pressed in order, the key pressed and held for holdMs and
+    released, the modifiers released in reverse order. */
+std::vector<KeyStep> chordSteps(const KeyChord& chord, int holdMs);
+
+}  // namespace desktop

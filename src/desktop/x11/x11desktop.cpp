@@ -1,0 +1,95 @@
+#include "desktop/x11/x11desktop.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+// Xlib after Qt: its macros (Bool, Status, None) would break Qt's headers.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include "desktop/x11/x11handles.h"
+#include "desktop/x11/x11paster.h"
+
+namespace desktop {
+
+namespace {
+// Qt's own connection, when it exposes one, names the display to join; a second connection
+// keeps our waiting and error handling out of Qt's event queue.
+QByteArray qtDisplayName() {
+    if (auto* x11 =
+            qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+        if (Display* display = x11->display()) return DisplayString(display);
+    }
+    return {};
+}
+
+constexpr long kStateRemove = 0;
+constexpr long kStateAdd = 1;
+constexpr long kSourceApplication = 1;
+}  // namespace
+
+struct X11Desktop::Connection {
+    X11Display display;
+    std::optional<X11Paster> paster;
+    Atom netWmState = None;
+    Atom netWmStateAbove = None;
+};
+
+std::unique_ptr<X11Desktop> X11Desktop::open(PasteTiming timing) {
+    const QByteArray name = qtDisplayName();
+    auto x = std::make_unique<Connection>();
+    x->display = openX11Display(name.isEmpty() ? nullptr : name.constData());
+    if (!x->display) return nullptr;
+    Display* display = x->display.get();
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (XTestQueryExtension(display, &event, &error, &major, &minor)) {
+        x->paster.emplace(display, timing);
+    }
+    x->netWmState = XInternAtom(display, "_NET_WM_STATE", False);
+    x->netWmStateAbove = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+    return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(x)));
+}
+
+X11Desktop::X11Desktop(std::unique_ptr<Connection> connection) : m_x(std::move(connection)) {}
+
+X11Desktop::~X11Desktop() = default;
+
+void X11Desktop::copyText(const QString& text) {
+    copyToClipboards(text);
+}
+
+void X11Desktop::beep() {
+    XBell(m_x->display.get(), 0);
+    XFlush(m_x->display.get());
+}
+
+void X11Desktop::pasteAtCursor() {
+    if (!m_x->paster) return;
+    std::vector<WindowId> own;
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        if (window->handle()) own.push_back(window->winId());
+    }
+    m_lastPaste = m_x->paster->paste(own);
+}
+
+void X11Desktop::setTopmost(QWindow* window, bool on) {
+    // A window never shown has no X window yet, and asking for its id would create one; a
+    // hidden window is not managed, so the window manager would drop the request anyway.
+    if (!window || !window->handle() || !window->isVisible()) return;
+    Display* display = m_x->display.get();
+    const Window id = window->winId();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = id;
+    event.xclient.message_type = m_x->netWmState;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = on ? kStateAdd : kStateRemove;
+    event.xclient.data.l[1] = static_cast<long>(m_x->netWmStateAbove);
+    event.xclient.data.l[3] = kSourceApplication;
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    if (on) XRaiseWindow(display, id);
+    XFlush(display);
+}
+
+}  // namespace desktop

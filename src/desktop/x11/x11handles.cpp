@@ -1,0 +1,82 @@
+#include "desktop/x11/x11handles.h"
+
+#include <X11/Xutil.h>
+
+#include <algorithm>
+
+namespace desktop {
+
+namespace {
+std::vector<Display*>& quietDisplays() {
+    static std::vector<Display*> displays;
+    return displays;
+}
+
+XErrorHandler& previousHandler() {
+    static XErrorHandler handler = nullptr;
+    return handler;
+}
+
+// The handler is process-wide: errors on our own connections are expected races and are
+// dropped; everyone else's go to the handler that was there before (Qt installs its own).
+int quietErrorHandler(Display* display, XErrorEvent* event) {
+    const auto& quiet = quietDisplays();
+    if (std::find(quiet.begin(), quiet.end(), display) != quiet.end()) return 0;
+    XErrorHandler previous = previousHandler();
+    return previous ? previous(display, event) : 0;
+}
+}  // namespace
+
+void X11DisplayCloser::operator()(Display* display) const {
+    auto& quiet = quietDisplays();
+    quiet.erase(std::remove(quiet.begin(), quiet.end(), display), quiet.end());
+    XCloseDisplay(display);
+}
+
+X11Display openX11Display(const char* name) {
+    Display* display = XOpenDisplay(name);
+    if (!display) return nullptr;
+    quietDisplays().push_back(display);
+    XErrorHandler current = XSetErrorHandler(quietErrorHandler);
+    if (current != quietErrorHandler) previousHandler() = current;
+    return X11Display(display);
+}
+
+void X11Freer::operator()(void* data) const {
+    if (data) XFree(data);
+}
+
+void X11ModifierMapFreer::operator()(XModifierKeymap* map) const {
+    if (map) XFreeModifiermap(map);
+}
+
+bool hasProperty(Display* display, Window window, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* raw = nullptr;
+    const int status = XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType,
+                                          &type, &format, &items, &after, &raw);
+    X11Memory<unsigned char> data(raw);
+    return status == Success && type != None;
+}
+
+std::vector<WindowId> ancestry(Display* display, Window window) {
+    std::vector<WindowId> chain;
+    // The depth guard only protects against a server that answers nonsense.
+    while (window != None && chain.size() < 256) {
+        chain.push_back(window);
+        Window root = None;
+        Window parent = None;
+        Window* rawChildren = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &rawChildren, &count)) return {};
+        X11Memory<Window> children(rawChildren);
+        if (window == root) break;
+        window = parent;
+    }
+    return chain;
+}
+
+}  // namespace desktop

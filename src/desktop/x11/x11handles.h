@@ -1,0 +1,43 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <vector>
+
+#include "desktop/pasteplan.h"
+
+namespace desktop {
+
+struct X11DisplayCloser {
+    void operator()(Display* display) const;
+};
+/** An Xlib connection of our own, closed when the handle goes. */
+using X11Display = std::unique_ptr<Display, X11DisplayCloser>;
+
+/**
+ * Opens a connection that reports protocol errors quietly instead of ending the process:
+ * windows under the pointer may vanish between two requests. Nullptr when it cannot connect.
+ */
+X11Display openX11Display(const char* name);
+
+struct X11Freer {
+    void operator()(void* data) const;
+};
+/** Memory that Xlib hands out and XFree takes back. */
+template <class T>
+using X11Memory = std::unique_ptr<T, X11Freer>;
+
+struct X11ModifierMapFreer {
+    void operator()(XModifierKeymap* map) const;
+};
+/** The modifier map from XGetModifierMapping. */
+using X11ModifierMap = std::unique_ptr<XModifierKeymap, X11ModifierMapFreer>;
+
+/** Whether the window has the property at all (any type). */
+bool hasProperty(Display* display, Window window, Atom property);
+
+/** The window and its ancestors up to the root, the window first; empty when it vanished. */
+std::vector<WindowId> ancestry(Display* display, Window window);
+
+}  // namespace desktop

@@ -1,0 +1,164 @@
+#include "desktop/x11/x11paster.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "desktop/x11/x11handles.h"
+
+namespace desktop {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+int msSince(Clock::time_point start) {
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+void pause(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Source indication 2: the request comes from a pager-like tool acting for the user, so
+// window managers honour it instead of treating it as a focus-stealing attempt.
+constexpr long kSourcePager = 2;
+}  // namespace
+
+X11Paster::X11Paster(Display* display, PasteTiming timing)
+    : m_display(display),
+      m_timing(timing),
+      m_root(DefaultRootWindow(display)),
+      m_wmState(XInternAtom(display, "WM_STATE", False)),
+      m_wmTakeFocus(XInternAtom(display, "WM_TAKE_FOCUS", False)),
+      m_netActiveWindow(XInternAtom(display, "_NET_ACTIVE_WINDOW", False)) {}
+
+PasteOutcome X11Paster::paste(const std::vector<WindowId>& ownWindows) {
+    const auto target = choosePasteTarget(pointerChain(), ownWindows);
+    if (!target) return PasteOutcome::NoTarget;
+    if (!waitForFocus(*target)) return PasteOutcome::NoFocus;
+    if (!waitForModifiers()) return PasteOutcome::ModifierHeld;
+    return typeChord() ? PasteOutcome::Pasted : PasteOutcome::NoKeys;
+}
+
+std::vector<WindowNode> X11Paster::pointerChain() const {
+    std::vector<WindowNode> chain{{m_root, false}};
+    Window window = m_root;
+    while (chain.size() < 256) {
+        Window root = None;
+        Window child = None;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int mask = 0;
+        if (!XQueryPointer(m_display, window, &root, &child, &rootX, &rootY, &x, &y, &mask)) {
+            return {};  // the pointer is on another screen
+        }
+        if (child == None) break;
+        chain.push_back({child, false});
+        window = child;
+    }
+    for (WindowNode& node : chain) node.hasWmState = hasProperty(m_display, node.id, m_wmState);
+    return chain;
+}
+
+bool X11Paster::hasFocus(Window client) const {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    if (focus == None) return false;
+    if (focus == PointerRoot) return focusIsOn({}, true, client);
+    return focusIsOn(focus == client ? std::vector<WindowId>{focus} : ancestry(m_display, focus),
+                     false, client);
+}
+
+bool X11Paster::acceptsForcedFocus(Window client) const {
+    X11Memory<XWMHints> hints(XGetWMHints(m_display, client));
+    if (!hints || !(hints->flags & InputHint) || hints->input) return true;
+    Atom* rawProtocols = nullptr;
+    int count = 0;
+    if (!XGetWMProtocols(m_display, client, &rawProtocols, &count)) return false;
+    X11Memory<Atom> protocols(rawProtocols);
+    for (int i = 0; i < count; ++i) {
+        if (protocols.get()[i] == m_wmTakeFocus) return true;
+    }
+    return false;
+}
+
+void X11Paster::activate(Window client) const {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = client;
+    event.xclient.message_type = m_netActiveWindow;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = kSourcePager;
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(m_display);
+}
+
+bool X11Paster::waitForFocus(const PasteTarget& target) const {
+    const Window client = target.client;
+    if (hasFocus(client)) return true;
+    if (target.managed) activate(client);
+    const bool acceptsForce = acceptsForcedFocus(client);
+    bool forced = false;
+    const auto start = Clock::now();
+    for (;;) {
+        switch (focusStep(hasFocus(client), target.managed, forced, acceptsForce, msSince(start),
+                          m_timing)) {
+            case FocusStep::Paste:
+                return true;
+            case FocusStep::GiveUp:
+                return false;
+            case FocusStep::ForceFocus:
+                XSetInputFocus(m_display, client, RevertToParent, CurrentTime);
+                XFlush(m_display);
+                forced = true;
+                break;
+            case FocusStep::Wait:
+                pause(m_timing.pollMs);
+                break;
+        }
+    }
+}
+
+bool X11Paster::waitForModifiers() const {
+    X11ModifierMap map(XGetModifierMapping(m_display));
+    std::vector<unsigned char> modifiers;
+    if (map) {
+        modifiers.assign(map->modifiermap, map->modifiermap + 8 * map->max_keypermod);
+    }
+    const auto start = Clock::now();
+    for (;;) {
+        std::array<char, 32> keymap{};
+        XQueryKeymap(m_display, keymap.data());
+        switch (modifierStep(anyKeyDown(keymap, modifiers), msSince(start), m_timing)) {
+            case ModifierStep::Paste:
+                return true;
+            case ModifierStep::GiveUp:
+                return false;
+            case ModifierStep::Wait:
+                pause(m_timing.pollMs);
+                break;
+        }
+    }
+}
+
+bool X11Paster::typeChord() const {
+    const std::vector<KeyStep> steps = chordSteps(pasteChord(), m_timing.keyHoldMs);
+    std::vector<KeyCode> codes;
+    for (const KeyStep& step : steps) {
+        const KeyCode code = XKeysymToKeycode(m_display, step.keysym);
+        if (code == 0) return false;  // a keymap without Insert: send nothing rather than half
+        codes.push_back(code);
+    }
+    for (size_t i = 0; i < steps.size(); ++i) {
+        XTestFakeKeyEvent(m_display, codes[i], steps[i].press ? True : False, CurrentTime);
+        XFlush(m_display);
+        if (steps[i].pauseMs > 0) pause(steps[i].pauseMs);
+    }
+    return true;
+}
+
+}  // namespace desktop

@@ -1,5 +1,6 @@
 #include "twips.h"
 
+#include <QStringList>
 #include <cmath>
 
 namespace windows {

@@ -70,10 +70,20 @@ bool writeFaceFile(const QString& path, const FaceFileData& data, QString* error
         bytes.append(kCr);
         bytes.append(kLf);
     }
+    // Unbuffered: a buffered QSaveFile loses a short write at flush and still commits the
+    // truncated file (QTBUG-75077); written directly, the short count shows.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error) *error = file.errorString();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        if (error) *error = QStringLiteral("Could not write all of %1").arg(path);
         file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error) *error = file.errorString();
         return false;
     }
     return true;

@@ -1,3 +1,4 @@
+#include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -310,9 +311,12 @@ void TestFaceFile::failedWriteKeepsOldFile() {
     QString error;
     bool ok = true;
     if (readOnlyFolder) {
-        if (geteuid() == 0) QSKIP("root writes into read-only folders");
         QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
+        // Root ignores folder permissions; for the write, check files as nobody does.
+        const bool root = geteuid() == 0;
+        if (root) setfsuid(65534);
         ok = store::writeFaceFile(path, other, &error);
+        if (root) setfsuid(0);
         QFile::setPermissions(m_dir->path(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     } else {

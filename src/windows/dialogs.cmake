@@ -1,2 +1,23 @@
 # File dialog, parts editor, About window and help.
-target_sources(windows PRIVATE dialogs.h dialogs.cpp)
+target_sources(windows PRIVATE
+  dialogs.h dialogs.cpp
+  windowplace.h windowplace.cpp
+  filedialog.h filedialog.cpp
+  partseditor.h partseditor.cpp
+  aboutwindow.h aboutwindow.cpp
+  help.h help.cpp)
+
+# The help page: installed into the data folder, found there or next to the executable.
+include(GNUInstallDirs)
+set(PICORAN_HELP_PAGE ${PROJECT_SOURCE_DIR}/data/picoran.html CACHE INTERNAL "")
+target_compile_definitions(windows PRIVATE
+  PICORAN_DATA_DIR="${CMAKE_INSTALL_FULL_DATADIR}/picoran")
+install(FILES ${PICORAN_HELP_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/picoran)
+
+# Copies the help page next to an executable after each build of it:
+#   picoran_copy_help(<executable target>)
+function(picoran_copy_help target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PICORAN_HELP_PAGE} $<TARGET_FILE_DIR:${target}>
+    VERBATIM)
+endfunction()

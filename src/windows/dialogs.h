@@ -30,7 +30,7 @@ enum class FileCommand { New, Open, Save, PartSave };
  */
 class Dialogs final : public QObject {
     Q_OBJECT
-public:
+  public:
     Dialogs(kao::FaceEditor& editor, kao::KaoSlots& kaoSlots, store::SettingsStore& store,
             QObject* parent = nullptr);
     ~Dialogs() override;
@@ -58,7 +58,7 @@ public:
     bool fullPreview() const { return m_fullPreview; }
     void setFullPreview(bool on) { m_fullPreview = on; }
 
-private:
+  private:
     kao::FaceEditor& m_editor;
     kao::KaoSlots& m_slots;
     store::SettingsStore& m_store;

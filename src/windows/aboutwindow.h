@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace store {
+class SettingsStore;
+}
+
+namespace windows {
+
+/**
+ * The About window ("frmAbout"): the program's title and version, and the user's name that
+ * face files record as their author. The name is stored whenever the window closes.
+ */
+class AboutWindow final : public QWidget {
+    Q_OBJECT
+  public:
+    /** Runs the load handling: title, position, the stored name, the title labels. */
+    explicit AboutWindow(store::SettingsStore& store, QWidget* parent = nullptr);
+    ~AboutWindow() override;
+
+  signals:
+    /** The close handling ran; the window is about to be deleted. */
+    void closed();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    QLabel* addLabel(const char* name, const QString& text, QRect place, Qt::Alignment align);
+
+    store::SettingsStore& m_store;
+    QLineEdit* m_txtName = nullptr;
+    QMenu* m_mnuForm = nullptr;
+    bool m_closed = false;
+};
+
+}  // namespace windows

@@ -1,0 +1,449 @@
+#include "filedialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStorageInfo>
+#include <QStyle>
+
+#include "kao/faceeditor.h"
+#include "kao/kaoslots.h"
+#include "prompts.h"
+#include "store/facefile.h"
+#include "store/keys.h"
+#include "store/settingsstore.h"
+#include "twips.h"
+#include "windowplace.h"
+
+namespace windows {
+
+using store::Area;
+namespace keys = store::keys;
+
+namespace {
+
+const QString kBadName = QStringLiteral("ファイル名を正しく入力してください。");
+const QString kFilePattern = QStringLiteral("*.pcr");
+constexpr int kMemoLength = 256;
+constexpr std::array<int, 4> kLabelLefts{90, 1530, 2970, 4410};
+constexpr std::array<int, 4> kLabelTops{360, 630, 900, 1170};
+
+QString myData() {
+    return QStringLiteral("my data  ") +
+           QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+}
+
+}  // namespace
+
+FileDialog::FileDialog(kao::FaceEditor& editor, kao::KaoSlots& kaoSlots,
+                       store::SettingsStore& store, std::array<kao::Kao, kao::kSlots>& fileKao,
+                       const bool& fullPreview, QWidget* parent)
+    : QWidget(parent),
+      m_editor(editor),
+      m_slots(kaoSlots),
+      m_store(store),
+      m_fileKao(fileKao),
+      m_fullPreview(fullPreview) {
+    setObjectName(QStringLiteral("frmFile"));
+    makeToolWindow(*this);
+    buildControls();
+    loadHandling();
+}
+
+FileDialog::~FileDialog() = default;
+
+void FileDialog::buildControls() {
+    setFont(pGothicFont(9));
+    setFixedSize(twipsRect(0, 0, 5985, 3300).size());
+
+    auto button = [this](const char* name, const QString& text, QRect place) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(place);
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_cmdPre = button("cmdPre", QStringLiteral("プレビュー"), twipsRect(60, 60, 1095, 255));
+    connect(m_cmdPre, &QPushButton::clicked, this, &FileDialog::preview);
+
+    m_txtMemo = new QLineEdit(QStringLiteral("Memo"), this);
+    m_txtMemo->setObjectName(QStringLiteral("txtMemo"));
+    m_txtMemo->setGeometry(twipsRect(1200, 45, 4635, 285));
+    m_txtMemo->setMaxLength(kMemoLength);
+
+    for (int k = 0; k < kao::kSlots; ++k) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("lblKao(%1)").arg(k));
+        label->setGeometry(twipsRect(kLabelLefts[k / 4], kLabelTops[k % 4], 1410, 240));
+        label->setFrameShape(QFrame::Box);
+        label->setAlignment(Qt::AlignCenter);
+        // Faces come from files; never let one be taken for markup.
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(terminalFont(9.75));
+        label->installEventFilter(this);
+        m_lblKao[k] = label;
+    }
+
+    m_dirPcr = new QListWidget(this);
+    m_dirPcr->setObjectName(QStringLiteral("dirPcr"));
+    m_dirPcr->setGeometry(twipsRect(90, 1530, 1770, 1290));
+    m_dirPcr->setUniformItemSizes(true);
+    connect(m_dirPcr, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { setDirectory(item->data(Qt::UserRole).toString()); });
+
+    m_drvPcr = new QComboBox(this);
+    m_drvPcr->setObjectName(QStringLiteral("drvPcr"));
+    m_drvPcr->setGeometry(twipsRect(90, 2880, 1770, 300));
+    connect(m_drvPcr, &QComboBox::activated, this,
+            [this](int index) { setDirectory(m_drvPcr->itemText(index)); });
+
+    m_filPcr = new QListWidget(this);
+    m_filPcr->setObjectName(QStringLiteral("filPcr"));
+    m_filPcr->setGeometry(twipsRect(1980, 1530, 1770, 1680));
+    m_filPcr->setUniformItemSizes(true);
+    // A mouse click arrives as a row change while the button is down and a click on release;
+    // handle it once, on release. Keyboard moves only change the row.
+    connect(m_filPcr, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (QApplication::mouseButtons() == Qt::NoButton) fileChosen(row);
+    });
+    connect(m_filPcr, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { fileChosen(m_filPcr->row(item)); });
+
+    m_txtFilename = new QLineEdit(QStringLiteral(".pcr"), this);
+    m_txtFilename->setObjectName(QStringLiteral("txtFilename"));
+    m_txtFilename->setGeometry(twipsRect(3870, 1530, 1950, 330));
+    m_txtFilename->setAlignment(Qt::AlignCenter);
+    m_txtFilename->setFont(pGothicFont(11.25));
+
+    m_cmdAll = button("cmdAll", QStringLiteral("一括読込(&O)"), twipsRect(4440, 1980, 1455, 375));
+    connect(m_cmdAll, &QPushButton::clicked, this, &FileDialog::bulkLoad);
+    m_cmdSave = button("cmdSave", QStringLiteral("保存(&S)"), twipsRect(4440, 1980, 1455, 375));
+    connect(m_cmdSave, &QPushButton::clicked, this, &FileDialog::save);
+    m_cmdSave->hide();
+    m_cmdDel = button("cmdDel", QStringLiteral("削除(&D)"), twipsRect(4440, 2400, 1455, 375));
+    connect(m_cmdDel, &QPushButton::clicked, this, &FileDialog::deleteFile);
+    m_cmdCancel =
+        button("cmdCancel", QStringLiteral("キャンセル(&C)"), twipsRect(4440, 2820, 1455, 375));
+    connect(m_cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+
+    m_mnuPop = new QMenu(QStringLiteral("ポップアップ"), this);
+    m_mnuPop->setObjectName(QStringLiteral("mnuPop"));
+    m_mnuPopSave = m_mnuPop->addAction(QStringLiteral("この位置に、編集中の顔文字を上書き"), this,
+                                       &FileDialog::popSave);
+    m_mnuPopSave->setObjectName(QStringLiteral("mnuPopSave"));
+    m_mnuPopLoad =
+        m_mnuPop->addAction(QStringLiteral("このデータのみ編集"), this, &FileDialog::popLoad);
+    m_mnuPopLoad->setObjectName(QStringLiteral("mnuPopLoad"));
+
+    m_dir = QDir::currentPath();
+    fillDrives();
+    const int current = m_drvPcr->findText(QStorageInfo(m_dir).rootPath());
+    m_drvPcr->setCurrentIndex(current >= 0 ? current : 0);
+    fillDirectories();
+    refreshFiles();
+}
+
+void FileDialog::loadHandling() {
+    setWindowTitle(kao::appTitle() + QStringLiteral("　ファイル"));
+    placeWindow(*this, m_store, keys::kFormFile, 1, 4);
+    // A stored drive or directory that has gone leaves the lists where they are.
+    const QString drive = m_store.read(Area::Picoran, keys::kFormFile, keys::kDrive, {});
+    if (!drive.isEmpty()) setDrive(drive);
+    const QString path = m_store.read(Area::Picoran, keys::kFormFile, keys::kPath, {});
+    if (!path.isEmpty()) setDirectory(path);
+}
+
+void FileDialog::applyCommand(FileCommand command) {
+    const bool save = command != FileCommand::Open;
+    m_cmdSave->setVisible(save);
+    m_cmdAll->setVisible(!save);
+    m_mnuPopSave->setEnabled(save);
+    m_mnuPopLoad->setEnabled(!save);
+    switch (command) {
+        case FileCommand::New:
+            break;
+        case FileCommand::Open:
+            for (QLabel* label : m_lblKao) label->clear();
+            m_txtMemo->clear();
+            break;
+        case FileCommand::Save:
+            for (int k = 0; k < kao::kSlots; ++k) {
+                m_fileKao[k] = m_slots.slot(k);
+                setPreview(k);
+            }
+            m_txtMemo->setText(myData());
+            break;
+        case FileCommand::PartSave:
+            m_txtMemo->setText(myData());
+            break;
+    }
+}
+
+bool FileDialog::saveMode() const {
+    return !m_cmdSave->isHidden();
+}
+
+// --- drive, directory and file lists ------------------------------------------------------
+
+QStringList FileDialog::drives() const {
+    QStringList out;
+    for (int i = 0; i < m_drvPcr->count(); ++i) out << m_drvPcr->itemText(i);
+    return out;
+}
+
+QString FileDialog::drive() const {
+    return m_drvPcr->currentText();
+}
+
+void FileDialog::fillDrives() {
+    QStringList roots{QDir::rootPath(), QStorageInfo(m_dir).rootPath()};
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid() && volume.isReady() && QFileInfo(volume.rootPath()).isDir())
+            roots << volume.rootPath();
+    }
+    roots.removeAll(QString());
+    roots.sort();
+    roots.removeDuplicates();
+    m_drvPcr->addItems(roots);
+}
+
+bool FileDialog::setDrive(const QString& root) {
+    const int index = m_drvPcr->findText(root);
+    if (index < 0) return false;
+    m_drvPcr->setCurrentIndex(index);
+    setDirectory(root);
+    return true;
+}
+
+bool FileDialog::setDirectory(const QString& path) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isDir() || !info.isReadable()) return false;
+    m_dir = QDir::cleanPath(info.absoluteFilePath());
+    fillDirectories();
+    m_files.clear();
+    m_filPcr->clear();
+    refreshFiles();
+    return true;
+}
+
+void FileDialog::fillDirectories() {
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirIcon);
+    QStringList chain;
+    for (QDir d(m_dir);;) {
+        chain.prepend(d.absolutePath());
+        if (d.isRoot() || !d.cdUp()) break;
+    }
+    QSignalBlocker block(m_dirPcr);
+    m_dirPcr->clear();
+    auto add = [this](const QString& path, const QString& text, const QIcon& icon, int depth) {
+        auto* item = new QListWidgetItem(icon, QString(depth, QLatin1Char(' ')) + text, m_dirPcr);
+        item->setData(Qt::UserRole, path);
+        item->setToolTip(path);
+    };
+    for (int i = 0; i < chain.size(); ++i) {
+        const QString name = QFileInfo(chain[i]).fileName();
+        add(chain[i], name.isEmpty() ? QDir::toNativeSeparators(chain[i]) : name, open, i);
+    }
+    m_dirPcr->setCurrentRow(int(chain.size()) - 1);
+    const QDir dir(m_dir);
+    const QStringList subdirs =
+        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : subdirs) add(dir.filePath(name), name, closed, int(chain.size()));
+}
+
+void FileDialog::refreshFiles() {
+    const QStringList files =
+        QDir(m_dir).entryList({kFilePattern}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    if (files == m_files && m_filPcr->count() == files.size()) return;
+    const QListWidgetItem* current = m_filPcr->currentItem();
+    const QString selected = current ? current->text() : QString();
+    QSignalBlocker block(m_filPcr);
+    m_filPcr->clear();
+    m_filPcr->addItems(files);
+    m_files = files;
+    if (!selected.isEmpty()) m_filPcr->setCurrentRow(int(files.indexOf(selected)));
+}
+
+QString FileDialog::currentPath() const {
+    const QString sep = QDir::separator();
+    return (m_dir.endsWith(sep) ? m_dir : m_dir + sep) + m_txtFilename->text();
+}
+
+void FileDialog::fileChosen(int row) {
+    if (row < 0 || row >= m_files.size()) return;
+    m_txtFilename->setText(m_files[row]);
+    const QString path = currentPath();
+    if (m_fullPreview)
+        readKaoFile(path);
+    else
+        readKaoFileHeader(path);
+}
+
+// --- reading and writing --------------------------------------------------------------------
+
+void FileDialog::setPreview(int k) {
+    m_lblKao[k]->setText(kao::concat(m_fileKao[k]));
+}
+
+void FileDialog::setFileTitle(const QString& author) {
+    m_author = author;
+    setWindowTitle(m_txtFilename->text() + QStringLiteral("   by ") + author);
+}
+
+void FileDialog::failed() {
+    prompts().message(this, kBadName, Prompts::kOkExclamation, kao::appTitle());
+}
+
+bool FileDialog::readKaoFile(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        failed();
+        return false;
+    }
+    store::FaceFileReader reader(path);
+    if (!reader.open()) {
+        failed();
+        return false;
+    }
+    refreshFiles();
+    QString item;
+    auto fail = [this] {
+        failed();
+        return false;
+    };
+    // Faces read before a failure stay in the working set and on their labels.
+    for (int k = 0; k < kao::kSlots; ++k) {
+        for (int c = 0; c < kao::kColumns; ++c) {
+            if (!reader.readItem(&item)) return fail();
+            m_fileKao[k][c] = item;
+        }
+        setPreview(k);
+    }
+    if (!reader.readItem(&item)) return fail();
+    setFileTitle(item);
+    if (!reader.readItem(&item)) return fail();
+    m_txtMemo->setText(item);
+    if (!reader.readItem(&item)) return fail();
+    m_version = item;
+    return true;
+}
+
+bool FileDialog::readKaoFileHeader(const QString& path) {
+    store::FaceFileReader reader(path);
+    QString item;
+    bool ok = reader.open();
+    if (ok) refreshFiles();
+    for (int i = 0; ok && i < kao::kSlots * kao::kColumns; ++i) ok = reader.readItem(&item);
+    if (ok && (ok = reader.readItem(&item))) setFileTitle(item);
+    if (ok && (ok = reader.readItem(&item))) m_txtMemo->setText(item);
+    if (ok && (ok = reader.readItem(&item))) m_version = item;
+    if (!ok) close();
+    return ok;
+}
+
+bool FileDialog::writeKaoFile(const QString& path) {
+    if (QFileInfo(path).isFile() &&
+        prompts().message(this, path + QStringLiteral("に、上書きしますか？"),
+                          Prompts::kOkCancelQuestion, kao::appTitle()) != Prompts::Ok)
+        return false;
+    store::FaceFileData data;
+    data.faces = m_fileKao;
+    data.author = m_store.read(Area::Common, keys::kUser, keys::kName, keys::kDefaultNameFile);
+    data.memo = m_txtMemo->text();
+    data.version = kao::appTitle();
+    // A face file holds code page 932 only; say so before characters turn into "?".
+    if (const int lost = store::countUnencodable(data); lost > 0) {
+        const QString text = QStringLiteral(
+                                 "顔文字ファイルに保存できない文字が %1 文字あります。"
+                                 "「?」に置き換えて、保存しますか？")
+                                 .arg(lost);
+        if (prompts().message(this, text, Prompts::kOkCancelQuestion, kao::appTitle()) !=
+            Prompts::Ok)
+            return false;
+    }
+    if (!store::writeFaceFile(path, data)) {
+        failed();
+        return false;
+    }
+    refreshFiles();
+    setFileTitle(data.author);
+    return true;
+}
+
+// --- buttons and popup ------------------------------------------------------------------------
+
+void FileDialog::preview() {
+    if (saveMode())
+        readKaoFileHeader(currentPath());
+    else
+        readKaoFile(currentPath());
+}
+
+void FileDialog::save() {
+    const bool ok = writeKaoFile(currentPath());
+    refreshFiles();
+    if (ok) close();
+}
+
+void FileDialog::bulkLoad() {
+    if (prompts().message(
+            this, QStringLiteral("いまプレビューされているデータを、ボタンに上書きしますか？"),
+            Prompts::kOkCancelQuestion, kao::appTitle()) != Prompts::Ok)
+        return;
+    m_slots.replaceAll(m_fileKao);
+    close();
+}
+
+void FileDialog::deleteFile() {
+    if (prompts().message(this, QStringLiteral("このファイルを削除しますか？"),
+                          Prompts::kOkCancelQuestion, kao::appTitle()) != Prompts::Ok)
+        return;
+    const QString path = currentPath();
+    if (!QFileInfo(path).isFile() || !QFile::remove(path)) failed();
+    refreshFiles();
+}
+
+void FileDialog::popSave() {
+    m_fileKao[m_popPos] = m_editor.currentKao();
+    setPreview(m_popPos);
+}
+
+void FileDialog::popLoad() {
+    m_editor.setKao(m_fileKao[m_popPos]);
+    m_editor.copyGousei();
+}
+
+bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (int k = 0; k < kao::kSlots; ++k) {
+            if (watched != m_lblKao[k]) continue;
+            m_popPos = k;
+            m_mnuPop->popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FileDialog::closeEvent(QCloseEvent* event) {
+    if (!m_closed) {
+        m_closed = true;
+        storeWindowPlace(*this, m_store, keys::kFormFile);
+        m_store.write(Area::Picoran, keys::kFormFile, keys::kDrive, drive());
+        m_store.write(Area::Picoran, keys::kFormFile, keys::kPath, m_dir);
+        emit closed();
+    }
+    event->accept();
+}
+
+}  // namespace windows

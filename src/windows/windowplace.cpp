@@ -1,0 +1,38 @@
+#include "windowplace.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "store/keys.h"
+#include "store/settingsstore.h"
+#include "twips.h"
+
+namespace windows {
+
+using store::Area;
+namespace keys = store::keys;
+
+void placeWindow(QWidget& window, const store::SettingsStore& store, const QString& section,
+                 int numerator, int denominator) {
+    QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    const QSize free = (screen ? screen->geometry().size() : QSize()) - window.frameSize();
+    const double defTop = twips(free.height()) * numerator / denominator;
+    const double defLeft = twips(free.width()) * numerator / denominator;
+    const double top = store.readTwips(Area::Picoran, section, keys::kTop, defTop);
+    const double left = store.readTwips(Area::Picoran, section, keys::kLeft, defLeft);
+    window.move(px(left), px(top));
+}
+
+void storeWindowPlace(const QWidget& window, store::SettingsStore& store, const QString& section) {
+    store.writeTwips(Area::Picoran, section, keys::kTop, twips(window.y()));
+    store.writeTwips(Area::Picoran, section, keys::kLeft, twips(window.x()));
+}
+
+void makeToolWindow(QWidget& window) {
+    window.setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint);
+    window.setAttribute(Qt::WA_DeleteOnClose);
+}
+
+}  // namespace windows

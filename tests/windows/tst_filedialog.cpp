@@ -1,0 +1,642 @@
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "dialogfixture.h"
+#include "store/facefile.h"
+#include "store/keys.h"
+#include "windows/filedialog.h"
+
+using store::Area;
+using testing::DialogFixture;
+using windows::FileCommand;
+using windows::FileDialog;
+using windows::Prompts;
+namespace keys = store::keys;
+
+Q_DECLARE_METATYPE(windows::FileCommand)
+
+namespace {
+
+const QString kBadName = QStringLiteral("ファイル名を正しく入力してください。");
+
+// Sixteen different faces; face k's eyes name it.
+std::array<kao::Kao, kao::kSlots> sampleFaces(const QString& tag = QStringLiteral("e")) {
+    std::array<kao::Kao, kao::kSlots> faces;
+    for (int k = 0; k < kao::kSlots; ++k)
+        faces[k] = {QString(),
+                    QStringLiteral("("),
+                    tag + QString::number(k),
+                    QStringLiteral("_"),
+                    tag + QString::number(k),
+                    QString(),
+                    QStringLiteral(")"),
+                    QString()};
+    return faces;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// A face file of the given ASCII items, as the program writes them.
+QByteArray quotedLines(const QList<QByteArray>& items) {
+    QByteArray out;
+    for (const QByteArray& item : items) out += '"' + item + "\"\r\n";
+    return out;
+}
+
+}  // namespace
+
+class TestFileDialog final : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void openingCommands_data();
+    void openingCommands();
+    void saveToNewNameWritesFileAndCloses();
+    void savedFileBytes();
+    void overwriteAsks_data();
+    void overwriteAsks();
+    void lossySaveAsks_data();
+    void lossySaveAsks();
+    void failedWriteKeepsDialogOpen();
+    void clickedFileThatIsNoFaceFile_data();
+    void clickedFileThatIsNoFaceFile();
+    void previewOfMissingName_data();
+    void previewOfMissingName();
+    void headerPreviewShowsAuthorAndMemo();
+    void bulkLoad_data();
+    void bulkLoad();
+    void takeOneFace();
+    void partialSaveIntoExistingFile();
+    void deleteFile_data();
+    void deleteFile();
+    void unreadableFiles_data();
+    void unreadableFiles();
+    void faceTextIsNeverMarkup();
+    void navigationAndFileList();
+    void closeStoresAndLoadRestores();
+    void workingSetOutlivesDialog();
+
+  private:
+    FileDialog* open(FileCommand command);
+    void clickFile(FileDialog* dialog, const QString& name);
+    void setName(FileDialog* dialog, const QString& name);
+    void click(FileDialog* dialog, const char* button);
+    QMenu* popupOn(FileDialog* dialog, int k);
+    void writeSample(const QString& name, const QString& tag = QStringLiteral("f"));
+
+    QTemporaryDir m_xdg;
+    std::unique_ptr<DialogFixture> m_f;
+};
+
+void TestFileDialog::initTestCase() {
+    QVERIFY(m_xdg.isValid());
+    DialogFixture::initConfigHome(m_xdg);
+}
+
+void TestFileDialog::init() {
+    m_f = std::make_unique<DialogFixture>();
+    QVERIFY(m_f->files.isValid());
+    m_f->store->write(Area::Picoran, keys::kFormFile, keys::kPath, m_f->files.path());
+}
+
+void TestFileDialog::cleanup() {
+    m_f.reset();
+    DialogFixture::flushDeletes();
+}
+
+FileDialog* TestFileDialog::open(FileCommand command) {
+    m_f->dialogs->showFile(command);
+    return m_f->dialogs->fileDialog();
+}
+
+void TestFileDialog::clickFile(FileDialog* dialog, const QString& name) {
+    auto* list = dialog->findChild<QListWidget*>("filPcr");
+    const QList<QListWidgetItem*> items = list->findItems(name, Qt::MatchExactly);
+    QCOMPARE(items.size(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(items.first()).center());
+}
+
+void TestFileDialog::setName(FileDialog* dialog, const QString& name) {
+    auto* box = dialog->findChild<QLineEdit*>("txtFilename");
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, name);
+    QCOMPARE(box->text(), name);
+}
+
+void TestFileDialog::click(FileDialog* dialog, const char* button) {
+    auto* b = dialog->findChild<QPushButton*>(button);
+    QVERIFY(b && b->isVisible());
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QMenu* TestFileDialog::popupOn(FileDialog* dialog, int k) {
+    auto* label = dialog->findChild<QLabel*>(QStringLiteral("lblKao(%1)").arg(k));
+    QTest::mouseClick(label, Qt::RightButton);
+    auto* menu = dialog->findChild<QMenu*>("mnuPop");
+    return menu && menu->isVisible() ? menu : nullptr;
+}
+
+void TestFileDialog::writeSample(const QString& name, const QString& tag) {
+    store::FaceFileData data;
+    data.faces = sampleFaces(tag);
+    data.author = QStringLiteral("作者");
+    data.memo = QStringLiteral("めも");
+    data.version = kao::appTitle();
+    QVERIFY(store::writeFaceFile(m_f->files.filePath(name), data));
+}
+
+void TestFileDialog::openingCommands_data() {
+    QTest::addColumn<FileCommand>("command");
+    QTest::addColumn<bool>("fullPreview");
+    QTest::addColumn<bool>("saveShown");
+    QTest::addColumn<bool>("popSaveEnabled");
+    QTest::addColumn<QString>("label0");
+    QTest::addColumn<QString>("memoStart");
+    // The working set holds "w" faces and the buttons "s" faces before each command.
+    QTest::newRow("new keeps the working set, blank labels")
+        << FileCommand::New << false << true << true << QString() << "Memo";
+    QTest::newRow("open empties labels and memo")
+        << FileCommand::Open << true << false << false << QString() << "";
+    QTest::newRow("save takes the face buttons")
+        << FileCommand::Save << false << true << true << "(s0_s0)"
+        << "my data  ";
+    QTest::newRow("partial save") << FileCommand::PartSave << true << true << true << QString()
+                                  << "my data  ";
+}
+
+void TestFileDialog::openingCommands() {
+    QFETCH(FileCommand, command);
+    const auto buttons = sampleFaces("s");
+    for (int k = 0; k < kao::kSlots; ++k) m_f->kaoSlots.setSlot(k, buttons[k]);
+    m_f->dialogs->fileKao() = sampleFaces("w");
+
+    FileDialog* dialog = open(command);
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->objectName(), "frmFile");
+    QCOMPARE(dialog->windowTitle(), kao::appTitle() + "　ファイル");
+    QTEST(m_f->dialogs->fullPreview(), "fullPreview");
+    QTEST(dialog->findChild<QPushButton*>("cmdSave")->isVisible(), "saveShown");
+    QCOMPARE(dialog->findChild<QPushButton*>("cmdAll")->isVisible(),
+             !dialog->findChild<QPushButton*>("cmdSave")->isVisible());
+    auto* menu = dialog->findChild<QMenu*>("mnuPop");
+    QTEST(menu->findChild<QAction*>("mnuPopSave")->isEnabled(), "popSaveEnabled");
+    QCOMPARE(menu->findChild<QAction*>("mnuPopLoad")->isEnabled(),
+             !menu->findChild<QAction*>("mnuPopSave")->isEnabled());
+    QTEST(dialog->findChild<QLabel*>("lblKao(0)")->text(), "label0");
+    QFETCH(QString, memoStart);
+    const QString memo = dialog->findChild<QLineEdit*>("txtMemo")->text();
+    QVERIFY2(memoStart.isEmpty() ? memo.isEmpty() : memo.startsWith(memoStart), qPrintable(memo));
+    const auto& working = m_f->dialogs->fileKao();
+    QCOMPARE(working[7], command == FileCommand::Save ? buttons[7] : sampleFaces("w")[7]);
+    QVERIFY(m_f->prompts.calls.isEmpty());
+}
+
+void TestFileDialog::saveToNewNameWritesFileAndCloses() {
+    m_f->store->write(Area::Common, keys::kUser, keys::kName, "guest");
+    const auto faces = sampleFaces();
+    for (int k = 0; k < kao::kSlots; ++k) m_f->kaoSlots.setSlot(k, faces[k]);
+    QPointer<FileDialog> dialog = open(FileCommand::Save);
+    setName(dialog, "a.pcr");
+    QCOMPARE(dialog->currentPath(), m_f->files.path() + "/a.pcr");
+    click(dialog, "cmdSave");
+
+    QVERIFY(m_f->prompts.calls.isEmpty());
+    QCOMPARE(dialog->windowTitle(), "a.pcr   by guest");
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(m_f->dialogs->fileDialog(), nullptr);
+    DialogFixture::flushDeletes();
+    QVERIFY(dialog.isNull());
+
+    const QByteArray bytes = readAll(m_f->files.filePath("a.pcr"));
+    QCOMPARE(bytes.count("\r\n"), 131);
+    QVERIFY(bytes.endsWith("\r\n"));
+    store::FaceFileData back;
+    QVERIFY(store::readFaceFile(m_f->files.filePath("a.pcr"), &back));
+    QCOMPARE(back.faces, faces);
+    QCOMPARE(back.author, "guest");
+    QVERIFY(back.memo.startsWith("my data  "));
+    QCOMPARE(back.version, kao::appTitle());
+}
+
+void TestFileDialog::savedFileBytes() {
+    // One face with a quote, a half-width katakana and a full-width sign; the rest empty.
+    m_f->kaoSlots.setSlot(0, {"\"", "(", "ﾟ", "∀", "ﾟ", "", ")", "～"});
+    FileDialog* dialog = open(FileCommand::Save);
+    dialog->findChild<QLineEdit*>("txtMemo")->setText("memo");
+    setName(dialog, "b.pcr");
+    click(dialog, "cmdSave");
+
+    QByteArray expected =
+        "\"\xFF\"\r\n\"(\"\r\n\"\xDF\"\r\n\"\x81\xCD\"\r\n\"\xDF\"\r\n"
+        "\"\"\r\n\")\"\r\n\"\x81\x60\"\r\n";
+    for (int i = 8; i < 128; ++i) expected += "\"\"\r\n";
+    expected += "\"no name\"\r\n\"memo\"\r\n";
+    // ピコラン顔文字 1.10
+    expected += "\"\x83\x73\x83\x52\x83\x89\x83\x93\x8A\xE7\x95\xB6\x8E\x9A 1.10\"\r\n";
+    QCOMPARE(readAll(m_f->files.filePath("b.pcr")).toHex(' '), expected.toHex(' '));
+}
+
+void TestFileDialog::overwriteAsks_data() {
+    QTest::addColumn<Prompts::Answer>("answer");
+    QTest::newRow("cancel leaves the file and the dialog") << Prompts::Cancel;
+    QTest::newRow("ok overwrites and closes") << Prompts::Ok;
+}
+
+void TestFileDialog::overwriteAsks() {
+    QFETCH(Prompts::Answer, answer);
+    const QString path = m_f->files.filePath("a.pcr");
+    writeAll(path, "old contents");
+    FileDialog* dialog = open(FileCommand::Save);
+    setName(dialog, "a.pcr");
+    m_f->prompts.answers = {answer};
+    click(dialog, "cmdSave");
+
+    QCOMPARE(m_f->prompts.calls.size(), 1);
+    QCOMPARE(m_f->prompts.calls[0].text, path + "に、上書きしますか？");
+    QCOMPARE(m_f->prompts.calls[0].style, Prompts::kOkCancelQuestion);
+    QCOMPARE(m_f->prompts.calls[0].title, kao::appTitle());
+    if (answer == Prompts::Cancel) {
+        QCOMPARE(readAll(path), "old contents");
+        QVERIFY(m_f->dialogs->fileDialog() && m_f->dialogs->fileDialog()->isVisible());
+    } else {
+        QCOMPARE(readAll(path).count("\r\n"), 131);
+        QCOMPARE(m_f->dialogs->fileDialog(), nullptr);
+    }
+}
+
+void TestFileDialog::lossySaveAsks_data() {
+    QTest::addColumn<Prompts::Answer>("answer");
+    QTest::newRow("cancel writes nothing") << Prompts::Cancel;
+    QTest::newRow("ok writes question marks") << Prompts::Ok;
+}
+
+void TestFileDialog::lossySaveAsks() {
+    QFETCH(Prompts::Answer, answer);
+    m_f->kaoSlots.setSlot(2, {"", "(", "•", "_", "•", "", ")", ""});
+    FileDialog* dialog = open(FileCommand::Save);
+    setName(dialog, "lossy.pcr");
+    m_f->prompts.answers = {answer};
+    click(dialog, "cmdSave");
+
+    QCOMPARE(m_f->prompts.calls.size(), 1);
+    QVERIFY(m_f->prompts.calls[0].text.contains(" 2 "));
+    QVERIFY(m_f->prompts.calls[0].text.contains("「?」"));
+    QCOMPARE(m_f->prompts.calls[0].style, Prompts::kOkCancelQuestion);
+    QCOMPARE(m_f->prompts.calls[0].title, kao::appTitle());
+    const QString path = m_f->files.filePath("lossy.pcr");
+    if (answer == Prompts::Cancel) {
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(m_f->dialogs->fileDialog());
+    } else {
+        QVERIFY(readAll(path).contains("\"(\"\r\n\"?\"\r\n\"_\"\r\n\"?\"\r\n"));
+        QCOMPARE(m_f->dialogs->fileDialog(), nullptr);
+    }
+}
+
+void TestFileDialog::failedWriteKeepsDialogOpen() {
+    QVERIFY(QDir(m_f->files.path()).mkdir("folder.pcr"));
+    FileDialog* dialog = open(FileCommand::Save);
+    for (const QString& name : {QStringLiteral("folder.pcr"), QStringLiteral("")}) {
+        m_f->prompts.calls.clear();
+        setName(dialog, name);
+        click(dialog, "cmdSave");
+        QCOMPARE(m_f->prompts.calls.size(), 1);
+        QCOMPARE(m_f->prompts.calls[0].text, kBadName);
+        QCOMPARE(m_f->prompts.calls[0].style, Prompts::kOkExclamation);
+        QCOMPARE(m_f->dialogs->fileDialog(), dialog);
+    }
+}
+
+void TestFileDialog::clickedFileThatIsNoFaceFile_data() {
+    QTest::addColumn<FileCommand>("command");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("save mode reads the header and closes") << FileCommand::Save << true;
+    QTest::newRow("open mode reads everything and warns") << FileCommand::Open << false;
+}
+
+void TestFileDialog::clickedFileThatIsNoFaceFile() {
+    QFETCH(FileCommand, command);
+    QFETCH(bool, closes);
+    QList<QByteArray> items(130, "x");
+    writeAll(m_f->files.filePath("short.pcr"), quotedLines(items));
+    FileDialog* dialog = open(command);
+    clickFile(dialog, "short.pcr");
+
+    QCOMPARE(dialog->findChild<QLineEdit*>("txtFilename")->text(), "short.pcr");
+    QCOMPARE(m_f->dialogs->fileDialog() == nullptr, closes);
+    QCOMPARE(m_f->prompts.calls.size(), closes ? 0 : 1);
+    if (!closes) {
+        QCOMPARE(m_f->prompts.calls[0].text, kBadName);
+        // Faces read before the failure stay.
+        QCOMPARE(dialog->findChild<QLabel*>("lblKao(15)")->text(), "xxxxxxxx");
+        QCOMPARE(m_f->dialogs->fileKao()[15][7], "x");
+    }
+}
+
+void TestFileDialog::previewOfMissingName_data() {
+    QTest::addColumn<FileCommand>("command");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("save button shown: closes") << FileCommand::Save << true;
+    QTest::newRow("partial save: closes") << FileCommand::PartSave << true;
+    QTest::newRow("bulk load button shown: warns") << FileCommand::Open << false;
+}
+
+void TestFileDialog::previewOfMissingName() {
+    QFETCH(FileCommand, command);
+    QFETCH(bool, closes);
+    FileDialog* dialog = open(command);
+    setName(dialog, "nothing.pcr");
+    click(dialog, "cmdPre");
+    QCOMPARE(m_f->dialogs->fileDialog() == nullptr, closes);
+    if (closes) {
+        QVERIFY(m_f->prompts.calls.isEmpty());
+    } else {
+        QCOMPARE(m_f->prompts.calls.size(), 1);
+        QCOMPARE(m_f->prompts.calls[0].text, kBadName);
+        QCOMPARE(m_f->prompts.calls[0].style, Prompts::kOkExclamation);
+        QCOMPARE(m_f->prompts.calls[0].title, kao::appTitle());
+    }
+}
+
+void TestFileDialog::headerPreviewShowsAuthorAndMemo() {
+    writeSample("h.pcr");
+    const auto before = m_f->dialogs->fileKao();
+    FileDialog* dialog = open(FileCommand::New);
+    clickFile(dialog, "h.pcr");
+    QCOMPARE(dialog->windowTitle(), "h.pcr   by 作者");
+    QCOMPARE(dialog->findChild<QLineEdit*>("txtMemo")->text(), "めも");
+    QCOMPARE(dialog->versionRead(), kao::appTitle());
+    QCOMPARE(m_f->dialogs->fileKao(), before);
+    QCOMPARE(dialog->findChild<QLabel*>("lblKao(0)")->text(), QString());
+}
+
+void TestFileDialog::bulkLoad_data() {
+    QTest::addColumn<Prompts::Answer>("answer");
+    QTest::newRow("ok replaces every button") << Prompts::Ok;
+    QTest::newRow("cancel changes nothing") << Prompts::Cancel;
+}
+
+void TestFileDialog::bulkLoad() {
+    QFETCH(Prompts::Answer, answer);
+    writeSample("set.pcr");
+    QSignalSpy captions(&m_f->kaoSlots, &kao::KaoSlots::captionChanged);
+    QSignalSpy remeasured(&m_f->kaoSlots, &kao::KaoSlots::remeasureRequested);
+    FileDialog* dialog = open(FileCommand::Open);
+    clickFile(dialog, "set.pcr");
+    QCOMPARE(dialog->windowTitle(), "set.pcr   by 作者");
+    QCOMPARE(dialog->findChild<QLabel*>("lblKao(9)")->text(), "(f9_f9)");
+    QCOMPARE(dialog->findChild<QLineEdit*>("txtMemo")->text(), "めも");
+    QVERIFY(m_f->prompts.calls.isEmpty());
+
+    m_f->prompts.answers = {answer};
+    click(dialog, "cmdAll");
+    QCOMPARE(m_f->prompts.calls.size(), 1);
+    QCOMPARE(m_f->prompts.calls[0].text,
+             "いまプレビューされているデータを、ボタンに上書きしますか？");
+    QCOMPARE(m_f->prompts.calls[0].style, Prompts::kOkCancelQuestion);
+    const auto faces = sampleFaces("f");
+    if (answer == Prompts::Ok) {
+        for (int k = 0; k < kao::kSlots; ++k) {
+            QCOMPARE(m_f->kaoSlots.slot(k), faces[k]);
+            QCOMPARE(m_f->kaoSlots.caption(k), kao::concat(faces[k]));
+        }
+        QCOMPARE(captions.size(), kao::kSlots);
+        QCOMPARE(remeasured.size(), 1);
+        QCOMPARE(m_f->editor.currentKao(), faces[15]);
+        QCOMPARE(m_f->dialogs->fileDialog(), nullptr);
+    } else {
+        QCOMPARE(m_f->kaoSlots.slot(3), kao::Kao{});
+        QCOMPARE(captions.size(), 0);
+        QCOMPARE(remeasured.size(), 0);
+        QCOMPARE(m_f->dialogs->fileDialog(), dialog);
+    }
+}
+
+void TestFileDialog::takeOneFace() {
+    writeSample("set.pcr");
+    QSignalSpy copied(&m_f->editor, &kao::FaceEditor::clipboardRequested);
+    FileDialog* dialog = open(FileCommand::Open);
+    clickFile(dialog, "set.pcr");
+    QMenu* menu = popupOn(dialog, 5);
+    QVERIFY(menu);
+    QVERIFY(!menu->findChild<QAction*>("mnuPopSave")->isEnabled());
+    menu->findChild<QAction*>("mnuPopLoad")->trigger();
+    menu->hide();
+
+    QCOMPARE(m_f->editor.currentKao(), sampleFaces("f")[5]);
+    QCOMPARE(copied.size(), 1);
+    QCOMPARE(copied[0][0].toString(), " (f5_f5) ");
+    QVERIFY(!m_f->editor.undoEnabled());
+    QCOMPARE(m_f->dialogs->fileDialog(), dialog);
+}
+
+void TestFileDialog::partialSaveIntoExistingFile() {
+    writeSample("set.pcr");
+    const kao::Kao current{"＼", "(", "^", "o", "^", "", ")", "／"};
+    m_f->editor.setKao(current);
+    FileDialog* dialog = open(FileCommand::PartSave);
+    clickFile(dialog, "set.pcr");
+    QMenu* menu = popupOn(dialog, 3);
+    QVERIFY(menu);
+    QVERIFY(!menu->findChild<QAction*>("mnuPopLoad")->isEnabled());
+    menu->findChild<QAction*>("mnuPopSave")->trigger();
+    menu->hide();
+    QCOMPARE(dialog->findChild<QLabel*>("lblKao(3)")->text(), "＼(^o^)／");
+    // Nothing is written before the save.
+    store::FaceFileData back;
+    QVERIFY(store::readFaceFile(m_f->files.filePath("set.pcr"), &back));
+    QCOMPARE(back.faces[3], sampleFaces("f")[3]);
+
+    m_f->prompts.answers = {Prompts::Ok};
+    click(dialog, "cmdSave");
+    QCOMPARE(m_f->prompts.calls.size(), 1);
+    QVERIFY(store::readFaceFile(m_f->files.filePath("set.pcr"), &back));
+    auto expected = sampleFaces("f");
+    expected[3] = current;
+    QCOMPARE(back.faces, expected);
+    QCOMPARE(back.memo, "めも");
+    QCOMPARE(back.author, "no name");
+    QCOMPARE(m_f->dialogs->fileDialog(), nullptr);
+}
+
+void TestFileDialog::deleteFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Prompts::Answer>("answer");
+    QTest::addColumn<bool>("gone");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("ok deletes") << "d.pcr" << Prompts::Ok << true << 1;
+    QTest::newRow("cancel keeps") << "d.pcr" << Prompts::Cancel << false << 1;
+    QTest::newRow("missing name warns") << "none.pcr" << Prompts::Ok << false << 2;
+}
+
+void TestFileDialog::deleteFile() {
+    QFETCH(QString, name);
+    QFETCH(Prompts::Answer, answer);
+    QFETCH(bool, gone);
+    writeSample("d.pcr");
+    FileDialog* dialog = open(FileCommand::Open);
+    auto* list = dialog->findChild<QListWidget*>("filPcr");
+    QCOMPARE(list->count(), 1);
+    setName(dialog, name);
+    m_f->prompts.answers = {answer};
+    click(dialog, "cmdDel");
+
+    QTEST(int(m_f->prompts.calls.size()), "messages");
+    QCOMPARE(m_f->prompts.calls[0].text, "このファイルを削除しますか？");
+    QCOMPARE(m_f->prompts.calls[0].style, Prompts::kOkCancelQuestion);
+    if (m_f->prompts.calls.size() > 1) QCOMPARE(m_f->prompts.calls[1].text, kBadName);
+    QCOMPARE(QFile::exists(m_f->files.filePath("d.pcr")), !gone);
+    QCOMPARE(list->count(), gone ? 0 : 1);
+    QCOMPARE(m_f->dialogs->fileDialog(), dialog);
+}
+
+void TestFileDialog::unreadableFiles_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("binary") << QByteArray("\x00\xFF\x81\"\r\n\x1A\x00\x82", 8).repeated(64);
+    QTest::newRow("one endless item") << ('"' + QByteArray(1 << 20, 'a'));
+    QTest::newRow("invalid shift-jis")
+        << quotedLines(QList<QByteArray>(131, "\x81\x81\x81\xFC\xFC\x85"));
+    QTest::newRow("unquoted and stray commas")
+        << QByteArray(",,,,\r\n  \"a\"junk,b  ,\r\n").repeated(80);
+}
+
+void TestFileDialog::unreadableFiles() {
+    QFETCH(QByteArray, bytes);
+    writeAll(m_f->files.filePath("bad.pcr"), bytes);
+    FileDialog* dialog = open(FileCommand::Open);
+    clickFile(dialog, "bad.pcr");
+    QVERIFY(m_f->prompts.calls.size() <= 1);
+    for (const auto& call : m_f->prompts.calls) QCOMPARE(call.text, kBadName);
+    QCOMPARE(m_f->dialogs->fileDialog(), dialog);
+    // Still usable afterwards.
+    writeSample("good.pcr");
+    dialog->refreshFiles();
+    clickFile(dialog, "good.pcr");
+    QCOMPARE(dialog->findChild<QLabel*>("lblKao(1)")->text(), "(f1_f1)");
+}
+
+void TestFileDialog::faceTextIsNeverMarkup() {
+    QList<QByteArray> items(131, "");
+    items[0] = "<b>bold</b>";
+    items[1] = "<img src='x.png'>";
+    writeAll(m_f->files.filePath("m.pcr"), quotedLines(items));
+    FileDialog* dialog = open(FileCommand::Open);
+    clickFile(dialog, "m.pcr");
+    auto* label = dialog->findChild<QLabel*>("lblKao(0)");
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(label->text(), "<b>bold</b><img src='x.png'>");
+}
+
+void TestFileDialog::navigationAndFileList() {
+    QDir root(m_f->files.path());
+    QVERIFY(root.mkpath("sub/deeper"));
+    writeSample("top.pcr");
+    writeSample("sub/one.pcr");
+    writeSample("sub/TWO.PCR");
+    writeAll(root.filePath("sub/other.txt"), "x");
+    FileDialog* dialog = open(FileCommand::Open);
+    auto* dirs = dialog->findChild<QListWidget*>("dirPcr");
+    auto* files = dialog->findChild<QListWidget*>("filPcr");
+    auto* drives = dialog->findChild<QComboBox*>("drvPcr");
+    QVERIFY(dialog->drives().contains("/"));
+    QCOMPARE(dialog->directory(), m_f->files.path());
+    QCOMPARE(files->count(), 1);
+
+    // Double-clicking a folder opens it; the file list follows.
+    const auto sub = dirs->findItems("sub", Qt::MatchEndsWith);
+    QCOMPARE(sub.size(), 1);
+    emit dirs->itemActivated(sub.first());
+    QCOMPARE(dialog->directory(), root.filePath("sub"));
+    QStringList names;
+    for (int i = 0; i < files->count(); ++i) names << files->item(i)->text();
+    QCOMPARE(names, QStringList({"one.pcr", "TWO.PCR"}));
+    QVERIFY(!dirs->findItems("deeper", Qt::MatchEndsWith).isEmpty());
+    setName(dialog, "one.pcr");
+    QCOMPARE(dialog->currentPath(), root.filePath("sub/one.pcr"));
+
+    // A file that appears is listed at the next refresh; choosing the root drive goes there.
+    writeSample("sub/three.pcr");
+    dialog->refreshFiles();
+    QCOMPARE(files->count(), 3);
+    QVERIFY(!dialog->setDirectory(root.filePath("missing")));
+    QCOMPARE(dialog->directory(), root.filePath("sub"));
+    drives->setCurrentIndex(drives->findText("/"));
+    emit drives->activated(drives->currentIndex());
+    QCOMPARE(dialog->directory(), "/");
+}
+
+void TestFileDialog::closeStoresAndLoadRestores() {
+    QDir root(m_f->files.path());
+    QVERIFY(root.mkdir("kept"));
+    FileDialog* dialog = open(FileCommand::New);
+    QVERIFY(dialog->setDirectory(root.filePath("kept")));
+    dialog->move(150, 90);
+    m_f->dialogs->closeFile();
+    QCOMPARE(m_f->dialogs->fileDialog(), nullptr);
+    const auto read = [this](const char* key) {
+        return m_f->store->read(Area::Picoran, keys::kFormFile, key, "missing");
+    };
+    QCOMPARE(read(keys::kPath), root.filePath("kept"));
+    QCOMPARE(read(keys::kDrive), dialog->drive());
+    QCOMPARE(read(keys::kLeft), "2250");
+    QCOMPARE(read(keys::kTop), "1350");
+    DialogFixture::flushDeletes();
+
+    dialog = open(FileCommand::New);
+    QCOMPARE(dialog->directory(), root.filePath("kept"));
+    QCOMPARE(dialog->pos(), QPoint(150, 90));
+    m_f->dialogs->closeFile();
+    DialogFixture::flushDeletes();
+
+    // A stored folder that has gone leaves the lists where they were.
+    m_f->store->write(Area::Picoran, keys::kFormFile, keys::kPath, root.filePath("gone"));
+    m_f->store->write(Area::Picoran, keys::kFormFile, keys::kDrive, "/no/such/volume");
+    dialog = open(FileCommand::New);
+    QCOMPARE(dialog->directory(), QDir::currentPath());
+}
+
+void TestFileDialog::workingSetOutlivesDialog() {
+    writeSample("set.pcr");
+    FileDialog* dialog = open(FileCommand::Open);
+    clickFile(dialog, "set.pcr");
+    m_f->dialogs->closeFile();
+    DialogFixture::flushDeletes();
+    QCOMPARE(m_f->dialogs->fileKao(), sampleFaces("f"));
+    QVERIFY(m_f->dialogs->fullPreview());
+
+    // "New" starts from the kept working set and writes it.
+    dialog = open(FileCommand::New);
+    QCOMPARE(dialog->findChild<QLabel*>("lblKao(0)")->text(), QString());
+    setName(dialog, "copy.pcr");
+    click(dialog, "cmdSave");
+    store::FaceFileData back;
+    QVERIFY(store::readFaceFile(m_f->files.filePath("copy.pcr"), &back));
+    QCOMPARE(back.faces, sampleFaces("f"));
+    QCOMPARE(back.memo, "Memo");
+}
+
+QTEST_MAIN(TestFileDialog)
+#include "tst_filedialog.moc"

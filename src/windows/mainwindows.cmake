@@ -1,1 +1,9 @@
 # Main window, palette and view modes.
+target_sources(windows PRIVATE
+  mainwindow.h mainwindow.cpp
+  remotepalette.h remotepalette.cpp
+  viewmodes.h viewmodes.cpp
+  partcombo.h partcombo.cpp
+  facebutton.h facebutton.cpp
+  draghandle.h draghandle.cpp
+  dragicon.h dragicon.cpp)

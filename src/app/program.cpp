@@ -1,0 +1,157 @@
+#include "program.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSessionManager>
+
+#include "desktop/desktop.h"
+#include "kao/defaults.h"
+#include "kao/faceeditor.h"
+#include "kao/kaoslots.h"
+#include "kao/randomsource.h"
+#include "singleinstance.h"
+#include "store/keys.h"
+#include "store/settingsstore.h"
+#include "termsignal.h"
+#include "windows/dialogs.h"
+#include "windows/mainwindow.h"
+#include "windows/prompts.h"
+#include "windows/remotepalette.h"
+#include "windows/viewmodes.h"
+#include "windows/windowplace.h"
+
+namespace app {
+
+using store::Area;
+namespace keys = store::keys;
+
+Program::Program(std::unique_ptr<desktop::Desktop> desktop, QObject* parent)
+    : QObject(parent),
+      m_store(std::make_unique<store::SettingsStore>()),
+      m_desktop(desktop ? std::move(desktop) : desktop::createDesktop()),
+      m_random(std::make_unique<kao::ClockRandom>()),
+      m_editor(std::make_unique<kao::FaceEditor>()),
+      m_slots(std::make_unique<kao::KaoSlots>(*m_editor)),
+      m_dialogs(std::make_unique<windows::Dialogs>(*m_editor, *m_slots, *m_store)) {
+    // The process normally ends by leaving the event loop, so Qt can still hand the
+    // clipboard over to a clipboard manager.
+    m_exit = [](int code) { QCoreApplication::exit(code); };
+}
+
+Program::~Program() {
+    // The windows refer to the model; they go first.
+    m_views.reset();
+    m_palette.reset();
+    m_main.reset();
+}
+
+void Program::setTitle(const QString& prefix) {
+    m_main->setWindowTitle(prefix + kao::appTitle());
+}
+
+bool Program::startUp() {
+    m_instance = std::make_unique<SingleInstance>();
+    if (!m_instance->acquire()) return false;
+
+    m_main = std::make_unique<windows::MainWindow>(*m_editor, *m_slots, *m_dialogs, *m_desktop,
+                                                   *m_store, *m_random);
+    m_palette = std::make_unique<windows::RemotePalette>(*m_main, *m_editor, *m_slots, *m_dialogs,
+                                                         *m_desktop, *m_store);
+    m_views = std::make_unique<windows::ViewModes>(*m_main, *m_palette, *m_dialogs, *m_store);
+    connect(m_main.get(), &windows::MainWindow::shutdownRequested, this, &Program::shutDown);
+    connect(m_palette.get(), &windows::RemotePalette::shutdownRequested, this, &Program::shutDown);
+
+    windows::placeWindow(*m_main, *m_store, QLatin1String(keys::kFormMain), 1, 3);
+    setTitle(QString());
+    m_views->provisionalView();
+    m_main->mnuMe()->setChecked(
+        m_store->readBool(Area::Picoran, keys::kFormMain, keys::kMnuMe, true));
+    m_main->mnuMimi()->setChecked(
+        m_store->readBool(Area::Picoran, keys::kFormMain, keys::kMnuMimi, true));
+    setTitle(QStringLiteral(")"));
+    m_main->mnuSeiri()->setChecked(
+        m_store->readBool(Area::Picoran, keys::kFormMain, keys::kMnuSeiri, true));
+    setTitle(QStringLiteral("_^)"));
+    store::loadBuhinLists(*m_store, *m_editor);
+    setTitle(QStringLiteral("＼(^_^)"));
+    store::loadKaoSlots(*m_store, *m_slots);
+    for (int k = 0; k < kao::kSlots; ++k) m_slots->refreshKaoButton(k);
+    store::loadLastKao(*m_store, *m_editor);
+    m_initDate = m_store->readDate(Area::Picoran, keys::kUser, keys::kInitDate);
+    if (!m_initDate.isValid()) {
+        m_initDate = QDateTime::currentDateTime();
+        kao::seedDefaults(*m_editor, *m_slots);
+    }
+    m_main->setEditer(m_store->read(Area::Picoran, keys::kFormMain, keys::kEditer, QString()));
+    m_editor->restoreUndo();
+    setTitle(QString());
+    m_views->settleView();
+
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { storeQuietly(); });
+    }
+    m_term = new TermSignal(this);
+    connect(m_term, &TermSignal::terminateRequested, this, [this] {
+        storeQuietly();
+        end(0);
+    });
+    return true;
+}
+
+void Program::shutDown() {
+    if (m_ended) return;
+    storeAll(Mode::Interactive);
+    end(0);
+}
+
+void Program::storeQuietly() {
+    if (!m_ended) storeAll(Mode::Quiet);
+}
+
+void Program::storeAll(Mode mode) {
+    m_store->writeBool(Area::Picoran, keys::kFormMain, keys::kRCon, m_main->mnuRCon()->isChecked());
+    m_store->writeBool(Area::Picoran, keys::kFormMain, keys::kMnuMe, m_main->mnuMe()->isChecked());
+    m_store->writeBool(Area::Picoran, keys::kFormMain, keys::kMnuMimi,
+                       m_main->mnuMimi()->isChecked());
+    m_store->writeBool(Area::Picoran, keys::kFormMain, keys::kMnuSeiri,
+                       m_main->mnuSeiri()->isChecked());
+    if (m_main->isMinimized()) m_main->setWindowState(m_main->windowState() & ~Qt::WindowMinimized);
+    windows::storeWindowPlace(*m_main, *m_store, QLatin1String(keys::kFormMain));
+    store::saveBuhinLists(*m_store, *m_editor);
+    store::saveKaoSlots(*m_store, *m_slots);
+    m_editor->saveUndo();
+    store::saveLastKao(*m_store, m_editor->lastKao());
+    m_dialogs->closeAbout();
+    m_dialogs->closePartsEditor();
+    m_dialogs->closeFile();
+    if (mode == Mode::Interactive)
+        m_palette->close();
+    else
+        m_palette->storeOptions();
+    m_store->writeDate(Area::Picoran, keys::kUser, keys::kInitDate, m_initDate);
+    m_store->write(Area::Common, keys::kPath, keys::kPicoran,
+                   QCoreApplication::applicationDirPath());
+
+    // The process ends right after this: make sure the settings reached the disk, and say so
+    // when they did not instead of losing the session's changes silently.
+    QString failed;
+    if (!m_store->sync(&failed) && mode == Mode::Interactive) {
+        windows::prompts().message(m_main.get(),
+                                   QStringLiteral("設定を保存できませんでした。\n%1").arg(failed),
+                                   windows::Prompts::kOkExclamation, kao::appTitle());
+    }
+}
+
+void Program::end(int code) {
+    m_ended = true;
+    // Nothing may run after the end: no close handling, no timer.
+    m_main->blockSignals(true);
+    m_palette->blockSignals(true);
+    m_main->hide();
+    m_palette->hide();
+    m_exit(code);
+}
+
+}  // namespace app

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+#include "desktop/desktop.h"
+
+namespace kao {
+class FaceEditor;
+class KaoSlots;
+class RandomSource;
+}  // namespace kao
+namespace store {
+class SettingsStore;
+}
+namespace windows {
+class Dialogs;
+class MainWindow;
+class RemotePalette;
+class ViewModes;
+}  // namespace windows
+
+namespace app {
+
+class SingleInstance;
+class TermSignal;
+
+/**
+ * The running program: the face editor, the slots, the store, the desktop and the windows,
+ * with the start-up sequence and the one shutdown every way of quitting ends in.
+ */
+class Program final : public QObject {
+    Q_OBJECT
+  public:
+    /** Ends the process; tests replace it to run the whole shutdown in-process. */
+    using ExitFunction = std::function<void(int code)>;
+
+    /** Without a desktop the platform's own is made. */
+    explicit Program(std::unique_ptr<desktop::Desktop> desktop = nullptr,
+                     QObject* parent = nullptr);
+    ~Program() override;
+
+    /** The start-up sequence; false when the user chose to end at the second-instance check. */
+    bool startUp();
+    /** Stores everything, closes the other windows and ends the process. */
+    void shutDown();
+    /**
+     * The storing steps of the shutdown without any message box; the windows stay as they
+     * are (logging out; SIGTERM, which then ends the process).
+     */
+    void storeQuietly();
+
+    void setExitFunction(ExitFunction exit) { m_exit = std::move(exit); }
+    /** True once the shutdown has ended the program; nothing runs after that. */
+    bool hasEnded() const { return m_ended; }
+    QDateTime initDate() const { return m_initDate; }
+
+    kao::FaceEditor& editor() const { return *m_editor; }
+    kao::KaoSlots& faceSlots() const { return *m_slots; }
+    store::SettingsStore& store() const { return *m_store; }
+    windows::Dialogs& dialogs() const { return *m_dialogs; }
+    windows::MainWindow& mainWindow() const { return *m_main; }
+    windows::RemotePalette& palette() const { return *m_palette; }
+    windows::ViewModes& viewModes() const { return *m_views; }
+
+  private:
+    enum class Mode { Interactive, Quiet };
+    void storeAll(Mode mode);
+    void end(int code);
+    void setTitle(const QString& prefix);
+
+    std::unique_ptr<store::SettingsStore> m_store;
+    std::unique_ptr<desktop::Desktop> m_desktop;
+    std::unique_ptr<kao::RandomSource> m_random;
+    std::unique_ptr<kao::FaceEditor> m_editor;
+    std::unique_ptr<kao::KaoSlots> m_slots;
+    std::unique_ptr<windows::Dialogs> m_dialogs;
+    std::unique_ptr<windows::MainWindow> m_main;
+    std::unique_ptr<windows::RemotePalette> m_palette;
+    std::unique_ptr<windows::ViewModes> m_views;
+    std::unique_ptr<SingleInstance> m_instance;
+    TermSignal* m_term = nullptr;
+    QDateTime m_initDate;
+    ExitFunction m_exit;
+    bool m_ended = false;
+};
+
+}  // namespace app

@@ -1,0 +1,30 @@
+#include "draghandle.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "dragicon.h"
+
+namespace windows {
+
+DragHandle::DragHandle(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("imgDrag"));
+}
+
+void DragHandle::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const int side = qMin(width(), height());
+    p.drawPixmap((width() - side) / 2, (height() - side) / 2, dragHandlePixmap(side));
+}
+
+void DragHandle::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    emit mouseDown();
+}
+
+void DragHandle::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    emit mouseUp();
+}
+
+}  // namespace windows

@@ -1,0 +1,39 @@
+#include "facebutton.h"
+
+#include <QMouseEvent>
+
+#include "kao/kaoslots.h"
+
+namespace windows {
+
+FaceButton::FaceButton(int index, QWidget* parent) : QPushButton(parent), m_index(index) {
+    setObjectName(QStringLiteral("cmdKao(%1)").arg(index));
+    setFocusPolicy(Qt::TabFocus);
+}
+
+int FaceButton::buttonCode(Qt::MouseButton button) {
+    switch (button) {
+        case Qt::LeftButton:
+            return kao::KaoSlots::kLeft;
+        case Qt::RightButton:
+            return kao::KaoSlots::kRight;
+        case Qt::MiddleButton:
+            return kao::KaoSlots::kMiddle;
+        default:
+            return 8;
+    }
+}
+
+void FaceButton::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) QPushButton::mousePressEvent(event);
+    event->accept();
+    emit mouseDown(m_index, buttonCode(event->button()));
+}
+
+void FaceButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) QPushButton::mouseReleaseEvent(event);
+    event->accept();
+    emit mouseUp(m_index, buttonCode(event->button()));
+}
+
+}  // namespace windows

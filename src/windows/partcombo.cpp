@@ -1,0 +1,76 @@
+#include "partcombo.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+#include "kao/faceeditor.h"
+
+namespace windows {
+
+PartCombo::PartCombo(int column, kao::FaceEditor& editor, QWidget* parent)
+    : QComboBox(parent), m_column(column), m_editor(editor) {
+    setObjectName(QStringLiteral("cboBuhin(%1)").arg(column));
+    setEditable(true);
+    // The list belongs to the editor: the combo box must never add the typed text itself.
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    setMaxVisibleItems(16);
+    connect(lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_editor.setText(m_column, text); });
+    connect(this, &QComboBox::activated, this, [this](int pos) { m_editor.select(m_column, pos); });
+    mirrorList();
+}
+
+void PartCombo::mirrorList() {
+    const QSignalBlocker block(this);
+    clear();
+    addItems(m_editor.list(m_column).entries());
+    const int selection = m_editor.box(m_column).selection;
+    if (selection >= 0 && selection < count()) setCurrentIndex(selection);
+    lineEdit()->setText(m_editor.text(m_column));
+}
+
+void PartCombo::mirrorText(const QString& text) {
+    // Setting the same text again would move the cursor while the user types.
+    if (lineEdit()->text() == text) return;
+    const QSignalBlocker block(this);
+    lineEdit()->setText(text);
+}
+
+void PartCombo::mirrorSelection(int pos) {
+    // A typed text clears the editor's selection; the combo box keeps its index, since
+    // clearing it would also clear the text being typed.
+    if (pos < 0 || pos >= count()) return;
+    const QSignalBlocker block(this);
+    setCurrentIndex(pos);
+}
+
+void PartCombo::showPopup() {
+    m_editor.dropDown(m_column);
+    QComboBox::showPopup();
+}
+
+void PartCombo::keyPressEvent(QKeyEvent* event) {
+    int code = 0;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        code = kao::FaceEditor::kEnterKey;
+    else if (!event->text().isEmpty())
+        code = event->text().at(0).unicode();
+    if (code != 0) m_editor.keyPressed(m_column, code);
+    QComboBox::keyPressEvent(event);
+}
+
+void PartCombo::focusInEvent(QFocusEvent* event) {
+    QComboBox::focusInEvent(event);
+    m_editor.focusIn(m_column, QApplication::activeWindow() == window());
+}
+
+void PartCombo::focusOutEvent(QFocusEvent* event) {
+    QComboBox::focusOutEvent(event);
+    // Dropping the list down moves the focus into the popup; the box has not been left.
+    if (event->reason() != Qt::PopupFocusReason) m_editor.focusOut(m_column);
+}
+
+}  // namespace windows

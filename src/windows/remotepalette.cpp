@@ -1,0 +1,280 @@
+#include "remotepalette.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QMenuBar>
+#include <QTimer>
+#include <cmath>
+
+#include "desktop/desktop.h"
+#include "dialogs.h"
+#include "dragicon.h"
+#include "facebutton.h"
+#include "kao/faceeditor.h"
+#include "kao/kaoslots.h"
+#include "mainwindow.h"
+#include "store/keys.h"
+#include "store/settingsstore.h"
+#include "twips.h"
+#include "windowplace.h"
+
+namespace windows {
+
+namespace {
+
+using store::Area;
+namespace keys = store::keys;
+
+constexpr int kDefaultColumns = 4;
+constexpr int kDefaultFontPt = 10;
+constexpr std::initializer_list<int> kColumnChoices{1, 2, 4, 8};
+constexpr std::initializer_list<int> kFontChoices{6, 10, 14};
+
+QString titleText() {
+    return QStringLiteral("ﾘﾓｺﾝ ") + kao::appTitle();
+}
+
+// Twips, rounded to the nearest integer, of a length in pixels.
+int twipsOf(int pixels) {
+    return int(std::lround(twips(pixels)));
+}
+
+}  // namespace
+
+RemotePalette::RemotePalette(MainWindow& main, kao::FaceEditor& editor, kao::KaoSlots& faceSlots,
+                             Dialogs& dialogs, desktop::Desktop& desktop,
+                             store::SettingsStore& store, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                              Qt::MSWindowsFixedSizeDialogHint),
+      m_main(main),
+      m_slots(faceSlots),
+      m_dialogs(dialogs),
+      m_desktop(desktop),
+      m_store(store) {
+    setObjectName(QStringLiteral("frmRCon"));
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(m_client);
+    m_font = terminalFont(7.5);
+    m_client->setFont(m_font);
+
+    for (int k = 0; k < kButtons; ++k) {
+        auto* b = new FaceButton(k, m_client);
+        QPalette pal = b->palette();
+        pal.setColor(QPalette::Button, pal.color(QPalette::Base));
+        b->setPalette(pal);
+        b->setText(m_slots.caption(k));
+        connect(b, &FaceButton::mouseDown, this, &RemotePalette::faceDown);
+        connect(b, &FaceButton::mouseUp, this, &RemotePalette::faceUp);
+        m_kao[k] = b;
+    }
+    connect(&m_slots, &kao::KaoSlots::captionChanged, this, &RemotePalette::setCaption);
+    connect(&m_slots, &kao::KaoSlots::remeasureRequested, this, &RemotePalette::measureButtons);
+    connect(&editor, &kao::FaceEditor::faceCopied, this,
+            [this](const QString& face) { setWindowTitle(face); });
+
+    m_tmrInit = new QTimer(this);
+    m_tmrInit->setObjectName(QStringLiteral("tmrInit"));
+    m_tmrTop = new QTimer(this);
+    m_tmrTop->setObjectName(QStringLiteral("tmrTop"));
+    connect(m_tmrTop, &QTimer::timeout, this,
+            [this] { m_desktop.setTopmost(windowHandle(), true); });
+    buildMenus();
+
+    // Load.
+    setWindowTitle(titleText());
+    m_fontPt =
+        m_store.readInt(Area::Picoran, keys::kFormRCon, keys::kFont, kDefaultFontPt, kFontChoices);
+    m_mnuPopFont[m_fontPt]->setChecked(true);
+    m_clm = m_store.readInt(Area::Picoran, keys::kFormRCon, keys::kClm, kDefaultColumns,
+                            kColumnChoices);
+    m_mnuPopClm[m_clm]->setChecked(true);
+    arrangeButtons();
+    placeWindow(*this, m_store, QLatin1String(keys::kFormRCon), 1, 3);
+    if (m_store.readBool(Area::Picoran, keys::kFormRCon, keys::kPos, false)) {
+        m_mnuPopTop->setChecked(true);
+        m_tmrTop->start(1000);
+    }
+
+    // Lays the palette out as soon as the program idles after start-up, once.
+    m_tmrInit->setSingleShot(true);
+    connect(m_tmrInit, &QTimer::timeout, this, [this] {
+        measureButtons();
+        chooseColumns(m_clm);
+    });
+    m_tmrInit->start(1);
+}
+
+RemotePalette::~RemotePalette() = default;
+
+void RemotePalette::buildMenus() {
+    QMenu* pop = menuBar()->addMenu(QStringLiteral("メニュー(&M)"));
+    pop->setObjectName(QStringLiteral("mnuPop"));
+    auto add = [](QMenu* menu, const QString& name, const QString& caption, bool checkable) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(name);
+        a->setCheckable(checkable);
+        return a;
+    };
+
+    QMenu* file = pop->addMenu(QStringLiteral("ファイル(&F)"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    const std::array<std::tuple<const char*, const char*, FileCommand>, 4> fileItems{{
+        {"mnuNew", "新規作成(&N)...", FileCommand::New},
+        {"mnuOpen", "読込(&O)...", FileCommand::Open},
+        {"mnuSave", "保存(&S)...", FileCommand::Save},
+        {"mnuPartSave", "一部保存(&P)...", FileCommand::PartSave},
+    }};
+    for (const auto& [name, caption, command] : fileItems) {
+        const FileCommand c = command;
+        connect(add(file, QLatin1String(name), QString::fromUtf8(caption), false),
+                &QAction::triggered, this, [this, c] { m_dialogs.showFile(c); });
+    }
+    m_mnuRcon = add(pop, QStringLiteral("mnuRcon"), QStringLiteral("リモコン(非)表示(&R)"), false);
+    m_mnuMain = add(pop, QStringLiteral("mnuMain"), QStringLiteral("メイン画面表示(&M)..."), true);
+    pop->addSeparator();
+
+    QMenu* layout = pop->addMenu(QStringLiteral("ボタン配置(&L)"));
+    layout->setObjectName(QStringLiteral("mnuPopLayout"));
+    const std::array<std::pair<int, const char*>, 4> layouts{
+        {{1, " 1 x 16 (&1)"}, {2, " 2 x  8 (&2)"}, {4, " 4 x  4 (&4)"}, {8, " 8 x  2 (&8)"}}};
+    for (const auto& [n, caption] : layouts) {
+        const int columns = n;
+        m_mnuPopClm[n] =
+            add(layout, QStringLiteral("mnuPopClm(%1)").arg(n), QString::fromUtf8(caption), true);
+        connect(m_mnuPopClm[n], &QAction::triggered, this,
+                [this, columns] { chooseColumns(columns); });
+    }
+
+    QMenu* size = pop->addMenu(QStringLiteral("ボタン(文字)サイズ(&S)"));
+    size->setObjectName(QStringLiteral("mnuPopSize"));
+    const std::array<std::pair<int, const char*>, 3> sizes{
+        {{6, " 6pt. (&S)"}, {10, "10pt. (&M)"}, {14, "14pt. (&L)"}}};
+    for (const auto& [n, caption] : sizes) {
+        const int points = n;
+        m_mnuPopFont[n] =
+            add(size, QStringLiteral("MnuPopFont(%1)").arg(n), QString::fromUtf8(caption), true);
+        connect(m_mnuPopFont[n], &QAction::triggered, this,
+                [this, points] { chooseFontSize(points); });
+    }
+
+    m_mnuPopTop = add(pop, QStringLiteral("mnuPopTop"), QStringLiteral("常時前面(&T)"), true);
+    connect(m_mnuPopTop, &QAction::triggered, this, &RemotePalette::topClicked);
+    pop->addSeparator();
+    connect(add(pop, QStringLiteral("mnuHelp"), QStringLiteral("ヘルプ トピックの検索(&H)"), false),
+            &QAction::triggered, this, [this] { m_dialogs.openHelp(); });
+    pop->addSeparator();
+    connect(add(pop, QStringLiteral("mnuClose"), QStringLiteral("ピコラン顔文字の終了(&X)"), false),
+            &QAction::triggered, this, &RemotePalette::shutdownRequested);
+}
+
+void RemotePalette::measureButtons() {
+    m_font.setPointSizeF(m_fontPt);
+    m_client->setFont(m_font);
+    const QFontMetrics metrics(m_font);
+    int w = 0, h = 0;
+    for (const FaceButton* b : m_kao) {
+        w = std::max(w, twipsOf(metrics.horizontalAdvance(b->text())));
+        h = std::max(h, twipsOf(metrics.height()));
+    }
+    const QFont buttonFont = terminalFont(m_fontPt);
+    for (FaceButton* b : m_kao) b->setFont(buttonFont);
+    m_btnWidth = w / kTwipsPerPixel * kTwipsPerPixel + 180;
+    m_btnHeight = h / kTwipsPerPixel * kTwipsPerPixel + 150;
+    arrangeButtons();
+}
+
+void RemotePalette::computeGrid() {
+    const int rows = kButtons / m_clm;
+    for (int i = 0; i < m_clm; ++i) {
+        for (int j = 0; j < rows; ++j) {
+            const int k = i * rows + j;
+            m_btnLeft[k] = kMarginLeft + i * m_btnWidth;
+            m_btnTop[k] = kMarginTop + j * m_btnHeight;
+        }
+    }
+}
+
+void RemotePalette::arrangeButtons() {
+    computeGrid();
+    for (int k = 0; k < kButtons; ++k)
+        m_kao[k]->setGeometry(twipsRect(m_btnLeft[k], m_btnTop[k], m_btnWidth, m_btnHeight));
+    const int width = px(kMarginLeft + m_btnWidth * m_clm + kMarginRight);
+    const int height = px(kMarginTop + m_btnHeight * (kButtons / m_clm) + kMarginBottom);
+    const int bar = menuBar()->heightForWidth(width);
+    setFixedSize(width, height + (bar > 0 ? bar : menuBar()->sizeHint().height()));
+}
+
+void RemotePalette::chooseColumns(int columns) {
+    m_mnuPopClm[m_clm]->setChecked(false);
+    m_clm = columns;
+    m_mnuPopClm[m_clm]->setChecked(true);
+    arrangeButtons();
+}
+
+void RemotePalette::chooseFontSize(int points) {
+    m_mnuPopFont[m_fontPt]->setChecked(false);
+    m_fontPt = points;
+    m_mnuPopFont[m_fontPt]->setChecked(true);
+    measureButtons();
+}
+
+void RemotePalette::setCaption(int k, const QString& caption) {
+    m_kao.at(k)->setText(caption);
+}
+
+QString RemotePalette::caption(int k) const {
+    return m_kao.at(k)->text();
+}
+
+void RemotePalette::topClicked() {
+    // The action has already inverted its check mark.
+    if (m_mnuPopTop->isChecked()) {
+        m_tmrTop->start(1000);
+    } else {
+        m_tmrTop->stop();
+        m_desktop.setTopmost(windowHandle(), false);
+    }
+}
+
+void RemotePalette::turnTopmostOff() {
+    m_mnuPopTop->setChecked(true);
+    m_mnuPopTop->trigger();
+}
+
+void RemotePalette::faceDown(int k, int button) {
+    if (button == kao::KaoSlots::kLeft) {
+        m_main.setDragHandleVisible(false);
+        m_kao[k]->setCursor(dragCursor());
+    }
+    m_slots.press(k, button);
+}
+
+void RemotePalette::faceUp(int k) {
+    m_desktop.pasteAtCursor();
+    m_kao[k]->unsetCursor();
+    m_main.setDragHandleVisible(true);
+}
+
+void RemotePalette::storeOptions() {
+    storeWindowPlace(*this, m_store, QLatin1String(keys::kFormRCon));
+    m_store.writeInt(Area::Picoran, keys::kFormRCon, keys::kClm, m_clm);
+    m_store.writeInt(Area::Picoran, keys::kFormRCon, keys::kFont, m_fontPt);
+    m_store.writeBool(Area::Picoran, keys::kFormRCon, keys::kPos, m_mnuPopTop->isChecked());
+    m_store.writeBool(Area::Picoran, keys::kFormRCon, keys::kMMain, m_mnuMain->isChecked());
+}
+
+void RemotePalette::closeEvent(QCloseEvent* event) {
+    storeOptions();
+    // The palette lives until the process ends: only the user's own close command (the
+    // window manager's close, a spontaneous event) asks to quit.
+    event->ignore();
+    if (event->spontaneous())
+        emit shutdownRequested();
+    else
+        emit closeRefused();
+}
+
+}  // namespace windows

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QFont>
+#include <QMainWindow>
+#include <array>
+
+#include "kao/kao.h"
+
+class QAction;
+class QActionGroup;
+class QTimer;
+
+namespace kao {
+class FaceEditor;
+class KaoSlots;
+}  // namespace kao
+namespace store {
+class SettingsStore;
+}
+namespace desktop {
+class Desktop;
+}
+
+namespace windows {
+
+class Dialogs;
+class FaceButton;
+class MainWindow;
+
+/**
+ * The remote palette (frmRCon): the sixteen face buttons in a grid sized to their captions,
+ * for dragging faces into other applications. Loaded hidden at start-up and kept until the
+ * process ends: the user's own close command asks for the shutdown, any other close request
+ * is refused (closeRefused()).
+ */
+class RemotePalette final : public QMainWindow {
+    Q_OBJECT
+  public:
+    /** Grid margins in twips. */
+    static constexpr int kMarginLeft = 0, kMarginRight = 0, kMarginTop = 30, kMarginBottom = 0;
+    static constexpr int kButtons = kao::kSlots;
+
+    /** The palette's load: reads its options and place from the store; stays hidden. */
+    RemotePalette(MainWindow& main, kao::FaceEditor& editor, kao::KaoSlots& faceSlots,
+                  Dialogs& dialogs, desktop::Desktop& desktop, store::SettingsStore& store,
+                  QWidget* parent = nullptr);
+    ~RemotePalette() override;
+
+    /** Button size from the widest and tallest caption in the window's font at FontPt. */
+    void measureButtons();
+    /** Button places: down the columns, Clm columns of 16 / Clm rows. */
+    void computeGrid();
+    /** Places the buttons and sizes the window to the grid plus the margins. */
+    void arrangeButtons();
+    /** Column choice (mnuPopClm(n)). */
+    void chooseColumns(int columns);
+    /** Size choice (MnuPopFont(n)). */
+    void chooseFontSize(int points);
+
+    int columns() const { return m_clm; }
+    int fontPt() const { return m_fontPt; }
+    /** Sizes and places in twips. */
+    int btnWidth() const { return m_btnWidth; }
+    int btnHeight() const { return m_btnHeight; }
+    int btnLeft(int k) const { return m_btnLeft.at(k); }
+    int btnTop(int k) const { return m_btnTop.at(k); }
+
+    /** Sets the caption of face button k. */
+    void setCaption(int k, const QString& caption);
+    QString caption(int k) const;
+
+    /** Stores the options and the place, as every close request does first. */
+    void storeOptions();
+    /** Checks mnuPopTop and runs its click, which turns the always-on-top option off. */
+    void turnTopmostOff();
+
+    QAction* mnuRcon() const { return m_mnuRcon; }
+    QAction* mnuMain() const { return m_mnuMain; }
+    QAction* mnuPopTop() const { return m_mnuPopTop; }
+    QTimer* tmrTop() const { return m_tmrTop; }
+
+  signals:
+    /** The user closed the palette, or chose its quit command. */
+    void shutdownRequested();
+    /** A close request that was not the user's: refused. */
+    void closeRefused();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void buildMenus();
+    void topClicked();
+    void faceDown(int k, int button);
+    void faceUp(int k);
+
+    MainWindow& m_main;
+    kao::KaoSlots& m_slots;
+    Dialogs& m_dialogs;
+    desktop::Desktop& m_desktop;
+    store::SettingsStore& m_store;
+
+    QWidget* m_client = nullptr;
+    QFont m_font;
+    std::array<FaceButton*, kButtons> m_kao{};
+    std::array<int, kButtons> m_btnLeft{}, m_btnTop{};
+    int m_btnWidth = 0, m_btnHeight = 0;
+    int m_clm = 4;
+    int m_fontPt = 10;
+    QTimer* m_tmrInit = nullptr;
+    QTimer* m_tmrTop = nullptr;
+    QAction* m_mnuRcon = nullptr;
+    QAction* m_mnuMain = nullptr;
+    QAction* m_mnuPopTop = nullptr;
+    std::array<QAction*, 9> m_mnuPopClm{};
+    std::array<QAction*, 15> m_mnuPopFont{};
+};
+
+}  // namespace windows

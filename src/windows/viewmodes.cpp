@@ -1,0 +1,111 @@
+#include "viewmodes.h"
+
+#include <QAction>
+#include <QPushButton>
+
+#include "dialogs.h"
+#include "kao/kao.h"
+#include "mainwindow.h"
+#include "remotepalette.h"
+#include "store/keys.h"
+#include "store/settingsstore.h"
+
+namespace windows {
+
+using store::Area;
+namespace keys = store::keys;
+
+ViewModes::ViewModes(MainWindow& main, RemotePalette& palette, Dialogs& dialogs,
+                     store::SettingsStore& store, QObject* parent)
+    : QObject(parent), m_main(main), m_palette(palette), m_dialogs(dialogs), m_store(store) {
+    connect(m_main.mnuMain(), &QAction::triggered, this, &ViewModes::hideMainCommand);
+    connect(m_main.cmdMain(), &QPushButton::clicked, this, &ViewModes::hideMainCommand);
+    // The menu item inverts its own check mark; the button inverts it here.
+    connect(m_main.mnuRCon(), &QAction::triggered, this, &ViewModes::rconCommand);
+    connect(m_main.cmdRCon(), &QPushButton::clicked, this, [this] {
+        m_main.mnuRCon()->setChecked(!m_main.mnuRCon()->isChecked());
+        rconCommand();
+    });
+    connect(m_palette.mnuRcon(), &QAction::triggered, this, [this] {
+        m_main.mnuRCon()->setChecked(false);
+        showMainOnly();
+    });
+    connect(m_palette.mnuMain(), &QAction::triggered, this, &ViewModes::paletteMainCommand);
+    connect(&m_palette, &RemotePalette::closeRefused, this, [this] {
+        showMainOnly();
+        m_main.mnuRCon()->setChecked(false);
+    });
+}
+
+void ViewModes::showMainOnly() {
+    m_palette.turnTopmostOff();
+    m_palette.hide();
+    m_main.show();
+    m_main.setCompact(false);
+}
+
+void ViewModes::showBoth() {
+    m_palette.show();
+    m_main.show();
+    m_main.setCompact(true);
+}
+
+void ViewModes::showRConOnly() {
+    m_palette.show();
+    m_main.hide();
+    m_main.setCompact(false);
+}
+
+void ViewModes::hideMainCommand() {
+    m_palette.mnuMain()->setChecked(false);
+    showRConOnly();
+}
+
+void ViewModes::rconCommand() {
+    if (!m_main.mnuRCon()->isChecked()) {
+        showMainOnly();
+        return;
+    }
+    showBoth();
+    for (int k = 0; k < kao::kSlots; ++k) m_palette.setCaption(k, m_main.faceCaption(k));
+}
+
+void ViewModes::paletteMainCommand() {
+    // The menu item has already inverted its check mark.
+    if (m_palette.mnuMain()->isChecked()) {
+        showBoth();
+    } else {
+        m_dialogs.closePartsEditor();
+        showRConOnly();
+    }
+}
+
+void ViewModes::provisionalView() {
+    const QString mmain =
+        m_store.read(Area::Picoran, keys::kFormRCon, keys::kMMain, QStringLiteral("True"));
+    if (mmain == QLatin1String("False")) {
+        showRConOnly();
+        m_store.writeBool(Area::Picoran, keys::kFormMain, keys::kRCon, true);
+    } else if (mmain == QLatin1String("True")) {
+        showBoth();
+    }
+}
+
+void ViewModes::settleView() {
+    const bool rcon = m_store.readBool(Area::Picoran, keys::kFormMain, keys::kRCon, false);
+    bool mmain = m_store.readBool(Area::Picoran, keys::kFormRCon, keys::kMMain, true);
+    if (!rcon && !mmain) {
+        m_store.writeBool(Area::Picoran, keys::kFormRCon, keys::kMMain, true);
+        mmain = true;
+    }
+    m_main.mnuRCon()->setChecked(rcon);
+    m_palette.mnuMain()->setChecked(mmain);
+    if (!rcon)
+        showMainOnly();
+    else if (mmain)
+        showBoth();
+    else
+        showRConOnly();
+}
+
+}  // namespace windows

@@ -102,7 +102,10 @@ void SettingsStore::writeTwips(Area area, const QString& section, const QString&
 QDateTime SettingsStore::readDate(Area area, const QString& section, const QString& key) const {
     const QString text = read(area, section, key, QLatin1String(kFirstRun)).trimmed();
     if (text == QLatin1String(kFirstRun)) return {};
-    return QDateTime::fromString(text, Qt::ISODate);
+    // Any other text means the program has run before; treating a damaged date as a first
+    // run would seed the defaults over the user's first four faces.
+    const QDateTime when = QDateTime::fromString(text, Qt::ISODate);
+    return when.isValid() ? when : QDateTime::currentDateTime();
 }
 
 void SettingsStore::writeDate(Area area, const QString& section, const QString& key,

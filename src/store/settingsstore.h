@@ -53,7 +53,10 @@ class SettingsStore final {
     /** Stores the decimal text of the single-precision number. */
     void writeTwips(Area area, const QString& section, const QString& key, double twips);
 
-    /** First-run date: invalid QDateTime when missing, "0" or unreadable (= first run). */
+    /**
+     * First-run date: invalid when missing or "0" (a first run). A text that is not a date
+     * still means an earlier run and reads as the current date and time.
+     */
     QDateTime readDate(Area area, const QString& section, const QString& key) const;
     /** Stores the date and time as ISO 8601 text. */
     void writeDate(Area area, const QString& section, const QString& key, const QDateTime& when);

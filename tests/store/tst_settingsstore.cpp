@@ -309,7 +309,7 @@ void TestSettingsStore::readDate_data() {
     QTest::addColumn<bool>("firstRun");
     QTest::newRow("missing") << QString() << true;
     QTest::newRow("zero") << "0" << true;
-    QTest::newRow("unreadable") << "not a date" << true;
+    QTest::newRow("unreadable: still an earlier run") << "not a date" << false;
     QTest::newRow("iso date and time") << "2026-12-20T06:24:56" << false;
 }
 

@@ -118,7 +118,13 @@ bool SettingsStore::sync(QString* failedFile) {
     bool ok = true;
     for (QSettings* settings : {m_picoran.get(), m_common.get()}) {
         settings->sync();
-        if (settings->status() != QSettings::NoError && ok) {
+        // A file that did not parse when it was read leaves FormatError behind even though
+        // it is then written whole, and Qt reports no later error for it: such a file has
+        // failed only when it cannot be written.
+        const QSettings::Status status = settings->status();
+        const bool failed = status == QSettings::AccessError ||
+                            (status == QSettings::FormatError && !settings->isWritable());
+        if (failed && ok) {
             ok = false;
             if (failedFile) *failedFile = settings->fileName();
         }

@@ -45,6 +45,7 @@ class TestSettingsStore final : public QObject {
     void dateRoundTrip();
     void areasAreSeparateFiles();
     void syncReportsFailedFile();
+    void syncAfterFileThatDidNotParse();
 
   private:
     std::unique_ptr<SettingsStore> reopen(SettingsStore& store);
@@ -362,6 +363,21 @@ void TestSettingsStore::syncReportsFailedFile() {
     failed = "untouched";
     QVERIFY(good.sync(&failed));
     QCOMPARE(failed, "untouched");
+}
+
+void TestSettingsStore::syncAfterFileThatDidNotParse() {
+    // A section header without its bracket: Qt reads what it can and flags the file.
+    QFile file(m_dir->filePath("BKHpicoran.conf"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[formmain\ntop=1\n[formrcon]\nclm=2\n");
+    file.close();
+    SettingsStore store;
+    QCOMPARE(store.readInt(Area::Picoran, k(keys::kFormRCon), k(keys::kClm), 4), 2);
+    store.writeInt(Area::Picoran, k(keys::kFormRCon), k(keys::kClm), 8);
+    QString failed = "untouched";
+    QVERIFY(store.sync(&failed));
+    QCOMPARE(failed, "untouched");
+    QVERIFY(rawFile(Area::Picoran).contains("clm=8"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -67,7 +67,8 @@ enum class FocusStep { Paste, Wait, ForceFocus, GiveUp };
 
 /**
  * The focus wait: paste once focused; after forceFocusAfterMs (at once when unmanaged) set
- * the focus directly, unless the window refuses it (input hint false, no WM_TAKE_FOCUS);
+ * the focus directly, unless the window's input hint is false (it then takes the focus itself
+ * when the window manager offers it, or never);
  * give up after focusLimitMs, since the keys would land in whatever window has the focus.
  */
 FocusStep focusStep(bool focused, bool managed, bool forced, bool acceptsForce, int elapsedMs,

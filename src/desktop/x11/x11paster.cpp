@@ -32,7 +32,6 @@ X11Paster::X11Paster(Display* display, PasteTiming timing)
       m_timing(timing),
       m_root(DefaultRootWindow(display)),
       m_wmState(XInternAtom(display, "WM_STATE", False)),
-      m_wmTakeFocus(XInternAtom(display, "WM_TAKE_FOCUS", False)),
       m_netActiveWindow(XInternAtom(display, "_NET_ACTIVE_WINDOW", False)) {}
 
 PasteOutcome X11Paster::paste(const std::vector<WindowId>& ownWindows) {
@@ -72,17 +71,11 @@ bool X11Paster::hasFocus(Window client) const {
                      false, client);
 }
 
+// Input hint false means the client takes the focus itself when the window manager offers it
+// (WM_TAKE_FOCUS), or never; forcing it would override the client's own choice.
 bool X11Paster::acceptsForcedFocus(Window client) const {
     X11Memory<XWMHints> hints(XGetWMHints(m_display, client));
-    if (!hints || !(hints->flags & InputHint) || hints->input) return true;
-    Atom* rawProtocols = nullptr;
-    int count = 0;
-    if (!XGetWMProtocols(m_display, client, &rawProtocols, &count)) return false;
-    X11Memory<Atom> protocols(rawProtocols);
-    for (int i = 0; i < count; ++i) {
-        if (protocols.get()[i] == m_wmTakeFocus) return true;
-    }
-    return false;
+    return !hints || !(hints->flags & InputHint) || hints->input;
 }
 
 void X11Paster::activate(Window client) const {

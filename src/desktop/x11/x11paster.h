@@ -34,7 +34,6 @@ class X11Paster final {
     PasteTiming m_timing;
     Window m_root;
     Atom m_wmState;
-    Atom m_wmTakeFocus;
     Atom m_netActiveWindow;
 };
 

@@ -1,0 +1,36 @@
+// A paste target for the X11 tests and the benchmark: one text field filling a window.
+// Prints "ready <window id>" once shown, then "got:<text>" for every text that arrives, and
+// clears the field so that each line is one paste. With --no-focus the window refuses the
+// keyboard focus (input hint false).
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const bool noFocus = app.arguments().contains(QStringLiteral("--no-focus"));
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("paste target"));
+    if (noFocus) window.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    auto* field = new QLineEdit(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(field);
+    window.resize(400, 120);
+    window.move(100, 100);
+    QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString& text) {
+        if (text.isEmpty()) return;
+        std::printf("got:%s\n", text.toUtf8().constData());
+        std::fflush(stdout);
+        QTimer::singleShot(0, field, &QLineEdit::clear);
+    });
+    window.show();
+    field->setFocus();
+    QTimer::singleShot(0, &window, [&window] {
+        std::printf("ready %llu\n", static_cast<unsigned long long>(window.winId()));
+        std::fflush(stdout);
+    });
+    return app.exec();
+}

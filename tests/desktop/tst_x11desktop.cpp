@@ -1,0 +1,273 @@
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "desktop/x11/x11desktop.h"
+#include "x11probe.h"
+
+using desktop::PasteOutcome;
+using desktop::WindowId;
+
+Q_DECLARE_METATYPE(desktop::PasteOutcome)
+
+namespace desktop {
+char* toString(PasteOutcome outcome) {
+    static const char* const names[] = {"Pasted", "NoTarget", "NoFocus", "ModifierHeld", "NoKeys"};
+    const int index = static_cast<int>(outcome);
+    return qstrdup(index >= 0 && index < 5 ? names[index] : "none");
+}
+}  // namespace desktop
+
+namespace {
+// Generous bounds for the test side only: a loaded two-core machine may be slow to map a
+// window or start a program; the waits poll and end as soon as the condition holds.
+constexpr int kStartMs = 20000;
+constexpr int kArriveMs = 10000;
+
+// The paste target program: "ready <id>" once shown, then "got:<text>" per arrival.
+class PasteTarget final {
+  public:
+    explicit PasteTarget(const QStringList& arguments = {}) {
+        m_process.start(QStringLiteral(PASTE_TARGET), arguments);
+    }
+    ~PasteTarget() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    /** Reads what the program printed so far. */
+    void poll() {
+        while (m_process.canReadLine()) {
+            const QString line = QString::fromUtf8(m_process.readLine()).chopped(1);
+            if (line.startsWith(QLatin1String("ready "))) m_window = line.mid(6).toULongLong();
+            if (line.startsWith(QLatin1String("got:"))) m_received << line.mid(4);
+        }
+    }
+    /** The program's window, once it has said it is shown; 0 if it never does. */
+    WindowId window() {
+        (void)QTest::qWaitFor(
+            [this] {
+                poll();
+                return m_window != 0;
+            },
+            kStartMs);
+        return m_window;
+    }
+    /** The texts received so far. */
+    QStringList received() {
+        poll();
+        return m_received;
+    }
+
+  private:
+    QProcess m_process;
+    WindowId m_window = 0;
+    QStringList m_received;
+};
+
+QString fileText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+}  // namespace
+
+class TestX11Desktop final : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void copySetsClipboardAndSelection();
+    void pasteIntoQtField_data();
+    void pasteIntoQtField();
+    void pasteIntoXterm_data();
+    void pasteIntoXterm();
+    void nothingPastedElsewhere_data();
+    void nothingPastedElsewhere();
+    void heldModifierStopsThePaste();
+    void topmostOnAndOff();
+
+  private:
+    /** Waits until the target's window is mapped and managed, then puts the pointer on it. */
+    void pointAt(WindowId window);
+    /** Gives the keyboard focus to our own field, as after a press on one of our buttons. */
+    void activateOwn();
+    /** Types a key into the focused window and waits for it in our own field. */
+    void typeSentinelIntoOwn();
+
+    /** How the last paste ended; fails the test when there was none. */
+    PasteOutcome lastPaste() const { return m_desktop->lastPaste().value_or(PasteOutcome(-1)); }
+
+    X11Probe m_probe;
+    std::unique_ptr<desktop::X11Desktop> m_desktop;
+    QLineEdit m_own;
+};
+
+void TestX11Desktop::initTestCase() {
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QVERIFY(m_probe.isOpen());
+    const auto created = desktop::createDesktop();
+    QVERIFY2(dynamic_cast<desktop::X11Desktop*>(created.get()), "xcb without the X11 desktop");
+    m_desktop = desktop::X11Desktop::open();
+    QVERIFY(m_desktop);
+    m_own.setWindowTitle(QStringLiteral("own window"));
+    m_own.resize(300, 60);
+    m_own.move(700, 600);
+    m_own.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_own, kStartMs));
+}
+
+void TestX11Desktop::pointAt(WindowId window) {
+    QTRY_VERIFY_WITH_TIMEOUT(window != 0 && m_probe.isViewable(window), kStartMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_probe.managedClient(window) != 0, kStartMs);
+    m_probe.movePointer(m_probe.centre(window));
+}
+
+void TestX11Desktop::activateOwn() {
+    m_own.clear();
+    m_own.activateWindow();
+    m_own.setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(m_own.isActiveWindow(), kStartMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_probe.focus(), WindowId(m_own.winId()), kStartMs);
+}
+
+void TestX11Desktop::typeSentinelIntoOwn() {
+    // X delivers events in order: had the paste typed anything, it would show before this key.
+    m_probe.typeKey("z");
+    QTRY_COMPARE_WITH_TIMEOUT(m_own.text(), QStringLiteral("z"), kArriveMs);
+}
+
+void TestX11Desktop::copySetsClipboardAndSelection() {
+    const QString face = QStringLiteral(" ＼(^o^)／ ");
+    m_desktop->copyText(face);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QCOMPARE(clipboard->text(QClipboard::Clipboard), face);
+    QVERIFY(clipboard->supportsSelection());
+    QCOMPARE(clipboard->text(QClipboard::Selection), face);
+}
+
+void TestX11Desktop::pasteIntoQtField_data() {
+    QTest::addColumn<QString>("face");
+    QTest::newRow("full-width arms") << QStringLiteral("＼(^o^)／");
+    QTest::newRow("half-width katakana") << QStringLiteral("ﾍ(ﾟ∀ﾟﾍ)");
+    QTest::newRow("composed, a space each end") << QStringLiteral(" (^o^) ");
+}
+
+void TestX11Desktop::pasteIntoQtField() {
+    QFETCH(QString, face);
+    PasteTarget target;
+    pointAt(target.window());
+    activateOwn();
+    m_desktop->copyText(face);
+    m_desktop->pasteAtCursor();
+    QCOMPARE(lastPaste(), PasteOutcome::Pasted);
+    QTRY_VERIFY_WITH_TIMEOUT(!target.received().isEmpty(), kArriveMs);
+    QCOMPARE(target.received(), QStringList{face});
+}
+
+void TestX11Desktop::pasteIntoXterm_data() {
+    QTest::addColumn<QString>("face");
+    QTest::newRow("ASCII face") << QStringLiteral(" (^_^)/~ ");
+    QTest::newRow("Japanese face, UTF-8 terminal") << QStringLiteral("＼(^o^)／");
+}
+
+void TestX11Desktop::pasteIntoXterm() {
+    QFETCH(QString, face);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString idFile = dir.filePath(QStringLiteral("windowid"));
+    const QString received = dir.filePath(QStringLiteral("received"));
+    // The shell reports the terminal's window and records, unechoed and unbuffered, whatever
+    // the terminal sends it.
+    QProcess xterm;
+    xterm.start(QStringLiteral("xterm"),
+                {QStringLiteral("-u8"), QStringLiteral("-fa"), QStringLiteral("IPAGothic"),
+                 QStringLiteral("-fs"), QStringLiteral("12"), QStringLiteral("-geometry"),
+                 QStringLiteral("50x6+100+300"), QStringLiteral("-e"), QStringLiteral("sh"),
+                 QStringLiteral("-c"),
+                 QStringLiteral("stty raw -echo; echo \"$WINDOWID\" > \"$1\"; exec cat > \"$2\""),
+                 QStringLiteral("sh"), idFile, received});
+    QVERIFY(xterm.waitForStarted(kStartMs));
+    QTRY_VERIFY_WITH_TIMEOUT(fileText(idFile).endsWith(QLatin1Char('\n')), kStartMs);
+    pointAt(fileText(idFile).trimmed().toULong());
+    activateOwn();
+    m_desktop->copyText(face);
+    m_desktop->pasteAtCursor();
+    QCOMPARE(lastPaste(), PasteOutcome::Pasted);
+    QTRY_COMPARE_WITH_TIMEOUT(fileText(received), face, kArriveMs);
+    xterm.kill();
+    xterm.waitForFinished();
+}
+
+void TestX11Desktop::nothingPastedElsewhere_data() {
+    QTest::addColumn<QString>("over");
+    QTest::addColumn<PasteOutcome>("outcome");
+    QTest::newRow("release over our own window") << QStringLiteral("own") << PasteOutcome::NoTarget;
+    QTest::newRow("release over the bare desktop")
+        << QStringLiteral("root") << PasteOutcome::NoTarget;
+    QTest::newRow("target that never takes the focus")
+        << QStringLiteral("refusing") << PasteOutcome::NoFocus;
+}
+
+void TestX11Desktop::nothingPastedElsewhere() {
+    QFETCH(QString, over);
+    QFETCH(PasteOutcome, outcome);
+    std::optional<PasteTarget> refusing;
+    if (over == QLatin1String("refusing")) {
+        refusing.emplace(QStringList{QStringLiteral("--no-focus")});
+        pointAt(refusing->window());
+    } else if (over == QLatin1String("own")) {
+        pointAt(m_own.winId());
+    } else {
+        m_probe.movePointer({1275, 1019});  // nothing is ever shown in that corner
+    }
+    activateOwn();
+    m_desktop->copyText(QStringLiteral("PASTED"));
+    QElapsedTimer timer;
+    timer.start();
+    m_desktop->pasteAtCursor();
+    const qint64 elapsed = timer.elapsed();
+    QCOMPARE(lastPaste(), outcome);
+    // Not a speed figure: a paste that hangs instead of giving up after its bounded waits.
+    const desktop::PasteTiming timing;
+    QVERIFY2(elapsed < timing.focusLimitMs + timing.modifierLimitMs + 2000,
+             qPrintable(QStringLiteral("blocked for %1 ms").arg(elapsed)));
+    typeSentinelIntoOwn();
+}
+
+void TestX11Desktop::heldModifierStopsThePaste() {
+    PasteTarget target;
+    pointAt(target.window());
+    activateOwn();
+    m_desktop->copyText(QStringLiteral("PASTED"));
+    m_probe.pressKey("Control_L", true);
+    m_desktop->pasteAtCursor();
+    m_probe.pressKey("Control_L", false);
+    QCOMPARE(lastPaste(), PasteOutcome::ModifierHeld);
+    // The target was activated, so a typed key lands there; it must be the first text it saw.
+    m_probe.typeKey("z");
+    QTRY_VERIFY_WITH_TIMEOUT(!target.received().isEmpty(), kArriveMs);
+    QCOMPARE(target.received(), QStringList{QStringLiteral("z")});
+}
+
+void TestX11Desktop::topmostOnAndOff() {
+    const QString above = QStringLiteral("_NET_WM_STATE_ABOVE");
+    QWindow* window = m_own.windowHandle();
+    QVERIFY(window);
+    const WindowId id = m_own.winId();
+    QVERIFY(!m_probe.netWmState(id).contains(above));
+    m_desktop->setTopmost(window, true);
+    QTRY_VERIFY_WITH_TIMEOUT(m_probe.netWmState(id).contains(above), kArriveMs);
+    m_desktop->setTopmost(window, true);  // the once-a-second re-assertion
+    m_desktop->setTopmost(window, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_probe.netWmState(id).contains(above), kArriveMs);
+    m_desktop->setTopmost(window, false);
+    m_desktop->setTopmost(window, true);
+    QTRY_VERIFY_WITH_TIMEOUT(m_probe.netWmState(id).contains(above), kArriveMs);
+    m_desktop->setTopmost(window, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_probe.netWmState(id).contains(above), kArriveMs);
+}
+
+QTEST_MAIN(TestX11Desktop)
+#include "tst_x11desktop.moc"

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPoint>
+#include <QStringList>
+#include <memory>
+
+#include "desktop/pasteplan.h"
+
+/** What the X11 tests look at and do on the server, through a connection of their own. */
+class X11Probe final {
+  public:
+    X11Probe();
+    ~X11Probe();
+
+    bool isOpen() const;
+    /** The window and all its ancestors are mapped. */
+    bool isViewable(desktop::WindowId window) const;
+    /** The nearest window at or above this one that the window manager manages, or 0. */
+    desktop::WindowId managedClient(desktop::WindowId window) const;
+    /** The window's centre in root coordinates. */
+    QPoint centre(desktop::WindowId window) const;
+    /** The atom names in the window's _NET_WM_STATE. */
+    QStringList netWmState(desktop::WindowId window) const;
+    /** The window that has the keyboard focus (it may be a child of a client). */
+    desktop::WindowId focus() const;
+    /** The window manager's idea of the active window. */
+    desktop::WindowId activeWindow() const;
+    void movePointer(QPoint at);
+    /** Types one key through XTest, as a user would. */
+    void typeKey(const char* keysym);
+    void pressKey(const char* keysym, bool down);
+
+  private:
+    struct Connection;
+    std::unique_ptr<Connection> m_x;
+};

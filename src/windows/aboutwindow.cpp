@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QShortcut>
 
 #include "kao/kao.h"
 #include "store/keys.h"
@@ -88,12 +88,10 @@ AboutWindow::AboutWindow(store::SettingsStore& store, QWidget* parent)
     const QIcon icon = QApplication::windowIcon();
     picture->setPixmap(icon.isNull() ? drawnIcon(picture->width()) : icon.pixmap(picture->size()));
 
-    auto* ok = new QPushButton(QStringLiteral("OK(&C)"), this);
-    ok->setObjectName(QStringLiteral("cmdEnd"));
-    ok->setGeometry(twipsRect(5175, 1575, 735, 375));
-    connect(ok, &QPushButton::clicked, this, &QWidget::close);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, ok, &QPushButton::click);
+    m_cmdEnd = new QPushButton(QStringLiteral("OK(&C)"), this);
+    m_cmdEnd->setObjectName(QStringLiteral("cmdEnd"));
+    m_cmdEnd->setGeometry(twipsRect(5175, 1575, 735, 375));
+    connect(m_cmdEnd, &QPushButton::clicked, this, &QWidget::close);
 
     m_mnuForm = new QMenu(QStringLiteral("フォーム"), this);
     m_mnuForm->setObjectName(QStringLiteral("mnuForm"));
@@ -126,6 +124,13 @@ void AboutWindow::mouseReleaseEvent(QMouseEvent* event) {
         m_mnuForm->popup(event->globalPosition().toPoint());
     else
         QWidget::mouseReleaseEvent(event);
+}
+
+void AboutWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        m_cmdEnd->click();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void AboutWindow::closeEvent(QCloseEvent* event) {

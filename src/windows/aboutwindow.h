@@ -31,12 +31,14 @@ class AboutWindow final : public QWidget {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     QLabel* addLabel(const char* name, const QString& text, QRect place, Qt::Alignment align);
 
     store::SettingsStore& m_store;
     QLineEdit* m_txtName = nullptr;
+    QPushButton* m_cmdEnd = nullptr;
     QMenu* m_mnuForm = nullptr;
     bool m_closed = false;
 };

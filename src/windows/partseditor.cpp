@@ -1,11 +1,11 @@
 #include "partseditor.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QShortcut>
 
 #include "kao/faceeditor.h"
 #include "store/keys.h"
@@ -57,8 +57,6 @@ PartsEditor::PartsEditor(kao::FaceEditor& editor, store::SettingsStore& store, Q
     m_cmdClose->setObjectName(QStringLiteral("cmdClose"));
     m_cmdClose->setGeometry(twipsRect(2385, 2880, 915, 330));
     connect(m_cmdClose, &QPushButton::clicked, this, &QWidget::close);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, m_cmdClose, &QPushButton::click);
 
     // Load handling.
     m_editor.setPartsEnabled(false);
@@ -110,6 +108,14 @@ bool PartsEditor::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void PartsEditor::keyPressEvent(QKeyEvent* event) {
+    // Esc presses "OK(&C)", from whichever box has the focus.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        m_cmdClose->click();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void PartsEditor::closeEvent(QCloseEvent* event) {

@@ -1,3 +1,8 @@
 # Dialog tests: file dialog, parts editor, About window and help.
 picoran_add_test(tst_filedialog GUI SOURCES tst_filedialog.cpp dialogfixture.h
   LIBS windows LABELS windows)
+picoran_add_test(tst_partseditor GUI SOURCES tst_partseditor.cpp dialogfixture.h
+  LIBS windows LABELS windows)
+picoran_add_test(tst_aboutwindow GUI SOURCES tst_aboutwindow.cpp dialogfixture.h
+  LIBS windows LABELS windows)
+picoran_copy_help(tst_aboutwindow)

@@ -1,0 +1,139 @@
+// Measures the time from the paste call to the text arriving in a Qt text field on X11.
+// Usage: bench_paste_latency PASTE_TARGET [RUNS]; run it through run-paste-latency.sh, which
+// provides an X server. Two series: starting with the focus on our own window, as after a
+// press on a face button (activation included), and into a target that already has it.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "desktop/x11/x11desktop.h"
+#include "x11probe.h"
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+struct Series {
+    std::vector<double> arrivalMs;
+    std::vector<double> callMs;
+    int lost = 0;
+};
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[index];
+}
+
+void print(const char* name, const Series& series) {
+    const auto& a = series.arrivalMs;
+    std::printf("%s: %zu runs, %d lost\n", name, a.size(), series.lost);
+    std::printf(
+        "  paste call to text arrived: median %.1f ms, p90 %.1f ms, min %.1f ms, "
+        "max %.1f ms\n",
+        percentile(a, 0.5), percentile(a, 0.9), percentile(a, 0), percentile(a, 1));
+    std::printf("  the paste call itself:      median %.1f ms, max %.1f ms\n",
+                percentile(series.callMs, 0.5), percentile(series.callMs, 1));
+}
+
+// Spins the event loop (the clipboard owner must answer the target) until done() holds.
+template <class Done>
+bool waitFor(Done done, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms) return false;
+        QEventLoop loop;
+        QTimer::singleShot(1, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s PASTE_TARGET [RUNS]\n", argv[0]);
+        return 2;
+    }
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+    auto desktop = desktop::X11Desktop::open();
+    X11Probe probe;
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !desktop || !probe.isOpen()) {
+        std::fprintf(stderr, "needs an X server (QT_QPA_PLATFORM=xcb)\n");
+        return 1;
+    }
+
+    QLineEdit own;
+    own.setWindowTitle(QStringLiteral("bench"));
+    own.resize(300, 60);
+    own.move(700, 600);
+    own.show();
+
+    QProcess target;
+    QString arrived;
+    qint64 arrivedNs = 0;
+    QElapsedTimer clock;
+    clock.start();
+    unsigned long targetWindow = 0;
+    QObject::connect(&target, &QProcess::readyReadStandardOutput, [&] {
+        while (target.canReadLine()) {
+            const QString line = QString::fromUtf8(target.readLine()).chopped(1);
+            if (line.startsWith(QLatin1String("ready "))) targetWindow = line.mid(6).toULong();
+            if (line.startsWith(QLatin1String("got:"))) {
+                arrived = line.mid(4);
+                arrivedNs = clock.nsecsElapsed();
+            }
+        }
+    });
+    target.start(QString::fromLocal8Bit(argv[1]), {});
+    if (!waitFor([&] { return targetWindow != 0 && probe.managedClient(targetWindow) != 0; },
+                 20000)) {
+        std::fprintf(stderr, "the paste target did not show up\n");
+        return 1;
+    }
+    probe.movePointer(probe.centre(targetWindow));
+
+    auto measure = [&](bool fromOwnWindow) {
+        Series series;
+        for (int i = 0; i < runs; ++i) {
+            if (fromOwnWindow) {
+                own.activateWindow();
+                if (!waitFor([&] { return probe.focus() == own.winId(); }, kWaitMs)) {
+                    ++series.lost;
+                    continue;
+                }
+            }
+            const QString face = QStringLiteral("(^o^)%1").arg(i);
+            desktop->copyText(face);
+            arrived.clear();
+            const qint64 startNs = clock.nsecsElapsed();
+            desktop->pasteAtCursor();
+            const qint64 calledNs = clock.nsecsElapsed();
+            if (!waitFor([&] { return arrived == face; }, kWaitMs)) {
+                ++series.lost;
+                continue;
+            }
+            series.callMs.push_back((calledNs - startNs) / 1e6);
+            series.arrivalMs.push_back((arrivedNs - startNs) / 1e6);
+        }
+        return series;
+    };
+
+    const Series fromOwn = measure(true);
+    const Series focused = measure(false);
+    print("from our own window (activation included)", fromOwn);
+    print("into the already focused target", focused);
+    target.kill();
+    target.waitForFinished();
+    return fromOwn.lost + focused.lost == 0 ? 0 : 1;
+}

@@ -1,8 +1,6 @@
 #include "aboutwindow.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -43,9 +41,8 @@ QPixmap drawnIcon(int size) {
 }  // namespace
 
 AboutWindow::AboutWindow(store::SettingsStore& store, QWidget* parent)
-    : QWidget(parent), m_store(store) {
+    : ToolWindow(parent), m_store(store) {
     setObjectName(QStringLiteral("frmAbout"));
-    makeToolWindow(*this);
     setFont(pGothicFont(9));
     setFixedSize(twipsRect(0, 0, 6000, 2040).size());
     QPalette white = palette();
@@ -92,6 +89,7 @@ AboutWindow::AboutWindow(store::SettingsStore& store, QWidget* parent)
     m_cmdEnd->setObjectName(QStringLiteral("cmdEnd"));
     m_cmdEnd->setGeometry(twipsRect(5175, 1575, 735, 375));
     connect(m_cmdEnd, &QPushButton::clicked, this, &QWidget::close);
+    setEscapeButton(m_cmdEnd);
 
     m_mnuForm = new QMenu(QStringLiteral("フォーム"), this);
     m_mnuForm->setObjectName(QStringLiteral("mnuForm"));
@@ -126,21 +124,9 @@ void AboutWindow::mouseReleaseEvent(QMouseEvent* event) {
         QWidget::mouseReleaseEvent(event);
 }
 
-void AboutWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
-        m_cmdEnd->click();
-    else
-        QWidget::keyPressEvent(event);
-}
-
-void AboutWindow::closeEvent(QCloseEvent* event) {
-    if (!m_closed) {
-        m_closed = true;
-        storeWindowPlace(*this, m_store, keys::kFormAbout);
-        m_store.write(Area::Common, keys::kUser, keys::kName, m_txtName->text());
-        emit closed();
-    }
-    event->accept();
+void AboutWindow::closeHandling() {
+    storeWindowPlace(*this, m_store, keys::kFormAbout);
+    m_store.write(Area::Common, keys::kUser, keys::kName, m_txtName->text());
 }
 
 }  // namespace windows

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "toolwindow.h"
 
 class QLabel;
 class QLineEdit;
@@ -17,21 +17,16 @@ namespace windows {
  * The About window ("frmAbout"): the program's title and version, and the user's name that
  * face files record as their author. The name is stored whenever the window closes.
  */
-class AboutWindow final : public QWidget {
+class AboutWindow final : public ToolWindow {
     Q_OBJECT
   public:
     /** Runs the load handling: title, position, the stored name, the title labels. */
     explicit AboutWindow(store::SettingsStore& store, QWidget* parent = nullptr);
     ~AboutWindow() override;
 
-  signals:
-    /** The close handling ran; the window is about to be deleted. */
-    void closed();
-
   protected:
-    void closeEvent(QCloseEvent* event) override;
+    void closeHandling() override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     QLabel* addLabel(const char* name, const QString& text, QRect place, Qt::Alignment align);
@@ -40,7 +35,6 @@ class AboutWindow final : public QWidget {
     QLineEdit* m_txtName = nullptr;
     QPushButton* m_cmdEnd = nullptr;
     QMenu* m_mnuForm = nullptr;
-    bool m_closed = false;
 };
 
 }  // namespace windows

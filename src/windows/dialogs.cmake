@@ -2,6 +2,7 @@
 target_sources(windows PRIVATE
   dialogs.h dialogs.cpp
   windowplace.h windowplace.cpp
+  toolwindow.h toolwindow.cpp
   filedialog.h filedialog.cpp
   partseditor.h partseditor.cpp
   aboutwindow.h aboutwindow.cpp

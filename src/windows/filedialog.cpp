@@ -1,7 +1,6 @@
 #include "filedialog.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -48,14 +47,13 @@ QString myData() {
 FileDialog::FileDialog(kao::FaceEditor& editor, kao::KaoSlots& kaoSlots,
                        store::SettingsStore& store, std::array<kao::Kao, kao::kSlots>& fileKao,
                        const bool& fullPreview, QWidget* parent)
-    : QWidget(parent),
+    : ToolWindow(parent),
       m_editor(editor),
       m_slots(kaoSlots),
       m_store(store),
       m_fileKao(fileKao),
       m_fullPreview(fullPreview) {
     setObjectName(QStringLiteral("frmFile"));
-    makeToolWindow(*this);
     buildControls();
     loadHandling();
 }
@@ -435,15 +433,10 @@ bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void FileDialog::closeEvent(QCloseEvent* event) {
-    if (!m_closed) {
-        m_closed = true;
-        storeWindowPlace(*this, m_store, keys::kFormFile);
-        m_store.write(Area::Picoran, keys::kFormFile, keys::kDrive, drive());
-        m_store.write(Area::Picoran, keys::kFormFile, keys::kPath, m_dir);
-        emit closed();
-    }
-    event->accept();
+void FileDialog::closeHandling() {
+    storeWindowPlace(*this, m_store, keys::kFormFile);
+    m_store.write(Area::Picoran, keys::kFormFile, keys::kDrive, drive());
+    m_store.write(Area::Picoran, keys::kFormFile, keys::kPath, m_dir);
 }
 
 }  // namespace windows

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QStringList>
-#include <QWidget>
 #include <array>
 
 #include "dialogs.h"
 #include "kao/kao.h"
+#include "toolwindow.h"
 
 class QComboBox;
 class QLabel;
@@ -23,7 +23,7 @@ namespace windows {
  * or one, saves the working set, writes single positions and deletes files. Works on the
  * working set it is given, which outlives the dialog.
  */
-class FileDialog final : public QWidget {
+class FileDialog final : public ToolWindow {
     Q_OBJECT
   public:
     /** Runs the load handling: title, position, the stored drive and directory. */
@@ -61,12 +61,8 @@ class FileDialog final : public QWidget {
     /** The version line of the file last read. */
     QString versionRead() const { return m_version; }
 
-  signals:
-    /** The close handling ran; the dialog is about to be deleted. */
-    void closed();
-
   protected:
-    void closeEvent(QCloseEvent* event) override;
+    void closeHandling() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -112,7 +108,6 @@ class FileDialog final : public QWidget {
     int m_popPos = 0;
     QString m_author;
     QString m_version;
-    bool m_closed = false;
 };
 
 }  // namespace windows

@@ -1,7 +1,5 @@
 #include "partseditor.h"
 
-#include <QCloseEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -22,9 +20,8 @@ const std::array<QString, kao::kColumns> kIndiCaptions{
 }  // namespace
 
 PartsEditor::PartsEditor(kao::FaceEditor& editor, store::SettingsStore& store, QWidget* parent)
-    : QWidget(parent), m_editor(editor), m_store(store) {
+    : ToolWindow(parent), m_editor(editor), m_store(store) {
     setObjectName(QStringLiteral("frmBuhin"));
-    makeToolWindow(*this);
     setFont(pGothicFont(9));
     setFixedSize(twipsRect(0, 0, 3390, 3300).size());
 
@@ -57,6 +54,7 @@ PartsEditor::PartsEditor(kao::FaceEditor& editor, store::SettingsStore& store, Q
     m_cmdClose->setObjectName(QStringLiteral("cmdClose"));
     m_cmdClose->setGeometry(twipsRect(2385, 2880, 915, 330));
     connect(m_cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    setEscapeButton(m_cmdClose);
 
     // Load handling.
     m_editor.setPartsEnabled(false);
@@ -110,23 +108,10 @@ bool PartsEditor::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void PartsEditor::keyPressEvent(QKeyEvent* event) {
-    // Esc presses "OK(&C)", from whichever box has the focus.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
-        m_cmdClose->click();
-    else
-        QWidget::keyPressEvent(event);
-}
-
-void PartsEditor::closeEvent(QCloseEvent* event) {
-    if (!m_closed) {
-        m_closed = true;
-        storeWindowPlace(*this, m_store, store::keys::kFormBuhin);
-        m_editor.setPartsEnabled(true);
-        if (m_dirty) applyColumn();
-        emit closed();
-    }
-    event->accept();
+void PartsEditor::closeHandling() {
+    storeWindowPlace(*this, m_store, store::keys::kFormBuhin);
+    m_editor.setPartsEnabled(true);
+    if (m_dirty) applyColumn();
 }
 
 }  // namespace windows

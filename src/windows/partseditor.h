@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QWidget>
 #include <array>
 
 #include "kao/kao.h"
+#include "toolwindow.h"
 
 class QLabel;
 class QLineEdit;
@@ -23,7 +23,7 @@ namespace windows {
  * column's list, eight indicator labels choosing the column. The main window's part boxes
  * are disabled while it is open.
  */
-class PartsEditor final : public QWidget {
+class PartsEditor final : public ToolWindow {
     Q_OBJECT
   public:
     /** Runs the load handling: part boxes disabled, title, position, the current column. */
@@ -39,14 +39,9 @@ class PartsEditor final : public QWidget {
     /** True while the boxes hold edits not yet written to the list. */
     bool dirty() const { return m_dirty; }
 
-  signals:
-    /** The close handling ran; the window is about to be deleted. */
-    void closed();
-
   protected:
-    void closeEvent(QCloseEvent* event) override;
+    void closeHandling() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void highlight(int column, bool on);
@@ -58,7 +53,6 @@ class PartsEditor final : public QWidget {
     QPushButton* m_cmdReload = nullptr;
     QPushButton* m_cmdClose = nullptr;
     bool m_dirty = false;
-    bool m_closed = false;
 };
 
 }  // namespace windows

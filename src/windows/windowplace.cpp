@@ -29,10 +29,4 @@ void storeWindowPlace(const QWidget& window, store::SettingsStore& store, const 
     store.writeTwips(Area::Picoran, section, keys::kLeft, twips(window.x()));
 }
 
-void makeToolWindow(QWidget& window) {
-    window.setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint);
-    window.setAttribute(Qt::WA_DeleteOnClose);
-}
-
 }  // namespace windows

@@ -21,7 +21,4 @@ void placeWindow(QWidget& window, const store::SettingsStore& store, const QStri
 /** Stores the window's position as "top" and "left" of the section, in twips. */
 void storeWindowPlace(const QWidget& window, store::SettingsStore& store, const QString& section);
 
-/** Flags of the small dialogs: a tool window with a title and a close box, nothing else. */
-void makeToolWindow(QWidget& window);
-
 }  // namespace windows

@@ -1,0 +1,446 @@
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "windowfixture.h"
+#include "windows/twips.h"
+
+using windows::px;
+using windows::twipsRect;
+
+namespace {
+
+const kao::Kao kSmile{"", "(", "^", "o", "^", "", ")", ""};
+const kao::Kao kCry{"", "(", ";", "_", ";", "", ")", ""};
+
+QRect placeInClient(const QWidget* widget, const QWidget* client) {
+    return QRect(widget->mapTo(client, QPoint(0, 0)), widget->size());
+}
+
+QMenu* visiblePopup() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible()) return menu;
+    return nullptr;
+}
+
+void closePopups() {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMenu*>(w)) w->hide();
+}
+
+}  // namespace
+
+class TestMainWindow final : public QObject {
+    Q_OBJECT
+  private slots:
+    void cleanup() { closePopups(); }
+
+    void controlsStandWhereTheyBelong_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("twips");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("left ornament box") << "cboBuhin(0)" << QRect(120, 540, 1395, 315) << "";
+        QTest::newRow("mouth box") << "cboBuhin(3)" << QRect(3180, 540, 675, 315) << "";
+        QTest::newRow("right ornament box") << "cboBuhin(7)" << QRect(6300, 540, 1395, 315) << "";
+        QTest::newRow("first indicator") << "lblIndi(0)" << QRect(120, 900, 1095, 195) << "＼";
+        QTest::newRow("mouth indicator") << "lblIndi(3)" << QRect(3240, 900, 315, 195) << "､";
+        QTest::newRow("last indicator") << "lblIndi(7)" << QRect(6300, 900, 1095, 195) << "／";
+        QTest::newRow("main button") << "cmdMain" << QRect(2640, 0, 1275, 315) << "メイン画面(&M)";
+        QTest::newRow("end button") << "cmdEnd" << QRect(6420, 0, 1275, 315) << "終了(&X)";
+        QTest::newRow("composed face") << "txtGousei" << QRect(540, 1260, 3375, 375) << "";
+        QTest::newRow("drag handle") << "imgDrag" << QRect(0, 1200, 480, 480) << "";
+        QTest::newRow("random button")
+            << "cmdRan" << QRect(6420, 1260, 1275, 315) << "ランダム(&R)";
+        QTest::newRow("banner") << "Label2" << QRect(180, 1740, 7395, 435) << "W  A  N  T  E  D";
+        QTest::newRow("hatch") << "Shape1" << QRect(0, 1740, 7875, 1815) << "";
+        QTest::newRow("face 0, top left") << "cmdKao(0)" << QRect(180, 2220, 1875, 315) << "";
+        QTest::newRow("face 5, second column") << "cmdKao(5)" << QRect(2040, 2520, 1875, 315) << "";
+        QTest::newRow("face 15, bottom right")
+            << "cmdKao(15)" << QRect(5760, 3120, 1875, 315) << "";
+    }
+    void controlsStandWhereTheyBelong() {
+        QFETCH(QString, name);
+        QFETCH(QRect, twips);
+        QFETCH(QString, caption);
+        fixture::Windows w;
+        QWidget* control = w.mainChild(name);
+        QVERIFY2(control, qPrintable(name));
+        QCOMPARE(placeInClient(control, w.main->centralWidget()),
+                 twipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
+        if (auto* label = qobject_cast<QLabel*>(control)) QCOMPARE(label->text(), caption);
+        if (auto* button = qobject_cast<QPushButton*>(control)) QCOMPARE(button->text(), caption);
+    }
+
+    void fontsCarryJapaneseGlyphs() {
+        fixture::Windows w;
+        const QFontMetrics boxes(w.mainChild("cboBuhin(0)")->font());
+        QVERIFY(boxes.inFont(QChar(u'＼')));
+        QVERIFY(w.mainChild("cboBuhin(0)")->font().bold());
+        QCOMPARE(w.mainChild("Label2")->font().pointSizeF(), 26.25);
+        QCOMPARE(w.mainChild("cmdKao(3)")->font().pointSizeF(), 9.75);
+    }
+
+    void menusHaveTheirCaptionsAndMarks_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("shortcut");
+        QTest::newRow("new") << "mnuNew"
+                             << "新規作成(&N)..." << false << true << "";
+        QTest::newRow("partial save") << "mnuPartSave"
+                                      << "一部保存(&P)..." << false << true << "";
+        QTest::newRow("end") << "mnuEnd"
+                             << "ピコラン顔文字の終了(&X)" << false << true << "";
+        QTest::newRow("copy") << "mnuCopy"
+                              << "コピー(&C)" << false << true << "Ctrl+C";
+        QTest::newRow("undo") << "mnuUndo"
+                              << "顔文字を元に戻す(&Z)" << false << false << "Ctrl+Z";
+        QTest::newRow("random") << "mnuRnd"
+                                << "ランダム(&R)" << false << true << "";
+        QTest::newRow("parts") << "mnuPartS"
+                               << "部品編集(&P)..." << false << true << "";
+        QTest::newRow("main") << "mnuMain"
+                              << "メイン画面(非)表示(&M)" << false << true << "";
+        QTest::newRow("palette") << "mnuRCon"
+                                 << "リモコン表示(&R)..." << true << true << "";
+        QTest::newRow("cheeks") << "mnuMimi"
+                                << "頬　左右連動(&H)" << true << true << "";
+        QTest::newRow("eyes") << "mnuMe"
+                              << "目　左右連動(&E)" << true << true << "";
+        QTest::newRow("tidy") << "mnuSeiri"
+                              << "頬 目 以外 整理機能(&S)" << true << true << "";
+        QTest::newRow("paste target") << "mnuAutoPast"
+                                      << "自動貼付け(&A)" << false << true << "";
+        QTest::newRow("help") << "mnuDoc"
+                              << "トピックの検索(&H)" << false << true << "";
+        QTest::newRow("about") << "mnuVer"
+                               << "バーション情報(&A)" << false << true << "";
+        QTest::newRow("write slot") << "MnuPopBtnWrt"
+                                    << "編集中の顔文字をここに書き込み" << false << true << "";
+        QTest::newRow("clear slot") << "MnuPopBtnClr"
+                                    << "このボタンの内容を消す" << false << true << "";
+    }
+    void menusHaveTheirCaptionsAndMarks() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(bool, checked);
+        QFETCH(bool, enabled);
+        QFETCH(QString, shortcut);
+        fixture::Windows w;
+        QAction* action = w.mainAction(name);
+        QVERIFY2(action, qPrintable(name));
+        QCOMPARE(action->text(), caption);
+        QCOMPARE(action->isChecked(), checked);
+        QCOMPARE(action->isEnabled(), enabled);
+        QCOMPARE(action->shortcut().toString(), shortcut);
+    }
+
+    void menuBarHoldsFourMenusAndNotTheButtonPopup() {
+        fixture::Windows w;
+        QStringList titles;
+        for (QAction* a : w.main->menuBar()->actions()) titles << a->text();
+        QCOMPARE(titles, (QStringList{"ファイル(&F)", "編集(&E)", "ツール(&T)", "ヘルプ(&H)"}));
+        QCOMPARE(w.main->buttonMenu()->title(), QStringLiteral("ボタン"));
+    }
+
+    void fullAndCompactHeights() {
+        fixture::Windows w;
+        w.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.main.get()));
+        QWidget* client = w.main->centralWidget();
+        QCOMPARE(client->size(), QSize(px(7845), px(3540)));
+        w.main->setCompact(true);
+        QTRY_COMPARE(client->size(), QSize(px(7845), px(1595)));
+        QVERIFY(!w.mainChild("cmdKao(0)")->visibleRegion().intersects(client->rect()));
+        w.main->setCompact(false);
+        QTRY_COMPARE(client->size(), QSize(px(7845), px(3540)));
+        QCOMPARE(w.main->minimumSize(), w.main->maximumSize());
+        QVERIFY(!(w.main->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(w.main->windowFlags() & Qt::WindowMinimizeButtonHint);
+    }
+
+    void typingRecomposesTheFace() {
+        fixture::Windows w;
+        auto* eye = w.mainChild<QComboBox>("cboBuhin(2)");
+        QTest::keyClicks(eye, "^");
+        QCOMPARE(w.editor.text(2), QStringLiteral("^"));
+        QCOMPARE(w.mainChild<QLineEdit>("txtGousei")->text(), QStringLiteral(" ^ "));
+        w.editor.setKao(kSmile);
+        QCOMPARE(w.mainChild<QComboBox>("cboBuhin(3)")->currentText(), QStringLiteral("o"));
+        QCOMPARE(w.mainChild<QLineEdit>("txtGousei")->text(), QStringLiteral(" (^o^) "));
+    }
+
+    void choosingAnEntryCarriesTheLinkage() {
+        fixture::Windows w;
+        const QStringList cheeksLeft{"(", "ﾍ(", "=", "p("}, cheeksRight{")", "ﾍ)", "=", ")q"};
+        w.editor.setEntries(1, cheeksLeft);
+        w.editor.setEntries(6, cheeksRight);
+        auto* left = w.mainChild<QComboBox>("cboBuhin(1)");
+        QCOMPARE(left->count(), 4);
+        emit left->activated(3);
+        QCOMPARE(w.editor.text(6), QStringLiteral(")q"));
+        QCOMPARE(w.mainChild<QComboBox>("cboBuhin(6)")->currentText(), QStringLiteral(")q"));
+        QCOMPARE(w.mainChild<QLineEdit>("txtGousei")->text(), QStringLiteral(" p()q "));
+        // Without the linkage the other side stays.
+        w.mainAction("mnuMimi")->trigger();
+        QVERIFY(!w.editor.cheekLinkage());
+        emit left->activated(1);
+        QCOMPARE(w.editor.text(6), QStringLiteral(")q"));
+    }
+
+    void droppingTheListDownShowsTheTidiedList() {
+        fixture::Windows w;
+        w.editor.setEntries(0, {"a", "b", "c"});
+        w.editor.setText(0, "c");
+        const QStringList before = w.editor.list(0).entries();
+        auto* box = w.mainChild<QComboBox>("cboBuhin(0)");
+        box->showPopup();
+        QStringList shown;
+        for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
+        QVERIFY(w.editor.list(0).entries() != before);
+        QCOMPARE(shown, w.editor.list(0).entries());
+        QCOMPARE(box->currentText(), QStringLiteral("c"));
+        box->hidePopup();
+    }
+
+    void enterInAPartBoxAsksForThePartsEditor() {
+        fixture::Windows w;
+        QSignalSpy spy(&w.editor, &kao::FaceEditor::partsEditorRequested);
+        QTest::keyClick(w.mainChild("cboBuhin(4)"), Qt::Key_Return);
+        QCOMPARE(spy.count(), 1);
+        QTest::keyClick(w.mainChild("cboBuhin(4)"), Qt::Key_A);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void focusFollowsTheColumnOnlyInTheActiveMainWindow() {
+        fixture::Windows w;
+        w.main->show();
+        w.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.main.get()));
+        w.mainChild("cboBuhin(5)")->setFocus();
+        QTRY_COMPARE(w.editor.curColumn(), 5);
+    }
+
+    void copyRefusesTheEmptyFace() {
+        fixture::Windows w;
+        w.editor.setKao(kao::Kao{});
+        QTest::mouseClick(w.mainChild("cmdCopy"), Qt::LeftButton);
+        QCOMPARE(w.desktop.beeps, 1);
+        QVERIFY(w.desktop.copies.isEmpty());
+        QVERIFY(!w.editor.isCopied());
+    }
+
+    void copyGreysTheFaceUntilItChanges() {
+        fixture::Windows w;
+        auto* gousei = w.mainChild<QLineEdit>("txtGousei");
+        const QColor white = gousei->palette().color(QPalette::Base);
+        w.editor.setKao(kSmile);
+        QTest::mouseClick(w.mainChild("cmdCopy"), Qt::LeftButton);
+        QCOMPARE(w.desktop.copies, QStringList{" (^o^) "});
+        QCOMPARE(gousei->palette().color(QPalette::Base),
+                 w.main->palette().color(QPalette::Button));
+        QCOMPARE(w.palette->windowTitle(), QStringLiteral(" (^o^) "));
+        QTest::keyClicks(gousei, "x");
+        QCOMPARE(gousei->palette().color(QPalette::Base), white);
+    }
+
+    void ctrlCInAPartBoxCopiesTheFace() {
+        fixture::Windows w;
+        w.main->show();
+        w.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.main.get()));
+        w.editor.setKao(kSmile);
+        QWidget* box = w.mainChild("cboBuhin(1)");
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(w.desktop.copies, QStringList{" (^o^) "});
+    }
+
+    void undoRestoresTheFaceBeforeAPick() {
+        fixture::Windows w;
+        w.main->show();
+        w.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.main.get()));
+        w.setSlot(2, kCry);
+        w.editor.setKao(kSmile);
+        QAction* undo = w.mainAction("mnuUndo");
+        QVERIFY(!undo->isEnabled());
+        QTest::mousePress(w.mainChild("cmdKao(2)"), Qt::LeftButton);
+        QTest::mouseRelease(w.mainChild("cmdKao(2)"), Qt::LeftButton);
+        QCOMPARE(w.editor.currentKao(), kCry);
+        QVERIFY(undo->isEnabled());
+        w.mainChild("cboBuhin(0)")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w.editor.currentKao(), kSmile);
+        QVERIFY(!undo->isEnabled());
+        // The button works while the menu item is disabled.
+        w.editor.setKao(kCry);
+        QTest::mouseClick(w.mainChild("cmdUndo"), Qt::LeftButton);
+        QCOMPARE(w.editor.currentKao(), kSmile);
+    }
+
+    void pressingAFaceButton_data() {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<bool>("picks");
+        QTest::addColumn<bool>("popup");
+        QTest::newRow("left picks and copies") << Qt::LeftButton << true << false;
+        QTest::newRow("right opens the slot popup") << Qt::RightButton << false << true;
+        QTest::newRow("middle only refreshes undo") << Qt::MiddleButton << false << false;
+    }
+    void pressingAFaceButton() {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(bool, picks);
+        QFETCH(bool, popup);
+        fixture::Windows w;
+        w.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.main.get()));
+        w.setSlot(6, kCry);
+        w.editor.setKao(kSmile);
+        QTest::mousePress(w.mainChild("cmdKao(6)"), button);
+        QCOMPARE(w.editor.currentKao(), picks ? kCry : kSmile);
+        QCOMPARE(w.desktop.copies, picks ? QStringList{" (;_;) "} : QStringList{});
+        QVERIFY(w.editor.undoEnabled());
+        QCOMPARE(w.editor.lastKao(), kSmile);
+        QCOMPARE(w.main->buttonMenu()->isVisible(), popup);
+        if (popup) QCOMPARE(w.kaoSlots.popSlot(), 6);
+        QTest::mouseRelease(w.mainChild("cmdKao(6)"), button);
+    }
+
+    void writingAndClearingASlotWithUndo() {
+        fixture::Windows w;
+        w.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.main.get()));
+        w.setSlot(5, kCry);
+        w.editor.setKao(kSmile);
+        QTest::mousePress(w.mainChild("cmdKao(5)"), Qt::RightButton);
+        QTRY_VERIFY(w.main->buttonMenu()->isVisible());
+        w.mainAction("MnuPopBtnWrt")->trigger();
+        QCOMPARE(w.kaoSlots.slot(5), kSmile);
+        QCOMPARE(w.mainChild<QPushButton>("cmdKao(5)")->text(), QStringLiteral("(^o^)"));
+        QCOMPARE(w.palette->caption(5), QStringLiteral("(^o^)"));
+        QTest::mouseClick(w.mainChild("cmdUndo"), Qt::LeftButton);
+        QCOMPARE(w.editor.currentKao(), kCry);
+        QCOMPARE(w.kaoSlots.slot(5), kSmile);
+
+        QTest::mousePress(w.mainChild("cmdKao(5)"), Qt::RightButton);
+        w.mainAction("MnuPopBtnClr")->trigger();
+        QCOMPARE(w.kaoSlots.slot(5), kao::Kao{});
+        QCOMPARE(w.mainChild<QPushButton>("cmdKao(5)")->text(), QString());
+        QCOMPARE(w.palette->caption(5), QString());
+        QCOMPARE(w.mainChild<QLineEdit>("txtGousei")->text(), QStringLiteral("  "));
+        QTest::mouseClick(w.mainChild("cmdUndo"), Qt::LeftButton);
+        QCOMPARE(w.editor.currentKao(), kSmile);
+    }
+
+    void pasteTargetPrompt_data() {
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("a title prefix")
+            << std::optional<QString>("c:\\avalon") << "c:\\avalon" << true;
+        QTest::newRow("cancel turns it off") << std::optional<QString>() << "" << false;
+        QTest::newRow("an empty answer turns it off") << std::optional<QString>("") << "" << false;
+    }
+    void pasteTargetPrompt() {
+        QFETCH(std::optional<QString>, answer);
+        QFETCH(QString, stored);
+        QFETCH(bool, checked);
+        fixture::Windows w;
+        using store::Area;
+        namespace keys = store::keys;
+        w.store->write(Area::Picoran, keys::kFormMain, keys::kEditer, "Before");
+        w.prompts.inputAnswer = answer;
+        w.mainAction("mnuAutoPast")->trigger();
+        QCOMPARE(w.prompts.calls.size(), 1);
+        const auto& call = w.prompts.calls.first();
+        QCOMPARE(call.text,
+                 QStringLiteral("　貼付け先を認識するため、お使いのエディターのタイトルバーに表示さ"
+                                "ている文字の、初めから数文字を入力ください。通常は、通信ソフトのパ"
+                                "ス名「c:\\avalon」等です。キャンセルボタンを押すと、この機能は停止"
+                                "します。"));
+        QCOMPARE(call.title, kao::appTitle());
+        QCOMPARE(call.proposed, QStringLiteral("Before"));
+        QCOMPARE(w.store->read(Area::Picoran, keys::kFormMain, keys::kEditer, "missing"), stored);
+        QCOMPARE(w.mainAction("mnuAutoPast")->isChecked(), checked);
+    }
+
+    void rightReleaseOverTheBackgroundShowsHelp_data() {
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("bare background") << "client" << true;
+        QTest::newRow("the hatch") << "Shape1" << true;
+        QTest::newRow("an indicator label") << "lblIndi(0)" << false;
+        QTest::newRow("a strip") << "Picture2" << false;
+    }
+    void rightReleaseOverTheBackgroundShowsHelp() {
+        QFETCH(QString, over);
+        QFETCH(bool, shown);
+        fixture::Windows w;
+        w.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.main.get()));
+        QWidget* client = w.main->centralWidget();
+        // Shape1 lets the mouse through; aim at a spot of it the banner and buttons leave bare.
+        const QPoint at = over == "client"   ? QPoint(px(30), px(200))
+                          : over == "Shape1" ? QPoint(px(60), px(3450))
+                                             : w.mainChild(over)->geometry().center();
+        QWidget* target = over == "Shape1" || over == "client" ? client : w.mainChild(over);
+        const QPoint local = target == client ? at : target->rect().center();
+        QTest::mousePress(target, Qt::RightButton, {}, local);
+        QTest::mouseRelease(target, Qt::RightButton, {}, local);
+        QCOMPARE(w.main->helpMenu()->isVisible(), shown);
+        QTest::mouseRelease(client, Qt::LeftButton, {}, at);
+    }
+
+    void dragHandleCopiesAndPastes() {
+        fixture::Windows w;
+        w.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.main.get()));
+        w.editor.setKao(kSmile);
+        QWidget* handle = w.mainChild("imgDrag");
+        QTest::mousePress(handle, Qt::LeftButton);
+        QVERIFY(!handle->isVisible());
+        QCOMPARE(w.desktop.copies, QStringList{" (^o^) "});
+        QCOMPARE(w.desktop.pastes, 0);
+        QTest::mouseRelease(handle, Qt::LeftButton);
+        QCOMPARE(w.desktop.pastes, 1);
+        QVERIFY(handle->isVisible());
+    }
+
+    void quittingAsksForTheShutdown() {
+        fixture::Windows w;
+        w.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.main.get()));
+        QSignalSpy spy(w.main.get(), &windows::MainWindow::shutdownRequested);
+        QVERIFY(!w.main->close());
+        QVERIFY(w.main->isVisible());
+        QTest::mouseClick(w.mainChild("cmdEnd"), Qt::LeftButton);
+        w.mainAction("mnuEnd")->trigger();
+        QCOMPARE(spy.count(), 3);
+    }
+};
+
+namespace {
+// Popup menus under the offscreen platform warn about grabbing on every event; nothing to see.
+QtMessageHandler g_previous = nullptr;
+void quietGrabWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(QLatin1String("This plugin does not support"))) return;
+    g_previous(type, context, text);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    g_previous = qInstallMessageHandler(quietGrabWarnings);
+    QApplication app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_mainwindow.moc"

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "desktop/desktop.h"
+#include "kao/faceeditor.h"
+#include "kao/kaoslots.h"
+#include "kao/randomsource.h"
+#include "store/keys.h"
+#include "store/settingsstore.h"
+#include "windows/dialogs.h"
+#include "windows/mainwindow.h"
+#include "windows/prompts.h"
+#include "windows/remotepalette.h"
+#include "windows/viewmodes.h"
+
+namespace fixture {
+
+/** Records what the windows ask of the desktop; does nothing. */
+class FakeDesktop final : public desktop::Desktop {
+  public:
+    void copyText(const QString& text) override { copies << text; }
+    void beep() override { ++beeps; }
+    void pasteAtCursor() override { ++pastes; }
+    void setTopmost(QWindow*, bool on) override { topmost << on; }
+
+    QStringList copies;
+    int beeps = 0;
+    int pastes = 0;
+    QList<bool> topmost;
+};
+
+/** Answers message boxes and input boxes from a script and records them; never blocks. */
+class ScriptedPrompts final : public windows::Prompts {
+  public:
+    struct Call {
+        QString text;
+        int style;  // -1 for the input box
+        QString title;
+        QString proposed;
+    };
+
+    Answer message(QWidget*, const QString& text, Style style, const QString& title) override {
+        calls.append({text, style, title, {}});
+        if (!answers.isEmpty()) return answers.takeFirst();
+        return style == kOkExclamation ? Ok : Cancel;
+    }
+    std::optional<QString> input(QWidget*, const QString& prompt, const QString& title,
+                                 const QString& proposed) override {
+        calls.append({prompt, -1, title, proposed});
+        return inputAnswer;
+    }
+
+    QList<Answer> answers;
+    std::optional<QString> inputAnswer;
+    QList<Call> calls;
+};
+
+/** Points the store at a fresh folder of its own; the first one also moves XDG_CONFIG_HOME. */
+class FreshStoreFolder {
+  public:
+    FreshStoreFolder() {
+        static QTemporaryDir home;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+    }
+    QString path() const { return m_dir.path(); }
+
+  private:
+    QTemporaryDir m_dir;
+};
+
+/** Both windows and the view modes over a fresh store, a fake desktop and scripted prompts. */
+class Windows {
+  public:
+    Windows() {
+        windows::setPrompts(&prompts);
+        store = std::make_unique<store::SettingsStore>();
+        dialogs = std::make_unique<windows::Dialogs>(editor, kaoSlots, *store);
+        main = std::make_unique<windows::MainWindow>(editor, kaoSlots, *dialogs, desktop, *store,
+                                                     random);
+        palette = std::make_unique<windows::RemotePalette>(*main, editor, kaoSlots, *dialogs,
+                                                           desktop, *store);
+        views = std::make_unique<windows::ViewModes>(*main, *palette, *dialogs, *store);
+    }
+    ~Windows() {
+        views.reset();
+        palette.reset();
+        main.reset();
+        dialogs.reset();
+        windows::setPrompts(nullptr);
+    }
+
+    template <class T = QWidget>
+    T* mainChild(const QString& name) const {
+        return main->findChild<T*>(name);
+    }
+    template <class T = QWidget>
+    T* paletteChild(const QString& name) const {
+        return palette->findChild<T*>(name);
+    }
+    QAction* mainAction(const QString& name) const { return mainChild<QAction>(name); }
+    QAction* paletteAction(const QString& name) const { return paletteChild<QAction>(name); }
+
+    /** Puts a face into slot k and refreshes its buttons. */
+    void setSlot(int k, const kao::Kao& face) {
+        kaoSlots.setSlot(k, face);
+        kaoSlots.refreshKaoButton(k);
+    }
+
+    FreshStoreFolder folder;
+    ScriptedPrompts prompts;
+    FakeDesktop desktop;
+    kao::ClockRandom random;
+    kao::FaceEditor editor;
+    kao::KaoSlots kaoSlots{editor};
+    std::unique_ptr<store::SettingsStore> store;
+    std::unique_ptr<windows::Dialogs> dialogs;
+    std::unique_ptr<windows::MainWindow> main;
+    std::unique_ptr<windows::RemotePalette> palette;
+    std::unique_ptr<windows::ViewModes> views;
+};
+
+}  // namespace fixture

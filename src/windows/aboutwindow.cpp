@@ -73,11 +73,13 @@ AboutWindow::AboutWindow(store::SettingsStore& store, QWidget* parent)
     QLabel* maker =
         addLabel("Label(2)", QStringLiteral("Brackenhue"), twipsRect(2880, 90, 1905, 195), right);
     maker->setFont(pMinchoFont(9, true, true));
-    // The two credit lines' boxes overlap by 60 twips; keep their texts apart.
-    addLabel("Label(3)", QStringLiteral("制作：Brackenhue"), twipsRect(3870, 315, 1905, 195),
-             Qt::AlignRight | Qt::AlignTop);
-    addLabel("Label(4)", QStringLiteral("ご連絡は配布元までお寄せください"),
-             twipsRect(2790, 450, 3030, 195), Qt::AlignRight | Qt::AlignBottom);
+    // The two credit lines' boxes overlap by 60 twips; a smaller type keeps their texts apart.
+    QLabel* credit = addLabel("Label(3)", QStringLiteral("制作：Brackenhue"),
+                              twipsRect(3870, 315, 1905, 195), Qt::AlignRight | Qt::AlignTop);
+    QLabel* contact = addLabel("Label(4)", QStringLiteral("ご連絡は配布元までお寄せください"),
+                               twipsRect(2790, 450, 3030, 195), Qt::AlignRight | Qt::AlignBottom);
+    credit->setFont(pGothicFont(8));
+    contact->setFont(pGothicFont(8));
 
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Picture1"));

@@ -96,6 +96,7 @@ void FileDialog::buildControls() {
     m_dirPcr->setObjectName(QStringLiteral("dirPcr"));
     m_dirPcr->setGeometry(twipsRect(90, 1530, 1770, 1290));
     m_dirPcr->setUniformItemSizes(true);
+    m_dirPcr->setIconSize(QSize(16, 16));
     connect(m_dirPcr, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { setDirectory(item->data(Qt::UserRole).toString()); });
 

@@ -6,3 +6,7 @@ picoran_add_test(tst_partseditor GUI SOURCES tst_partseditor.cpp dialogfixture.h
 picoran_add_test(tst_aboutwindow GUI SOURCES tst_aboutwindow.cpp dialogfixture.h
   LIBS windows LABELS windows)
 picoran_copy_help(tst_aboutwindow)
+
+# Benchmark, not a test: how the file dialog's lists keep up with large folders.
+add_executable(bench_filelist bench_filelist.cpp)
+target_link_libraries(bench_filelist PRIVATE windows)

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (AddressSanitizer, UBSan, libFuzzer) and runs each on
+# its seed corpus for a fixed number of executions.
+#   fuzz/run.sh [RUNS] [libFuzzer options...]     RUNS defaults to 100000
+# With -jobs=N -workers=N among the options, each of the N jobs makes RUNS executions.
+# PICORAN_FUZZ_BUILD names the build folder (default build/fuzz). New inputs the fuzzers
+# find stay in that folder's corpus/, crashes are written next to it as crash-*.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-100000}
+shift $(($# > 0 ? 1 : 0))
+build=${PICORAN_FUZZ_BUILD:-build/fuzz}
+targets=(facefile settings)
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+      -DPICORAN_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" --target fuzzers
+
+for target in "${targets[@]}"; do
+    mkdir -p "$build/corpus/$target"
+    cp fuzz/corpus/"$target"/* "$build/corpus/$target/"
+done
+# The seeds written by the program itself are made fresh, so they follow the writers.
+"$build/fuzz/fuzz_seeds" "$build/corpus/facefile" "$build/corpus/settings"
+
+# A smaller quarantine keeps a long run's memory flat; saved files are synced to disk on
+# every commit, which costs little in memory-backed /dev/shm.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:quarantine_size_mb=64:detect_stack_use_after_return=1}
+[ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=${TMPDIR:-/dev/shm}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+for target in "${targets[@]}"; do
+    echo "== fuzz_$target: $runs runs"
+    # Long enough for an item past the face file's byte limit.
+    "$build/fuzz/fuzz_$target" -runs="$runs" -max_len=12000 -print_final_stats=1 \
+        -artifact_prefix="$build/crash-$target-" "$@" "$build/corpus/$target"
+done

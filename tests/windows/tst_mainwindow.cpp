@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "quietgrabs.h"
 #include "windowfixture.h"
 #include "windows/twips.h"
 
@@ -428,19 +429,5 @@ class TestMainWindow final : public QObject {
     }
 };
 
-namespace {
-// Popup menus under the offscreen platform warn about grabbing on every event; nothing to see.
-QtMessageHandler g_previous = nullptr;
-void quietGrabWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (text.startsWith(QLatin1String("This plugin does not support"))) return;
-    g_previous(type, context, text);
-}
-}  // namespace
-
-int main(int argc, char** argv) {
-    g_previous = qInstallMessageHandler(quietGrabWarnings);
-    QApplication app(argc, argv);
-    TestMainWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+FIXTURE_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

@@ -1,0 +1,294 @@
+#include <QtTest/qtestspontaneevent.h>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "quietgrabs.h"
+#include "windowfixture.h"
+#include "windows/twips.h"
+
+using store::Area;
+using windows::px;
+namespace keys = store::keys;
+
+namespace {
+
+const kao::Kao kSmile{"", "(", "^", "o", "^", "", ")", ""};
+const kao::Kao kSleep{"", "", "", "", "", "", "", ".｡o○ ZZZ"};
+
+// Width in twips that the palette must give the buttons for these captions at this size.
+int expectedWidth(const QStringList& captions, int points) {
+    const QFontMetrics metrics(windows::terminalFont(points));
+    int widest = 0;
+    for (const QString& c : captions) widest = std::max(widest, metrics.horizontalAdvance(c));
+    return widest * windows::kTwipsPerPixel + 180;
+}
+
+int expectedHeight(int points) {
+    return QFontMetrics(windows::terminalFont(points)).height() * windows::kTwipsPerPixel + 150;
+}
+
+void letThePaletteLayOut() {
+    QTest::qWait(20);
+}
+
+}  // namespace
+
+class TestRemotePalette final : public QObject {
+    Q_OBJECT
+  private slots:
+    void loadsHiddenWithItsTitleAndDefaults() {
+        fixture::Windows w;
+        QVERIFY(!w.palette->isVisible());
+        QCOMPARE(w.palette->windowTitle(), QStringLiteral("ﾘﾓｺﾝ ") + kao::appTitle());
+        QCOMPARE(w.palette->columns(), 4);
+        QCOMPARE(w.palette->fontPt(), 10);
+        QVERIFY(w.paletteAction("mnuPopClm(4)")->isChecked());
+        QVERIFY(w.paletteAction("MnuPopFont(10)")->isChecked());
+        QVERIFY(!w.paletteAction("mnuPopTop")->isChecked());
+        QVERIFY(!w.palette->tmrTop()->isActive());
+        QVERIFY(!(w.palette->windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(w.palette->windowFlags() & Qt::WindowMaximizeButtonHint));
+    }
+
+    void menuCaptions_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("file open") << "mnuOpen"
+                                   << "読込(&O)...";
+        QTest::newRow("palette off") << "mnuRcon"
+                                     << "リモコン(非)表示(&R)";
+        QTest::newRow("main on") << "mnuMain"
+                                 << "メイン画面表示(&M)...";
+        QTest::newRow("one column") << "mnuPopClm(1)"
+                                    << " 1 x 16 (&1)";
+        QTest::newRow("two columns") << "mnuPopClm(2)"
+                                     << " 2 x  8 (&2)";
+        QTest::newRow("eight columns") << "mnuPopClm(8)"
+                                       << " 8 x  2 (&8)";
+        QTest::newRow("small") << "MnuPopFont(6)"
+                               << " 6pt. (&S)";
+        QTest::newRow("large") << "MnuPopFont(14)"
+                               << "14pt. (&L)";
+        QTest::newRow("on top") << "mnuPopTop"
+                                << "常時前面(&T)";
+        QTest::newRow("help") << "mnuHelp"
+                              << "ヘルプ トピックの検索(&H)";
+        QTest::newRow("quit") << "mnuClose"
+                              << "ピコラン顔文字の終了(&X)";
+    }
+    void menuCaptions() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        fixture::Windows w;
+        QAction* action = w.paletteAction(name);
+        QVERIFY2(action, qPrintable(name));
+        QCOMPARE(action->text(), caption);
+    }
+
+    void gridFollowsTheColumnChoice_data() {
+        QTest::addColumn<int>("columns");
+        QTest::newRow("1 x 16") << 1;
+        QTest::newRow("2 x 8") << 2;
+        QTest::newRow("4 x 4") << 4;
+        QTest::newRow("8 x 2") << 8;
+    }
+    void gridFollowsTheColumnChoice() {
+        QFETCH(int, columns);
+        fixture::Windows w;
+        w.setSlot(0, kSmile);
+        letThePaletteLayOut();
+        w.paletteAction(QStringLiteral("mnuPopClm(%1)").arg(columns))->trigger();
+        const int width = expectedWidth({"(^o^)"}, 10), height = expectedHeight(10);
+        QCOMPARE(w.palette->btnWidth(), width);
+        QCOMPARE(w.palette->btnHeight(), height);
+        const int rows = 16 / columns;
+        for (int k : {0, 1, 5, 15}) {
+            QCOMPARE(w.palette->btnLeft(k), (k / rows) * width);
+            QCOMPARE(w.palette->btnTop(k), 30 + (k % rows) * height);
+            QCOMPARE(
+                w.paletteChild(QStringLiteral("cmdKao(%1)").arg(k))->geometry(),
+                windows::twipsRect((k / rows) * width, 30 + (k % rows) * height, width, height));
+        }
+        w.palette->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.palette.get()));
+        QTRY_COMPARE(w.palette->centralWidget()->size(),
+                     QSize(px(width * columns), px(30 + height * rows)));
+        int checked = 0;
+        for (int n : {1, 2, 4, 8})
+            checked += w.paletteAction(QStringLiteral("mnuPopClm(%1)").arg(n))->isChecked();
+        QCOMPARE(checked, 1);
+        QVERIFY(w.paletteAction(QStringLiteral("mnuPopClm(%1)").arg(columns))->isChecked());
+    }
+
+    void emptyCaptionsGiveThePaddingAlone() {
+        fixture::Windows w;
+        letThePaletteLayOut();
+        QCOMPARE(w.palette->btnWidth(), 180);
+        QCOMPARE(w.palette->btnHeight(), expectedHeight(10));
+    }
+
+    void aLargerSizeWidensEveryButton() {
+        fixture::Windows w;
+        w.setSlot(0, kSmile);
+        w.setSlot(9, kSleep);
+        letThePaletteLayOut();
+        const int at10 = w.palette->btnWidth();
+        QCOMPARE(at10, expectedWidth({"(^o^)", ".｡o○ ZZZ"}, 10));
+        w.paletteAction("MnuPopFont(14)")->trigger();
+        QCOMPARE(w.palette->btnWidth(), expectedWidth({"(^o^)", ".｡o○ ZZZ"}, 14));
+        QVERIFY(w.palette->btnWidth() > at10);
+        QCOMPARE(w.paletteChild("cmdKao(3)")->font().pointSize(), 14);
+        QVERIFY(!w.paletteAction("MnuPopFont(10)")->isChecked());
+        QVERIFY(w.paletteAction("MnuPopFont(14)")->isChecked());
+        QCOMPARE(w.paletteChild("cmdKao(9)")->width(), px(w.palette->btnWidth()));
+    }
+
+    void writingASlotRemeasures() {
+        fixture::Windows w;
+        letThePaletteLayOut();
+        QCOMPARE(w.palette->btnWidth(), 180);
+        w.editor.setKao(kSleep);
+        QTest::mousePress(w.mainChild("cmdKao(4)"), Qt::RightButton);
+        w.mainAction("MnuPopBtnWrt")->trigger();
+        QCOMPARE(w.palette->caption(4), QStringLiteral(".｡o○ ZZZ"));
+        QCOMPARE(w.palette->btnWidth(), expectedWidth({".｡o○ ZZZ"}, 10));
+    }
+
+    void storedOptionsAreLoaded_data() {
+        QTest::addColumn<QString>("clm");
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("pos");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("onTop");
+        QTest::newRow("stored choices") << "1"
+                                        << "14"
+                                        << "True" << 1 << 14 << true;
+        QTest::newRow("values without a menu item") << "3"
+                                                    << "0"
+                                                    << "False" << 4 << 10 << false;
+        QTest::newRow("not numbers") << "x"
+                                     << ""
+                                     << "maybe" << 4 << 10 << false;
+    }
+    void storedOptionsAreLoaded() {
+        QFETCH(QString, clm);
+        QFETCH(QString, font);
+        QFETCH(QString, pos);
+        QFETCH(int, columns);
+        QFETCH(int, points);
+        QFETCH(bool, onTop);
+        fixture::Windows w;
+        w.store->write(Area::Picoran, keys::kFormRCon, keys::kClm, clm);
+        w.store->write(Area::Picoran, keys::kFormRCon, keys::kFont, font);
+        w.store->write(Area::Picoran, keys::kFormRCon, keys::kPos, pos);
+        w.store->writeTwips(Area::Picoran, keys::kFormRCon, keys::kTop, 1500);
+        w.store->writeTwips(Area::Picoran, keys::kFormRCon, keys::kLeft, 3000);
+        windows::RemotePalette palette(*w.main, w.editor, w.kaoSlots, *w.dialogs, w.desktop,
+                                       *w.store);
+        QCOMPARE(palette.columns(), columns);
+        QCOMPARE(palette.fontPt(), points);
+        QVERIFY(
+            palette.findChild<QAction*>(QStringLiteral("mnuPopClm(%1)").arg(columns))->isChecked());
+        QCOMPARE(palette.findChild<QAction*>("mnuPopTop")->isChecked(), onTop);
+        QCOMPARE(palette.tmrTop()->isActive(), onTop);
+        if (onTop) QCOMPARE(palette.tmrTop()->interval(), 1000);
+        QCOMPARE(palette.pos(), QPoint(200, 100));
+    }
+
+    void alwaysOnTopIsReassertedAndReleased() {
+        fixture::Windows w;
+        w.palette->show();
+        w.paletteAction("mnuPopTop")->trigger();
+        QVERIFY(w.palette->tmrTop()->isActive());
+        QCOMPARE(w.palette->tmrTop()->interval(), 1000);
+        QVERIFY(w.desktop.topmost.isEmpty());  // the first time is a second later
+        QTRY_VERIFY_WITH_TIMEOUT(w.desktop.topmost.contains(true), 2500);
+        w.paletteAction("mnuPopTop")->trigger();
+        QVERIFY(!w.palette->tmrTop()->isActive());
+        QCOMPARE(w.desktop.topmost.last(), false);
+    }
+
+    void leftPressPicksAndReleasePastes() {
+        fixture::Windows w;
+        w.main->show();
+        w.palette->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.palette.get()));
+        w.setSlot(2, kSmile);
+        w.editor.setKao(kao::Kao{});
+        QWidget* button = w.paletteChild("cmdKao(2)");
+        QWidget* handle = w.mainChild("imgDrag");
+        QTest::mousePress(button, Qt::LeftButton);
+        QVERIFY(!handle->isVisible());
+        QCOMPARE(w.editor.currentKao(), kSmile);
+        QCOMPARE(w.desktop.copies, QStringList{" (^o^) "});
+        QCOMPARE(w.palette->windowTitle(), QStringLiteral(" (^o^) "));
+        QCOMPARE(button->cursor().shape(), Qt::BitmapCursor);
+        QTest::mouseRelease(button, Qt::LeftButton);
+        QCOMPARE(w.desktop.pastes, 1);
+        QVERIFY(handle->isVisible());
+        QCOMPARE(button->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void rightPressOpensTheSlotPopup() {
+        fixture::Windows w;
+        w.main->show();
+        w.palette->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.palette.get()));
+        w.setSlot(7, kSmile);
+        w.editor.setKao(kao::Kao{});
+        QTest::mousePress(w.paletteChild("cmdKao(7)"), Qt::RightButton);
+        QTRY_VERIFY(w.main->buttonMenu()->isVisible());
+        QCOMPARE(w.kaoSlots.popSlot(), 7);
+        QCOMPARE(w.editor.currentKao(), kao::Kao{});
+        QVERIFY(w.mainChild("imgDrag")->isVisible());
+        w.main->buttonMenu()->hide();
+    }
+
+    void theUsersCloseAsksForTheShutdown() {
+        fixture::Windows w;
+        w.palette->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.palette.get()));
+        w.paletteAction("mnuPopClm(2)")->trigger();
+        QSignalSpy shutdown(w.palette.get(), &windows::RemotePalette::shutdownRequested);
+        QSignalSpy refused(w.palette.get(), &windows::RemotePalette::closeRefused);
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        // Through event() itself: sendEvent() would clear the spontaneous flag.
+        static_cast<QObject*>(w.palette.get())->event(&close);
+        QCOMPARE(shutdown.count(), 1);
+        QCOMPARE(refused.count(), 0);
+        QVERIFY(!close.isAccepted());
+        QCOMPARE(w.store->read(Area::Picoran, keys::kFormRCon, keys::kClm, ""), "2");
+        QCOMPARE(w.store->read(Area::Picoran, keys::kFormRCon, keys::kFont, ""), "10");
+        QCOMPARE(w.store->read(Area::Picoran, keys::kFormRCon, keys::kPos, ""), "False");
+        QCOMPARE(w.store->read(Area::Picoran, keys::kFormRCon, keys::kMMain, ""), "False");
+        w.paletteAction("mnuClose")->trigger();
+        QCOMPARE(shutdown.count(), 2);
+    }
+
+    void anyOtherCloseIsRefused() {
+        fixture::Windows w;
+        w.views->showBoth();
+        w.paletteAction("mnuPopTop")->trigger();
+        QSignalSpy shutdown(w.palette.get(), &windows::RemotePalette::shutdownRequested);
+        QVERIFY(!w.palette->close());
+        QCOMPARE(shutdown.count(), 0);
+        QCOMPARE(w.store->read(Area::Picoran, keys::kFormRCon, keys::kPos, ""), "True");
+        QVERIFY(!w.palette->isVisible());
+        QVERIFY(w.main->isVisible());
+        QVERIFY(!w.main->isCompact());
+        QVERIFY(!w.mainAction("mnuRCon")->isChecked());
+        QVERIFY(!w.paletteAction("mnuPopTop")->isChecked());
+        QVERIFY(!w.palette->tmrTop()->isActive());
+    }
+};
+
+FIXTURE_TEST_MAIN(TestRemotePalette)
+#include "tst_remotepalette.moc"

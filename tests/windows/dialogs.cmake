@@ -6,6 +6,9 @@ picoran_add_test(tst_partseditor GUI SOURCES tst_partseditor.cpp dialogfixture.h
 picoran_add_test(tst_aboutwindow GUI SOURCES tst_aboutwindow.cpp dialogfixture.h
   LIBS windows LABELS windows)
 picoran_copy_help(tst_aboutwindow)
+picoran_add_test(tst_dialogwiring GUI SOURCES tst_dialogwiring.cpp windowfixture.h quietgrabs.h
+  LIBS windows LABELS windows)
+picoran_copy_help(tst_dialogwiring)
 
 # Benchmark, not a test: how the file dialog's lists keep up with large folders.
 add_executable(bench_filelist bench_filelist.cpp)

@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every target and runs every test.
-# PICORAN_SANITIZE=1 builds and runs the suite under AddressSanitizer and UBSan instead.
+# Installs what is missing, builds every target and runs every test, then builds the fuzz
+# targets with clang and runs each briefly on its seeds.
+# With CI=true or PICORAN_SANITIZE=1 it then also builds and runs the whole suite under
+# AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
-build=build/test
-flags=()
-if [ "${PICORAN_SANITIZE:-0}" = 1 ]; then
-    build=build/sanitize
-    flags+=(-DPICORAN_SANITIZE=ON)
+
+suite() {  # build folder, then extra CMake options
+    local build=$1
+    shift
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake --build "$build"
+    ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+}
+
+suite build/test
+PICORAN_FUZZ_BUILD=build/fuzz fuzz/run.sh 1000
+
+if [ "${CI:-}" = true ] || [ "${PICORAN_SANITIZE:-0}" = 1 ]; then
+    # Qt keeps allocations of its own until exit; reporting them as leaks is only noise.
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    suite build/sanitize -DPICORAN_SANITIZE=ON
 fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}"
-cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

@@ -514,13 +514,15 @@ void TestFileDialog::deleteFile() {
 
 void TestFileDialog::unreadableFiles_data() {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("binary") << QByteArray("\x00\xFF\x81\"\r\n\x1A\x00\x82", 8).repeated(64);
-    QTest::newRow("one endless item") << ('"' + QByteArray(1 << 20, 'a'));
+    QTest::addColumn<int>("messages");
+    QTest::newRow("empty") << QByteArray() << 1;
+    QTest::newRow("binary") << QByteArray("\x00\xFF\x81\"\r\n\x1A\x00\x82", 8).repeated(64) << 1;
+    QTest::newRow("one endless item") << ('"' + QByteArray(1 << 20, 'a')) << 1;
+    // Undecodable bytes and unquoted items are still items: the file reads.
     QTest::newRow("invalid shift-jis")
-        << quotedLines(QList<QByteArray>(131, "\x81\x81\x81\xFC\xFC\x85"));
+        << quotedLines(QList<QByteArray>(131, "\x81\x81\x81\xFC\xFC\x85")) << 0;
     QTest::newRow("unquoted and stray commas")
-        << QByteArray(",,,,\r\n  \"a\"junk,b  ,\r\n").repeated(80);
+        << QByteArray(",,,,\r\n  \"a\"junk,b  ,\r\n").repeated(80) << 0;
 }
 
 void TestFileDialog::unreadableFiles() {
@@ -528,7 +530,7 @@ void TestFileDialog::unreadableFiles() {
     writeAll(m_f->files.filePath("bad.pcr"), bytes);
     FileDialog* dialog = open(FileCommand::Open);
     clickFile(dialog, "bad.pcr");
-    QVERIFY(m_f->prompts.calls.size() <= 1);
+    QTEST(int(m_f->prompts.calls.size()), "messages");
     for (const auto& call : m_f->prompts.calls) QCOMPARE(call.text, kBadName);
     QCOMPARE(m_f->dialogs->fileDialog(), dialog);
     // Still usable afterwards.

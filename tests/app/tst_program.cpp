@@ -1,0 +1,294 @@
+#include <QtTest/qtestspontaneevent.h>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QLockFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <csignal>
+
+#include "../windows/quietgrabs.h"
+#include "../windows/windowfixture.h"
+#include "app/program.h"
+#include "app/singleinstance.h"
+#include "kao/defaults.h"
+
+using store::Area;
+namespace keys = store::keys;
+
+namespace {
+
+const kao::Kao kSmile{"", "(", "^", "o", "^", "", ")", ""};
+
+/** One run of the program over the folder's store, ending in-process. */
+struct Run {
+    Run() : desktop(new fixture::FakeDesktop), program(std::unique_ptr<desktop::Desktop>(desktop)) {
+        program.setExitFunction([this](int code) { exits << code; });
+    }
+    template <class T = QWidget>
+    T* mainChild(const QString& name) const {
+        return program.mainWindow().findChild<T*>(name);
+    }
+
+    fixture::FakeDesktop* desktop;
+    app::Program program;
+    QList<int> exits;
+};
+
+/** Records the main window's titles as they change. */
+class TitleLog final : public QObject {
+  public:
+    TitleLog() { qApp->installEventFilter(this); }
+    ~TitleLog() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowTitleChange && watched->objectName() == "frmMain")
+            titles << static_cast<QWidget*>(watched)->windowTitle();
+        return false;
+    }
+    QStringList titles;
+};
+
+}  // namespace
+
+class TestProgram final : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase() {
+        QVERIFY(m_runtime.isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    }
+    void init() { windows::setPrompts(&m_prompts); }
+    void cleanup() {
+        windows::setPrompts(nullptr);
+        m_prompts = {};
+    }
+
+    void firstRunSeedsTheDefaults() {
+        fixture::FreshStoreFolder folder;
+        Run run;
+        QVERIFY(run.program.startUp());
+        kao::FaceEditor& editor = run.program.editor();
+        for (int c = 0; c < kao::kColumns; ++c) {
+            QCOMPARE(editor.list(c).size(), 24);
+            QCOMPARE(run.mainChild<QComboBox>(QStringLiteral("cboBuhin(%1)").arg(c))->count(), 24);
+            QCOMPARE(editor.list(c).at(0), kao::defaultBuhin()[0][c]);
+        }
+        const QStringList faces{"(^o^)", "(ｰ_ｰ#)", "(;_;)", "o(^^)o"};
+        for (int k = 0; k < 4; ++k)
+            QCOMPARE(run.mainChild<QPushButton>(QStringLiteral("cmdKao(%1)").arg(k))->text(),
+                     faces[k]);
+        QCOMPARE(run.mainChild<QPushButton>("cmdKao(4)")->text(), QString());
+        QCOMPARE(editor.currentKao(), kao::Kao{});
+        QCOMPARE(run.mainChild<QComboBox>("cboBuhin(1)")->currentText(), QString());
+        QVERIFY(!editor.undoEnabled());
+        QCOMPARE(run.program.mainWindow().windowTitle(), kao::appTitle());
+        QVERIFY(run.program.mainWindow().isVisible());
+        QVERIFY(!run.program.mainWindow().isCompact());
+        QVERIFY(!run.program.palette().isVisible());
+        QVERIFY(m_prompts.calls.isEmpty());
+
+        run.program.shutDown();
+        QCOMPARE(run.exits, QList<int>{0});
+        store::SettingsStore stored;
+        for (int c = 0; c < kao::kColumns; ++c) {
+            for (int e = 0; e < 16; ++e)
+                QCOMPARE(stored.read(Area::Picoran, keys::kCboBuhin, keys::indexKey(c, e), "?"),
+                         editor.list(c).at(e));
+            QCOMPARE(stored.read(Area::Picoran, keys::kCboBuhin, keys::indexKey(c, 16), "none"),
+                     "none");
+        }
+        QCOMPARE(stored.read(Area::Picoran, keys::kKao, keys::indexKey(0, 3), "?"), "o");
+        const QDateTime initdate = stored.readDate(Area::Picoran, keys::kUser, keys::kInitDate);
+        QVERIFY(initdate.isValid());
+        QVERIFY(qAbs(initdate.secsTo(QDateTime::currentDateTime())) < 60);
+        QCOMPARE(stored.read(Area::Common, keys::kPath, keys::kPicoran, ""),
+                 QCoreApplication::applicationDirPath());
+        QVERIFY(m_prompts.calls.isEmpty());
+    }
+
+    void secondRunRestoresTheLastFace() {
+        fixture::FreshStoreFolder folder;
+        QDateTime first;
+        {
+            Run run;
+            QVERIFY(run.program.startUp());
+            run.program.editor().setKao(kSmile);
+            run.program.mainWindow().mnuMe()->trigger();
+            first = run.program.initDate();
+            run.program.shutDown();
+        }
+        Run run;
+        QVERIFY(run.program.startUp());
+        QCOMPARE(run.program.editor().currentKao(), kSmile);
+        QCOMPARE(run.mainChild<QComboBox>("cboBuhin(3)")->currentText(), QStringLiteral("o"));
+        QVERIFY(!run.program.editor().undoEnabled());
+        for (int c = 0; c < kao::kColumns; ++c) QCOMPARE(run.program.editor().list(c).size(), 16);
+        QCOMPARE(run.program.initDate().toSecsSinceEpoch(), first.toSecsSinceEpoch());
+        QVERIFY(!run.program.mainWindow().mnuMe()->isChecked());
+        QVERIFY(!run.program.editor().eyeLinkage());
+    }
+
+    void theTitleIsDrawnWhileLoading() {
+        fixture::FreshStoreFolder folder;
+        TitleLog log;
+        Run run;
+        QVERIFY(run.program.startUp());
+        const QString t = kao::appTitle();
+        QCOMPARE(log.titles, (QStringList{t, ")" + t, "_^)" + t, "＼(^_^)" + t, t}));
+    }
+
+    void theStoredViewIsSettled() {
+        fixture::FreshStoreFolder folder;
+        {
+            store::SettingsStore stored;
+            stored.write(Area::Picoran, keys::kFormRCon, keys::kMMain, "False");
+            stored.write(Area::Picoran, keys::kFormMain, keys::kRCon, "False");
+        }
+        Run run;
+        QVERIFY(run.program.startUp());
+        // The provisional view stores "rcon" True, so the palette is shown alone.
+        QVERIFY(run.program.palette().isVisible());
+        QVERIFY(!run.program.mainWindow().isVisible());
+        QVERIFY(run.program.mainWindow().mnuRCon()->isChecked());
+    }
+
+    void everyWayOfQuittingShutsDown_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("main window closed") << "main close";
+        QTest::newRow("end button") << "cmdEnd";
+        QTest::newRow("end menu item") << "mnuEnd";
+        QTest::newRow("palette quit item") << "mnuClose";
+        QTest::newRow("palette closed by the user") << "palette close";
+    }
+    void everyWayOfQuittingShutsDown() {
+        QFETCH(QString, way);
+        fixture::FreshStoreFolder folder;
+        Run run;
+        QVERIFY(run.program.startUp());
+        run.program.mainWindow().mnuRCon()->trigger();  // both windows
+        run.program.editor().setKao(kSmile);
+        windows::RemotePalette& palette = run.program.palette();
+        if (way == "main close") {
+            run.program.mainWindow().close();
+        } else if (way == "cmdEnd") {
+            QTest::mouseClick(run.mainChild("cmdEnd"), Qt::LeftButton);
+        } else if (way == "palette close") {
+            QCloseEvent close;
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            static_cast<QObject*>(&palette)->event(&close);
+        } else {
+            QWidget* owner =
+                way == "mnuEnd" ? static_cast<QWidget*>(&run.program.mainWindow()) : &palette;
+            owner->findChild<QAction*>(way)->trigger();
+        }
+        QCOMPARE(run.exits, QList<int>{0});
+        QVERIFY(run.program.hasEnded());
+        store::SettingsStore stored;
+        QCOMPARE(stored.read(Area::Picoran, keys::kFormMain, keys::kRCon, ""), "True");
+        QCOMPARE(stored.read(Area::Picoran, keys::kLastKao, "2", ""), "^");
+        QCOMPARE(stored.read(Area::Picoran, keys::kFormRCon, keys::kMMain, ""), "True");
+        // Nothing runs after the end.
+        run.program.shutDown();
+        run.program.mainWindow().close();
+        QCOMPARE(run.exits, QList<int>{0});
+    }
+
+    void secondInstance_data() {
+        QTest::addColumn<QList<windows::Prompts::Answer>>("answers");
+        QTest::addColumn<bool>("starts");
+        using P = windows::Prompts;
+        QTest::newRow("abort ends at once") << QList<P::Answer>{P::Abort} << false;
+        QTest::newRow("ignore starts anyway") << QList<P::Answer>{P::Ignore} << true;
+        QTest::newRow("retry asks again")
+            << QList<P::Answer>{P::Retry, P::Retry, P::Ignore} << true;
+    }
+    void secondInstance() {
+        QFETCH(QList<windows::Prompts::Answer>, answers);
+        QFETCH(bool, starts);
+        fixture::FreshStoreFolder folder;
+        QLockFile other(app::SingleInstance::defaultLockPath());
+        QVERIFY(other.tryLock(0));
+        m_prompts.answers = answers;
+        Run run;
+        QCOMPARE(run.program.startUp(), starts);
+        QCOMPARE(m_prompts.calls.size(), answers.size());
+        for (const auto& call : m_prompts.calls) {
+            QCOMPARE(call.text,
+                     QStringLiteral("ピコラン顔文字は、二つ以上同時に起動しないでください。"));
+            QCOMPARE(call.style, int(windows::Prompts::kAbortRetryIgnoreStop));
+            QCOMPARE(call.title, QStringLiteral("Brackenhue"));
+        }
+        if (!starts) {
+            for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!w->isVisible());
+        }
+    }
+
+    void aCrashedInstancesLockDoesNotCount() {
+        fixture::FreshStoreFolder folder;
+        const QString path = app::SingleInstance::defaultLockPath();
+        QByteArray contents;
+        {
+            QLockFile crashed(path);
+            QVERIFY(crashed.tryLock(0));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            contents = file.readAll();
+        }
+        // The same lock, left by a process that is gone.
+        QProcess gone;
+        gone.start("true");
+        QVERIFY(gone.waitForFinished());
+        const qint64 deadPid = gone.processId() ? gone.processId() : 999999;
+        contents = QByteArray::number(deadPid) + contents.mid(contents.indexOf('\n'));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        file.close();
+        Run run;
+        QVERIFY(run.program.startUp());
+        QVERIFY(m_prompts.calls.isEmpty());
+    }
+
+    void aStoreThatCannotBeWrittenIsReported() {
+        fixture::FreshStoreFolder folder;
+        QString file;
+        {
+            store::SettingsStore probe;
+            file = probe.fileName(Area::Picoran);
+        }
+        // A folder where the settings file belongs: nothing can be written there.
+        QVERIFY(QDir().mkpath(file));
+        Run run;
+        QVERIFY(run.program.startUp());
+        run.program.shutDown();
+        QCOMPARE(m_prompts.calls.size(), 1);
+        const auto& call = m_prompts.calls.first();
+        QVERIFY2(call.text.contains(file), qPrintable(call.text));
+        QCOMPARE(call.style, int(windows::Prompts::kOkExclamation));
+        QCOMPARE(call.title, kao::appTitle());
+        QCOMPARE(run.exits, QList<int>{0});
+    }
+
+    void sigtermStoresEverythingQuietly() {
+        fixture::FreshStoreFolder folder;
+        Run run;
+        QVERIFY(run.program.startUp());
+        run.program.editor().setKao(kSmile);
+        std::raise(SIGTERM);
+        QTRY_COMPARE(run.exits, QList<int>{0});
+        store::SettingsStore stored;
+        QCOMPARE(stored.read(Area::Picoran, keys::kLastKao, "1", ""), "(");
+        QVERIFY(stored.readDate(Area::Picoran, keys::kUser, keys::kInitDate).isValid());
+        QVERIFY(m_prompts.calls.isEmpty());
+    }
+
+  private:
+    QTemporaryDir m_runtime;
+    fixture::ScriptedPrompts m_prompts;
+};
+
+FIXTURE_TEST_MAIN(TestProgram)
+#include "tst_program.moc"

@@ -340,7 +340,8 @@ bool FileDialog::readKaoFile(const QString& path) {
 bool FileDialog::readKaoFileHeader(const QString& path) {
     store::FaceFileReader reader(path);
     QString item;
-    bool ok = reader.open();
+    // Only plain files: opening a pipe or a device could wait forever.
+    bool ok = QFileInfo(path).isFile() && reader.open();
     if (ok) refreshFiles();
     for (int i = 0; ok && i < kao::kSlots * kao::kColumns; ++i) ok = reader.readItem(&item);
     if (ok && (ok = reader.readItem(&item))) setFileTitle(item);

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -366,6 +368,8 @@ void TestFileDialog::previewOfMissingName_data() {
 void TestFileDialog::previewOfMissingName() {
     QFETCH(FileCommand, command);
     QFETCH(bool, closes);
+    // A pipe of that name is no file either, and must not keep the dialog waiting.
+    QVERIFY(::mkfifo(QFile::encodeName(m_f->files.filePath("nothing.pcr")).constData(), 0600) == 0);
     FileDialog* dialog = open(command);
     setName(dialog, "nothing.pcr");
     click(dialog, "cmdPre");

@@ -28,8 +28,8 @@ bool SingleInstance::acquire() {
         const Prompts::Answer answer = windows::prompts().message(
             nullptr, QStringLiteral("ピコラン顔文字は、二つ以上同時に起動しないでください。"),
             Prompts::kAbortRetryIgnoreStop, QStringLiteral("Brackenhue"));
-        if (answer == Prompts::Abort) return false;
         if (answer == Prompts::Ignore) return true;
+        if (answer != Prompts::Retry) return false;
     }
     return true;
 }

@@ -5,3 +5,11 @@ picoran_add_test(tst_remotepalette GUI SOURCES tst_remotepalette.cpp windowfixtu
   LIBS windows LABELS windows)
 picoran_add_test(tst_viewmodes GUI SOURCES tst_viewmodes.cpp windowfixture.h quietgrabs.h
   LIBS windows LABELS windows)
+
+# A face dragged from the palette into another program, on the X server of the desktop tests.
+if(TARGET X11::Xtst AND TARGET paste_target)
+  picoran_add_x11_test(tst_palettedrag_x11 SOURCES tst_palettedrag_x11.cpp windowfixture.h
+                       LIBS app X11::Xtst LABELS windows)
+  target_compile_definitions(tst_palettedrag_x11 PRIVATE PASTE_TARGET="$<TARGET_FILE:paste_target>")
+  add_dependencies(tst_palettedrag_x11 paste_target)
+endif()

@@ -1,0 +1,125 @@
+// A face dragged from the palette into another application's text field, on a real X server.
+
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/program.h"
+#include "kao/faceeditor.h"
+#include "store/keys.h"
+#include "store/settingsstore.h"
+#include "windowfixture.h"
+#include "windows/remotepalette.h"
+
+// Xlib last: its macros clash with Qt's names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+/** The user's hand: pointer and buttons through XTest on a connection of its own. */
+class Hand {
+  public:
+    Hand() : m_display(XOpenDisplay(nullptr)) {}
+    ~Hand() {
+        if (m_display) XCloseDisplay(m_display);
+    }
+    bool isOpen() const { return m_display != nullptr; }
+    void moveTo(QPoint at) {
+        XTestFakeMotionEvent(m_display, -1, at.x(), at.y(), CurrentTime);
+        XSync(m_display, False);
+    }
+    void button(bool down) {
+        XTestFakeButtonEvent(m_display, 1, down ? True : False, CurrentTime);
+        XSync(m_display, False);
+    }
+    /** Centre of a window in root coordinates. */
+    QPoint centre(unsigned long window) {
+        Window root = 0, child = 0;
+        int x = 0, y = 0, rx = 0, ry = 0;
+        unsigned int w = 0, h = 0, border = 0, depth = 0;
+        if (!XGetGeometry(m_display, window, &root, &x, &y, &w, &h, &border, &depth)) return {};
+        XTranslateCoordinates(m_display, window, root, 0, 0, &rx, &ry, &child);
+        return QPoint(rx + int(w) / 2, ry + int(h) / 2);
+    }
+
+  private:
+    Display* m_display;
+};
+
+/** The paste target program: a text field that prints every text arriving in it. */
+class Target {
+  public:
+    Target() { m_process.start(QStringLiteral(PASTE_TARGET)); }
+    ~Target() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    void poll() {
+        while (m_process.canReadLine()) {
+            const QString line = QString::fromUtf8(m_process.readLine()).chopped(1);
+            if (line.startsWith(QLatin1String("ready "))) window = line.mid(6).toULong();
+            if (line.startsWith(QLatin1String("got:"))) received << line.mid(4);
+        }
+    }
+    unsigned long window = 0;
+    QStringList received;
+
+  private:
+    QProcess m_process;
+};
+
+}  // namespace
+
+class TestPaletteDragX11 final : public QObject {
+    Q_OBJECT
+  private slots:
+    void aFaceDraggedFromThePaletteArrives() {
+        QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        fixture::FreshStoreFolder folder;
+        {
+            // Palette alone, away from the target's corner.
+            store::SettingsStore stored;
+            using store::Area;
+            namespace keys = store::keys;
+            stored.write(Area::Picoran, keys::kFormRCon, keys::kMMain, "False");
+            stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kTop, 500 * 15);
+            stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kLeft, 700 * 15);
+        }
+        Hand hand;
+        QVERIFY(hand.isOpen());
+        Target target;
+        QTRY_VERIFY_WITH_TIMEOUT((target.poll(), target.window != 0), kWaitMs);
+
+        app::Program program;  // the real desktop
+        program.setExitFunction([](int) {});
+        QVERIFY(program.startUp());
+        windows::RemotePalette& palette = program.palette();
+        QVERIFY(QTest::qWaitForWindowExposed(&palette));
+        auto* button = palette.findChild<QPushButton*>(QStringLiteral("cmdKao(0)"));
+        QTRY_COMPARE(button->text(), QStringLiteral("(^o^)"));
+        QTest::qWait(200);  // the palette's first layout
+
+        hand.moveTo(button->mapToGlobal(button->rect().center()));
+        QTest::qWait(100);
+        hand.button(true);
+        QTRY_COMPARE_WITH_TIMEOUT(program.editor().gousei(), QStringLiteral(" (^o^) "), kWaitMs);
+        const QPoint from = button->mapToGlobal(button->rect().center());
+        const QPoint to = hand.centre(target.window);
+        for (int step = 1; step <= 10; ++step) {
+            hand.moveTo(from + (to - from) * step / 10);
+            QTest::qWait(20);
+        }
+        hand.button(false);
+        QTRY_VERIFY_WITH_TIMEOUT((target.poll(), !target.received.isEmpty()), kWaitMs);
+        QCOMPARE(target.received, QStringList{" (^o^) "});
+        QVERIFY(program.mainWindow().findChild<QWidget*>("imgDrag")->isVisibleTo(
+            &program.mainWindow()));
+    }
+};
+
+QTEST_MAIN(TestPaletteDragX11)
+#include "tst_palettedrag_x11.moc"

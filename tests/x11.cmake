@@ -21,8 +21,9 @@ function(picoran_add_x11_test name)
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   add_test(NAME ${name}
            COMMAND ${PICORAN_X11_SCRIPTS}/x11run.sh ${PICORAN_X11_DIR} $<TARGET_FILE:${name}>)
+  set(env "LC_ALL=C.UTF-8" ${T_ENV})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "LC_ALL=C.UTF-8;${T_ENV}"
+    ENVIRONMENT "${env}"
     FIXTURES_REQUIRED picoran_x11
     RESOURCE_LOCK picoran_x11_display
     TIMEOUT 300

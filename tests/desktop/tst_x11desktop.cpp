@@ -95,6 +95,8 @@ class TestX11Desktop final : public QObject {
     void activateOwn();
     /** Types a key into the focused window and waits for it in our own field. */
     void typeSentinelIntoOwn();
+    /** A face pressed on our window and released over another one. */
+    void pasteFromOwnInto(WindowId window, const QString& face);
 
     /** How the last paste ended; fails the test when there was none. */
     PasteOutcome lastPaste() const { return m_desktop->lastPaste().value_or(PasteOutcome(-1)); }
@@ -138,6 +140,16 @@ void TestX11Desktop::typeSentinelIntoOwn() {
     QTRY_COMPARE_WITH_TIMEOUT(m_own.text(), QStringLiteral("z"), kArriveMs);
 }
 
+void TestX11Desktop::pasteFromOwnInto(WindowId window, const QString& face) {
+    pointAt(window);
+    if (QTest::currentTestFailed()) return;
+    activateOwn();
+    if (QTest::currentTestFailed()) return;
+    m_desktop->copyText(face);
+    m_desktop->pasteAtCursor();
+    QCOMPARE(lastPaste(), PasteOutcome::Pasted);
+}
+
 void TestX11Desktop::copySetsClipboardAndSelection() {
     const QString face = QStringLiteral(" ＼(^o^)／ ");
     m_desktop->copyText(face);
@@ -157,11 +169,8 @@ void TestX11Desktop::pasteIntoQtField_data() {
 void TestX11Desktop::pasteIntoQtField() {
     QFETCH(QString, face);
     PasteTarget target;
-    pointAt(target.window());
-    activateOwn();
-    m_desktop->copyText(face);
-    m_desktop->pasteAtCursor();
-    QCOMPARE(lastPaste(), PasteOutcome::Pasted);
+    pasteFromOwnInto(target.window(), face);
+    if (QTest::currentTestFailed()) return;
     QTRY_VERIFY_WITH_TIMEOUT(!target.received().isEmpty(), kArriveMs);
     QCOMPARE(target.received(), QStringList{face});
 }
@@ -190,11 +199,8 @@ void TestX11Desktop::pasteIntoXterm() {
                  QStringLiteral("sh"), idFile, received});
     QVERIFY(xterm.waitForStarted(kStartMs));
     QTRY_VERIFY_WITH_TIMEOUT(fileText(idFile).endsWith(QLatin1Char('\n')), kStartMs);
-    pointAt(fileText(idFile).trimmed().toULong());
-    activateOwn();
-    m_desktop->copyText(face);
-    m_desktop->pasteAtCursor();
-    QCOMPARE(lastPaste(), PasteOutcome::Pasted);
+    pasteFromOwnInto(fileText(idFile).trimmed().toULong(), face);
+    if (QTest::currentTestFailed()) return;
     QTRY_COMPARE_WITH_TIMEOUT(fileText(received), face, kArriveMs);
     xterm.kill();
     xterm.waitForFinished();

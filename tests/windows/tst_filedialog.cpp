@@ -95,6 +95,7 @@ class TestFileDialog final : public QObject {
     void unreadableFiles();
     void faceTextIsNeverMarkup();
     void navigationAndFileList();
+    void readingRefreshesTheList();
     void closeStoresAndLoadRestores();
     void workingSetOutlivesDialog();
 
@@ -592,6 +593,26 @@ void TestFileDialog::navigationAndFileList() {
     drives->setCurrentIndex(drives->findText("/"));
     emit drives->activated(drives->currentIndex());
     QCOMPARE(dialog->directory(), "/");
+}
+
+void TestFileDialog::readingRefreshesTheList() {
+    writeSample("b.pcr");
+    FileDialog* dialog = open(FileCommand::Open);
+    auto* files = dialog->findChild<QListWidget*>("filPcr");
+    QCOMPARE(files->count(), 1);
+    // Files come and go behind the dialog's back; reading one lists the folder again and
+    // keeps the clicked file selected.
+    writeSample("a.pcr");
+    writeSample("c.pcr");
+    clickFile(dialog, "b.pcr");
+    QCOMPARE(files->count(), 3);
+    QCOMPARE(files->currentItem()->text(), "b.pcr");
+    QCOMPARE(dialog->windowTitle(), "b.pcr   by 作者");
+    QVERIFY(QFile::remove(m_f->files.filePath("a.pcr")));
+    clickFile(dialog, "c.pcr");
+    QCOMPARE(files->count(), 2);
+    QCOMPARE(files->currentItem()->text(), "c.pcr");
+    QVERIFY(m_f->prompts.calls.isEmpty());
 }
 
 void TestFileDialog::closeStoresAndLoadRestores() {

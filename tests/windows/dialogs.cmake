@@ -3,10 +3,11 @@ picoran_add_test(tst_filedialog GUI SOURCES tst_filedialog.cpp dialogfixture.h
   LIBS windows LABELS windows)
 picoran_add_test(tst_partseditor GUI SOURCES tst_partseditor.cpp dialogfixture.h
   LIBS windows LABELS windows)
-picoran_add_test(tst_aboutwindow GUI SOURCES tst_aboutwindow.cpp dialogfixture.h
+picoran_add_test(tst_aboutwindow GUI SOURCES tst_aboutwindow.cpp dialogfixture.h urlcatcher.h
   LIBS windows LABELS windows)
 picoran_copy_help(tst_aboutwindow)
 picoran_add_test(tst_dialogwiring GUI SOURCES tst_dialogwiring.cpp windowfixture.h quietgrabs.h
+  urlcatcher.h
   LIBS windows LABELS windows)
 picoran_copy_help(tst_dialogwiring)
 

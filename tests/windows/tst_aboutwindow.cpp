@@ -11,6 +11,7 @@
 #include "dialogfixture.h"
 #include "store/facefile.h"
 #include "store/keys.h"
+#include "urlcatcher.h"
 #include "windows/aboutwindow.h"
 #include "windows/filedialog.h"
 #include "windows/help.h"
@@ -22,21 +23,10 @@ using testing::DialogFixture;
 using windows::AboutWindow;
 namespace keys = store::keys;
 
-// Takes the place of the desktop's viewer for file addresses.
-class UrlCatcher final : public QObject {
-    Q_OBJECT
-  public slots:
-    void open(const QUrl& url) { urls << url; }
-
-  public:
-    QList<QUrl> urls;
-};
-
 class TestAboutWindow final : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -59,17 +49,12 @@ class TestAboutWindow final : public QObject {
 
     QTemporaryDir m_xdg;
     std::unique_ptr<DialogFixture> m_f;
-    UrlCatcher m_catcher;
+    testing::UrlCatcher m_catcher;
 };
 
 void TestAboutWindow::initTestCase() {
     QVERIFY(m_xdg.isValid());
     DialogFixture::initConfigHome(m_xdg);
-    QDesktopServices::setUrlHandler("file", &m_catcher, "open");
-}
-
-void TestAboutWindow::cleanupTestCase() {
-    QDesktopServices::unsetUrlHandler("file");
 }
 
 void TestAboutWindow::init() {

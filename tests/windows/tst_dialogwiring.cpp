@@ -10,6 +10,7 @@
 
 #include "quietgrabs.h"
 #include "store/facefile.h"
+#include "urlcatcher.h"
 #include "windowfixture.h"
 #include "windows/aboutwindow.h"
 #include "windows/filedialog.h"
@@ -19,21 +20,10 @@
 using store::Area;
 namespace keys = store::keys;
 
-// Takes the place of the desktop's viewer for file addresses.
-class UrlCatcher final : public QObject {
-    Q_OBJECT
-  public slots:
-    void open(const QUrl& url) { urls << url; }
-
-  public:
-    QList<QUrl> urls;
-};
-
 class TestDialogWiring final : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -49,16 +39,11 @@ class TestDialogWiring final : public QObject {
 
     std::unique_ptr<fixture::Windows> m_w;
     QTemporaryDir m_files;
-    UrlCatcher m_catcher;
+    testing::UrlCatcher m_catcher;
 };
 
 void TestDialogWiring::initTestCase() {
     QVERIFY(m_files.isValid());
-    QDesktopServices::setUrlHandler("file", &m_catcher, "open");
-}
-
-void TestDialogWiring::cleanupTestCase() {
-    QDesktopServices::unsetUrlHandler("file");
 }
 
 void TestDialogWiring::init() {

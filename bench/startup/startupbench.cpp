@@ -1,8 +1,15 @@
 // Start-up benchmark: time from starting a program to its main window being viewable on the
 // X server, and its resident memory shortly after, for the program and for a baseline Qt
-// window, alternating runs; prints the medians and the two ratios.
+// window (once with Latin captions, once with Japanese ones in the Japanese fonts), in
+// alternating runs; prints the medians and the ratios.
 //   startup_bench PROGRAM PROGRAM_TITLE BASELINE BASELINE_TITLE [RUNS]
 // Needs DISPLAY; run-startup.sh starts a private server for it.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -12,14 +19,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 extern char** environ;
 
@@ -38,8 +39,8 @@ unsigned long cardinal(Display* d, Window w, Atom property) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     unsigned long value = 0;
-    if (XGetWindowProperty(d, w, property, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success &&
+    if (XGetWindowProperty(d, w, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
         data && count == 1 && format == 32)
         value = *reinterpret_cast<unsigned long*>(data);
     if (data) XFree(data);
@@ -99,9 +100,19 @@ long residentKb(pid_t pid) {
     return -1;
 }
 
-pid_t start(const QByteArray& program) {
+struct Command {
+    QByteArray program;
+    QByteArray argument;  // empty: none
+    QString title;
+};
+
+pid_t start(const Command& command) {
     pid_t pid = 0;
-    char* argv[] = {const_cast<char*>(program.constData()), nullptr};
+    char* argv[] = {
+        const_cast<char*>(command.program.constData()),
+        command.argument.isEmpty() ? nullptr : const_cast<char*>(command.argument.constData()),
+        nullptr};
+    const QByteArray& program = command.program;
     if (posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ) != 0) return -1;
     return pid;
 }
@@ -112,13 +123,13 @@ void stop(pid_t pid, int signal) {
     ::waitpid(pid, &status, 0);
 }
 
-Sample measure(Display* d, const QByteArray& program, const QString& title, int endSignal) {
+Sample measure(Display* d, const Command& command) {
     Sample sample;
     const Clock::time_point t0 = Clock::now();
-    const pid_t pid = start(program);
+    const pid_t pid = start(command);
     if (pid < 0) return sample;
     while (Clock::now() - t0 < std::chrono::seconds(20)) {
-        if (titledWindowViewable(d, pid, title)) {
+        if (titledWindowViewable(d, pid, command.title)) {
             sample.ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             break;
         }
@@ -127,7 +138,9 @@ Sample measure(Display* d, const QByteArray& program, const QString& title, int 
     // Let the first paint and the palette's layout settle before reading the memory.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     sample.rssKb = residentKb(pid);
-    stop(pid, endSignal);
+    // SIGTERM: the program ends as it does at logout and leaves no stale lock, whose removal
+    // would otherwise be timed at every start.
+    stop(pid, SIGTERM);
     return sample;
 }
 
@@ -152,43 +165,48 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "startup_bench: no X display\n");
         return 1;
     }
-    const QByteArray program = argv[1], baseline = argv[3];
-    const QString title = QString::fromUtf8(argv[2]), baseTitle = QString::fromUtf8(argv[4]);
+    const std::vector<Command> commands{
+        {argv[1], {}, QString::fromUtf8(argv[2])},
+        {argv[3], {}, QString::fromUtf8(argv[4])},
+        {argv[3], "--japanese", QString::fromUtf8(argv[4])},
+    };
     const int runs = argc > 5 ? std::max(1, atoi(argv[5])) : 21;
 
     // A store and a runtime folder of the benchmark's own, left in the state of a normal
-    // second start: a first run that ended through SIGTERM stored everything.
+    // second start by a first run that stored everything.
     QTemporaryDir config, runtime;
     setenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()).constData(), 1);
     setenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()).constData(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
-    measure(d, program, title, SIGTERM);
-    measure(d, baseline, baseTitle, SIGKILL);
+    for (const Command& c : commands) measure(d, c);
 
-    std::vector<double> ms[2];
-    std::vector<long> kb[2];
+    const size_t n = commands.size();
+    std::vector<std::vector<double>> ms(n);
+    std::vector<std::vector<long>> kb(n);
     for (int i = 0; i < runs; ++i) {
-        // Alternate which one goes first, so neither always runs on a warmer machine.
-        for (int j = 0; j < 2; ++j) {
-            const int which = (i + j) % 2;
-            const Sample s = which == 0 ? measure(d, program, title, SIGKILL)
-                                        : measure(d, baseline, baseTitle, SIGKILL);
+        // Rotate which one goes first, so none always runs on a warmer machine.
+        for (size_t j = 0; j < n; ++j) {
+            const size_t which = (i + j) % n;
+            const Sample s = measure(d, commands[which]);
             if (s.ms < 0 || s.rssKb < 0) {
                 std::fprintf(stderr, "startup_bench: %s did not show its window\n",
-                             which == 0 ? argv[1] : argv[3]);
+                             commands[which].program.constData());
                 return 1;
             }
             ms[which].push_back(s.ms);
             kb[which].push_back(s.rssKb);
         }
     }
-    const double t = median(ms[0]), tb = median(ms[1]);
-    const long m = median(kb[0]), mb = median(kb[1]);
-    std::printf("runs each:            %d (alternating)\n", runs);
-    std::printf("start to visible:     program %.1f ms, baseline %.1f ms\n", t, tb);
-    std::printf("resident after start: program %ld kB, baseline %ld kB\n", m, mb);
-    std::printf("time ratio:           %.3f (goal <= 1.10)\n", t / tb);
-    std::printf("memory ratio:         %.3f (goal <= 1.15)\n", double(m) / double(mb));
+    std::printf("runs each:            %d (rotating)\n", runs);
+    const char* names[] = {"program", "baseline", "baseline, Japanese"};
+    for (size_t c = 0; c < n; ++c)
+        std::printf("%-20s  start to visible %.1f ms, resident after start %ld kB\n", names[c],
+                    median(ms[c]), median(kb[c]));
+    for (size_t c = 1; c < n; ++c)
+        std::printf(
+            "against %-20s time ratio %.3f (goal <= 1.10), memory ratio %.3f (goal <= "
+            "1.15)\n",
+            names[c], median(ms[0]) / median(ms[c]), double(median(kb[0])) / double(median(kb[c])));
     XCloseDisplay(d);
     return 0;
 }

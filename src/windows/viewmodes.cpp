@@ -56,6 +56,14 @@ void ViewModes::showRConOnly() {
     m_main.setCompact(false);
 }
 
+void ViewModes::show(Mode mode) {
+    switch (mode) {
+        case Mode::MainOnly: showMainOnly(); break;
+        case Mode::Both: showBoth(); break;
+        case Mode::RConOnly: showRConOnly(); break;
+    }
+}
+
 void ViewModes::hideMainCommand() {
     m_palette.mnuMain()->setChecked(false);
     showRConOnly();
@@ -84,14 +92,14 @@ void ViewModes::provisionalView() {
     const QString mmain =
         m_store.read(Area::Picoran, keys::kFormRCon, keys::kMMain, QStringLiteral("True"));
     if (mmain == QLatin1String("False")) {
-        showRConOnly();
+        m_provisional = Mode::RConOnly;
         m_store.writeBool(Area::Picoran, keys::kFormMain, keys::kRCon, true);
     } else if (mmain == QLatin1String("True")) {
-        showBoth();
+        m_provisional = Mode::Both;
     }
 }
 
-void ViewModes::settleView() {
+ViewModes::Mode ViewModes::settleView() {
     const bool rcon = m_store.readBool(Area::Picoran, keys::kFormMain, keys::kRCon, false);
     bool mmain = m_store.readBool(Area::Picoran, keys::kFormRCon, keys::kMMain, true);
     if (!rcon && !mmain) {
@@ -100,12 +108,9 @@ void ViewModes::settleView() {
     }
     m_main.mnuRCon()->setChecked(rcon);
     m_palette.mnuMain()->setChecked(mmain);
-    if (!rcon)
-        showMainOnly();
-    else if (mmain)
-        showBoth();
-    else
-        showRConOnly();
+    const Mode mode = !rcon ? Mode::MainOnly : mmain ? Mode::Both : Mode::RConOnly;
+    show(mode);
+    return mode;
 }
 
 }  // namespace windows

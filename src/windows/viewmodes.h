@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <optional>
 
 namespace store {
 class SettingsStore;
@@ -20,6 +21,8 @@ class RemotePalette;
 class ViewModes final : public QObject {
     Q_OBJECT
   public:
+    enum class Mode { MainOnly, Both, RConOnly };
+
     ViewModes(MainWindow& main, RemotePalette& palette, Dialogs& dialogs,
               store::SettingsStore& store, QObject* parent = nullptr);
 
@@ -29,12 +32,19 @@ class ViewModes final : public QObject {
     void showBoth();
     /** Palette shown, main window hidden (at full height). */
     void showRConOnly();
+    void show(Mode mode);
 
-    /** Start-up: the provisional view from "formrcon" "mmain". */
+    /**
+     * Start-up: the provisional view from "formrcon" "mmain", with its store correction.
+     * The mode is only noted: the settlement that follows always shows a whole mode of its
+     * own, so the windows appear once, in their settled mode.
+     */
     void provisionalView();
+    /** The mode the provisional view chose, if any. */
+    std::optional<Mode> provisionalMode() const { return m_provisional; }
     /** Start-up: the final view from "formmain" "rcon" and "formrcon" "mmain"; never both
-        windows hidden. */
-    void settleView();
+        windows hidden. Returns the mode shown. */
+    Mode settleView();
 
   private:
     void hideMainCommand();
@@ -45,6 +55,7 @@ class ViewModes final : public QObject {
     RemotePalette& m_palette;
     Dialogs& m_dialogs;
     store::SettingsStore& m_store;
+    std::optional<Mode> m_provisional;
 };
 
 }  // namespace windows

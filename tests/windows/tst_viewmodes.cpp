@@ -33,6 +33,7 @@ void enter(fixture::Windows& w, Mode mode) {
 }  // namespace
 
 Q_DECLARE_METATYPE(Mode)
+Q_DECLARE_METATYPE(std::optional<windows::ViewModes::Mode>)
 
 class TestViewModes final : public QObject {
     Q_OBJECT
@@ -115,22 +116,25 @@ class TestViewModes final : public QObject {
 
     void provisionalView_data() {
         QTest::addColumn<QString>("mmain");
-        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<std::optional<windows::ViewModes::Mode>>("mode");
         QTest::addColumn<QString>("rcon");
-        QTest::newRow("missing") << "" << Mode::Both << "missing";
-        QTest::newRow("True") << "True" << Mode::Both << "missing";
-        QTest::newRow("False") << "False" << Mode::PaletteOnly << "True";
-        QTest::newRow("other text") << "true" << Mode::Nothing << "missing";
+        using M = windows::ViewModes::Mode;
+        QTest::newRow("missing") << "" << std::optional(M::Both) << "missing";
+        QTest::newRow("True") << "True" << std::optional(M::Both) << "missing";
+        QTest::newRow("False") << "False" << std::optional(M::RConOnly) << "True";
+        QTest::newRow("other text") << "true" << std::optional<M>() << "missing";
     }
     void provisionalView() {
         QFETCH(QString, mmain);
-        QFETCH(Mode, mode);
+        QFETCH(std::optional<windows::ViewModes::Mode>, mode);
         QFETCH(QString, rcon);
         fixture::Windows w;
         if (!mmain.isEmpty()) w.store->write(Area::Picoran, keys::kFormRCon, keys::kMMain, mmain);
         w.views->provisionalView();
-        QCOMPARE(modeOf(w), mode);
+        QCOMPARE(w.views->provisionalMode(), mode);
         QCOMPARE(w.store->read(Area::Picoran, keys::kFormMain, keys::kRCon, "missing"), rcon);
+        // Nothing is shown before the settlement.
+        QCOMPARE(modeOf(w), Mode::Nothing);
     }
 
     void settlement_data() {

@@ -4,8 +4,6 @@
 // alternating runs; prints the medians and the ratios.
 //   startup_bench PROGRAM PROGRAM_TITLE BASELINE BASELINE_TITLE [RUNS]
 // Needs DISPLAY; run-startup.sh starts a private server for it.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +19,12 @@
 #include <cstdio>
 #include <thread>
 #include <vector>
+
+// Xlib last: its macros clash with Qt's names.
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+// clang-format on
 
 extern char** environ;
 

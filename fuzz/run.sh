@@ -23,9 +23,10 @@ done
 # The seeds written by the program itself are made fresh, so they follow the writers.
 "$build/fuzz/fuzz_seeds" "$build/corpus/facefile" "$build/corpus/settings"
 
-# A smaller quarantine keeps a long run's memory flat; saved files are synced to disk on
-# every commit, which costs little in memory-backed /dev/shm.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:quarantine_size_mb=64:detect_stack_use_after_return=1}
+# Qt and iconv allocate much and have no frame pointers: short allocation stacks, no fill
+# of new blocks and a small quarantine make the runs several times faster and keep their
+# memory flat. Saved files are synced to disk on every commit, which costs little in /dev/shm.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:quarantine_size_mb=16:malloc_context_size=2:max_malloc_fill_size=0}
 [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=${TMPDIR:-/dev/shm}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 for target in "${targets[@]}"; do

@@ -100,11 +100,21 @@ RemotePalette::RemotePalette(MainWindow& main, kao::FaceEditor& editor, kao::Kao
 
     // Lays the palette out as soon as the program idles after start-up, once.
     m_tmrInit->setSingleShot(true);
-    connect(m_tmrInit, &QTimer::timeout, this, [this] {
-        measureButtons();
-        chooseColumns(m_clm);
-    });
+    connect(m_tmrInit, &QTimer::timeout, this, &RemotePalette::initTick);
     m_tmrInit->start(1);
+}
+
+void RemotePalette::initTick() {
+    m_tmrInit->stop();
+    measureButtons();
+    chooseColumns(m_clm);
+}
+
+void RemotePalette::setVisible(bool visible) {
+    // A top-level window resized after it was created but before the window manager framed
+    // it moves by its title bar's height on X11; the first layout must come before the show.
+    if (visible && m_tmrInit->isActive()) initTick();
+    QMainWindow::setVisible(visible);
 }
 
 RemotePalette::~RemotePalette() = default;

@@ -74,6 +74,9 @@ class RemotePalette final : public QMainWindow {
     /** Checks mnuPopTop and runs its click, which turns the always-on-top option off. */
     void turnTopmostOff();
 
+    /** Lays the palette out first if it is shown before its layout timer fired. */
+    void setVisible(bool visible) override;
+
     QAction* mnuRcon() const { return m_mnuRcon; }
     QAction* mnuMain() const { return m_mnuMain; }
     QAction* mnuPopTop() const { return m_mnuPopTop; }
@@ -90,6 +93,7 @@ class RemotePalette final : public QMainWindow {
 
   private:
     void buildMenus();
+    void initTick();
     void topClicked();
     void faceDown(int k, int button);
     void faceUp(int k);

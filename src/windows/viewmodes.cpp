@@ -40,14 +40,15 @@ ViewModes::ViewModes(MainWindow& main, RemotePalette& palette, Dialogs& dialogs,
 void ViewModes::showMainOnly() {
     m_palette.turnTopmostOff();
     m_palette.hide();
-    m_main.show();
+    // The height before the show: see RemotePalette::setVisible().
     m_main.setCompact(false);
+    m_main.show();
 }
 
 void ViewModes::showBoth() {
     m_palette.show();
-    m_main.show();
     m_main.setCompact(true);
+    m_main.show();
 }
 
 void ViewModes::showRConOnly() {
@@ -58,9 +59,15 @@ void ViewModes::showRConOnly() {
 
 void ViewModes::show(Mode mode) {
     switch (mode) {
-        case Mode::MainOnly: showMainOnly(); break;
-        case Mode::Both: showBoth(); break;
-        case Mode::RConOnly: showRConOnly(); break;
+        case Mode::MainOnly:
+            showMainOnly();
+            break;
+        case Mode::Both:
+            showBoth();
+            break;
+        case Mode::RConOnly:
+            showRConOnly();
+            break;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QWindow>
 
 #include "desktop/desktop.h"
 #include "dialogs.h"
@@ -348,6 +349,14 @@ void MainWindow::setCompact(bool compact) {
     const int bar = menuBar()->heightForWidth(client.width());
     setFixedSize(client.width(),
                  client.height() + (bar > 0 ? bar : menuBar()->sizeHint().height()));
+}
+
+void MainWindow::setVisible(bool visible) {
+    if (!visible && isVisible()) m_hiddenAt = frameGeometry().topLeft();
+    // Once resized on screen the window is placed by its client area, which the window
+    // manager moved to the frame's place while it was hidden: place it by its frame again.
+    if (visible && m_hiddenAt && windowHandle()) windowHandle()->setFramePosition(*m_hiddenAt);
+    QMainWindow::setVisible(visible);
 }
 
 void MainWindow::setDragHandleVisible(bool visible) {

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <optional>
 
 #include "kao/kao.h"
 
@@ -50,6 +51,9 @@ class MainWindow final : public QMainWindow {
 
     /** Shows or hides the drag handle (the palette hides it while a face is dragged). */
     void setDragHandleVisible(bool visible);
+
+    /** Shows at the place where it was hidden. */
+    void setVisible(bool visible) override;
 
     /** Caption of face button k. */
     QString faceCaption(int k) const;
@@ -113,6 +117,7 @@ class MainWindow final : public QMainWindow {
     QMenu* m_buttonMenu = nullptr;
     QString m_editer;
     bool m_compact = false;
+    std::optional<QPoint> m_hiddenAt;
 };
 
 }  // namespace windows

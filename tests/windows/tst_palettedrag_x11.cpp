@@ -1,5 +1,6 @@
 // A face dragged from the palette into another application's text field, on a real X server.
 
+#include <QAction>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -9,6 +10,7 @@
 #include "store/keys.h"
 #include "store/settingsstore.h"
 #include "windowfixture.h"
+#include "windows/mainwindow.h"
 #include "windows/remotepalette.h"
 
 // Xlib last: its macros clash with Qt's names.
@@ -118,6 +120,43 @@ class TestPaletteDragX11 final : public QObject {
         QCOMPARE(target.received, QStringList{" (^o^) "});
         QVERIFY(program.mainWindow().findChild<QWidget*>("imgDrag")->isVisibleTo(
             &program.mainWindow()));
+    }
+
+    // Window managers move a client that is resized before it was framed, or shown again
+    // after it was hidden; the stored places must come back unchanged.
+    void placesSurviveARunAndAHide() {
+        QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        fixture::FreshStoreFolder folder;
+        using store::Area;
+        namespace keys = store::keys;
+        {
+            store::SettingsStore stored;
+            stored.write(Area::Picoran, keys::kFormMain, keys::kRCon, "True");
+            stored.writeTwips(Area::Picoran, keys::kFormMain, keys::kTop, 3000);
+            stored.writeTwips(Area::Picoran, keys::kFormMain, keys::kLeft, 1500);
+            stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kTop, 6000);
+            stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kLeft, 9000);
+        }
+        app::Program program;
+        program.setExitFunction([](int) {});
+        QVERIFY(program.startUp());
+        QVERIFY(QTest::qWaitForWindowExposed(&program.mainWindow()));
+        QVERIFY(QTest::qWaitForWindowExposed(&program.palette()));
+        QTest::qWait(300);
+        program.mainWindow().cmdMain()->click();  // palette only: hidden, back to full height
+        QTest::qWait(300);
+        program.palette().mnuRcon()->trigger();  // main only: shown again
+        QVERIFY(QTest::qWaitForWindowExposed(&program.mainWindow()));
+        QTest::qWait(300);
+        program.mainWindow().cmdRCon()->click();  // both
+        QTest::qWait(300);
+        program.shutDown();
+        store::SettingsStore stored;
+        QCOMPARE(stored.read(Area::Picoran, keys::kFormMain, keys::kTop, ""), "3000");
+        QCOMPARE(stored.read(Area::Picoran, keys::kFormMain, keys::kLeft, ""), "1500");
+        QCOMPARE(stored.read(Area::Picoran, keys::kFormRCon, keys::kTop, ""), "6000");
+        QCOMPARE(stored.read(Area::Picoran, keys::kFormRCon, keys::kLeft, ""), "9000");
     }
 };
 

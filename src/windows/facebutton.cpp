@@ -9,6 +9,10 @@ namespace windows {
 FaceButton::FaceButton(int index, QWidget* parent) : QPushButton(parent), m_index(index) {
     setObjectName(QStringLiteral("cmdKao(%1)").arg(index));
     setFocusPolicy(Qt::TabFocus);
+    // Face buttons stand out in the window background colour, not the button face.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Button, pal.color(QPalette::Base));
+    setPalette(pal);
 }
 
 int FaceButton::buttonCode(Qt::MouseButton button) {

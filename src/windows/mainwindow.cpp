@@ -223,9 +223,6 @@ void MainWindow::buildControls(QWidget* client) {
         auto* b = new FaceButton(k, client);
         b->setGeometry(twipsRect(180 + (k / 4) * 1860, 2220 + (k % 4) * 300, 1875, 315));
         b->setFont(faceFont);
-        QPalette pal = b->palette();
-        pal.setColor(QPalette::Button, pal.color(QPalette::Base));
-        b->setPalette(pal);
         connect(b, &FaceButton::mouseDown, &m_slots, &kao::KaoSlots::press);
         m_kao[k] = b;
     }

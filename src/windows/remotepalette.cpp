@@ -62,9 +62,6 @@ RemotePalette::RemotePalette(MainWindow& main, kao::FaceEditor& editor, kao::Kao
 
     for (int k = 0; k < kButtons; ++k) {
         auto* b = new FaceButton(k, m_client);
-        QPalette pal = b->palette();
-        pal.setColor(QPalette::Button, pal.color(QPalette::Base));
-        b->setPalette(pal);
         b->setText(m_slots.caption(k));
         connect(b, &FaceButton::mouseDown, this, &RemotePalette::faceDown);
         connect(b, &FaceButton::mouseUp, this, &RemotePalette::faceUp);

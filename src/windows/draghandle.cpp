@@ -11,7 +11,14 @@ DragHandle::DragHandle(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("imgDrag"));
 }
 
+void DragHandle::setShown(bool shown) {
+    if (m_shown == shown) return;
+    m_shown = shown;
+    update();
+}
+
 void DragHandle::paintEvent(QPaintEvent*) {
+    if (!m_shown) return;
     QPainter p(this);
     const int side = qMin(width(), height());
     p.drawPixmap((width() - side) / 2, (height() - side) / 2, dragHandlePixmap(side));

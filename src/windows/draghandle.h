@@ -4,11 +4,18 @@
 
 namespace windows {
 
-/** The drag handle (imgDrag): a picture that reports the presses and releases on it. */
+/**
+ * The drag handle (imgDrag): a picture that reports the presses and releases on it. Hidden
+ * during a drag, it stays in place without its picture, so the release of the press that
+ * hid it still comes back to it.
+ */
 class DragHandle final : public QWidget {
     Q_OBJECT
   public:
     explicit DragHandle(QWidget* parent);
+
+    void setShown(bool shown);
+    bool isShown() const { return m_shown; }
 
   signals:
     void mouseDown();
@@ -18,6 +25,9 @@ class DragHandle final : public QWidget {
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    bool m_shown = true;
 };
 
 }  // namespace windows

@@ -357,7 +357,11 @@ void MainWindow::setVisible(bool visible) {
 }
 
 void MainWindow::setDragHandleVisible(bool visible) {
-    m_drag->setVisible(visible);
+    m_drag->setShown(visible);
+}
+
+bool MainWindow::isDragHandleVisible() const {
+    return m_drag->isShown();
 }
 
 QString MainWindow::faceCaption(int k) const {
@@ -365,14 +369,14 @@ QString MainWindow::faceCaption(int k) const {
 }
 
 void MainWindow::dragHandleDown() {
-    m_drag->hide();
+    m_drag->setShown(false);
     m_drag->setCursor(dragCursor());
     m_editor.copyGousei();
 }
 
 void MainWindow::dragHandleUp() {
     m_desktop.pasteAtCursor();
-    m_drag->show();
+    m_drag->setShown(true);
     m_drag->unsetCursor();
 }
 

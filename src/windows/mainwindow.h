@@ -51,6 +51,7 @@ class MainWindow final : public QMainWindow {
 
     /** Shows or hides the drag handle (the palette hides it while a face is dragged). */
     void setDragHandleVisible(bool visible);
+    bool isDragHandleVisible() const;
 
     /** Shows at the place where it was hidden. */
     void setVisible(bool visible) override;

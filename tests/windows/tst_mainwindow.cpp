@@ -24,12 +24,6 @@ QRect placeInClient(const QWidget* widget, const QWidget* client) {
     return QRect(widget->mapTo(client, QPoint(0, 0)), widget->size());
 }
 
-QMenu* visiblePopup() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible()) return menu;
-    return nullptr;
-}
-
 void closePopups() {
     while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -408,12 +402,12 @@ class TestMainWindow final : public QObject {
         w.editor.setKao(kSmile);
         QWidget* handle = w.mainChild("imgDrag");
         QTest::mousePress(handle, Qt::LeftButton);
-        QVERIFY(!handle->isVisible());
+        QVERIFY(!w.main->isDragHandleVisible());
         QCOMPARE(w.desktop.copies, QStringList{" (^o^) "});
         QCOMPARE(w.desktop.pastes, 0);
         QTest::mouseRelease(handle, Qt::LeftButton);
         QCOMPARE(w.desktop.pastes, 1);
-        QVERIFY(handle->isVisible());
+        QVERIFY(w.main->isDragHandleVisible());
     }
 
     void quittingAsksForTheShutdown() {

@@ -78,18 +78,26 @@ class Target {
 class TestPaletteDragX11 final : public QObject {
     Q_OBJECT
   private slots:
-    void aFaceDraggedFromThePaletteArrives() {
+    void aDraggedFaceArrives_data() {
+        QTest::addColumn<bool>("fromPalette");
+        QTest::newRow("palette face button") << true;
+        QTest::newRow("main window's drag handle") << false;
+    }
+    void aDraggedFaceArrives() {
+        QFETCH(bool, fromPalette);
         QTemporaryDir runtime;
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         fixture::FreshStoreFolder folder;
         {
-            // Palette alone, away from the target's corner.
+            // Both windows, away from the target's corner.
             store::SettingsStore stored;
             using store::Area;
             namespace keys = store::keys;
-            stored.write(Area::Picoran, keys::kFormRCon, keys::kMMain, "False");
-            stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kTop, 500 * 15);
-            stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kLeft, 700 * 15);
+            stored.write(Area::Picoran, keys::kFormMain, keys::kRCon, "True");
+            stored.writeTwips(Area::Picoran, keys::kFormMain, keys::kTop, 350 * 15);
+            stored.writeTwips(Area::Picoran, keys::kFormMain, keys::kLeft, 100 * 15);
+            stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kTop, 550 * 15);
+            stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kLeft, 800 * 15);
         }
         Hand hand;
         QVERIFY(hand.isOpen());
@@ -100,16 +108,23 @@ class TestPaletteDragX11 final : public QObject {
         program.setExitFunction([](int) {});
         QVERIFY(program.startUp());
         windows::RemotePalette& palette = program.palette();
+        windows::MainWindow& main = program.mainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&palette));
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
         auto* button = palette.findChild<QPushButton*>(QStringLiteral("cmdKao(0)"));
         QTRY_COMPARE(button->text(), QStringLiteral("(^o^)"));
-        QTest::qWait(200);  // the palette's first layout
+        QTest::qWait(200);  // the window manager's placing
+        if (!fromPalette) program.editor().setKao({"", "(", ";", "_", ";", "", ")", ""});
+        const QString face = fromPalette ? " (^o^) " : " (;_;) ";
+        QWidget* source = fromPalette ? static_cast<QWidget*>(button)
+                                      : main.findChild<QWidget*>(QStringLiteral("imgDrag"));
 
-        hand.moveTo(button->mapToGlobal(button->rect().center()));
+        const QPoint from = source->mapToGlobal(source->rect().center());
+        hand.moveTo(from);
         QTest::qWait(100);
         hand.button(true);
-        QTRY_COMPARE_WITH_TIMEOUT(program.editor().gousei(), QStringLiteral(" (^o^) "), kWaitMs);
-        const QPoint from = button->mapToGlobal(button->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(!main.isDragHandleVisible(), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(program.editor().gousei(), face, kWaitMs);
         const QPoint to = hand.centre(target.window);
         for (int step = 1; step <= 10; ++step) {
             hand.moveTo(from + (to - from) * step / 10);
@@ -117,9 +132,8 @@ class TestPaletteDragX11 final : public QObject {
         }
         hand.button(false);
         QTRY_VERIFY_WITH_TIMEOUT((target.poll(), !target.received.isEmpty()), kWaitMs);
-        QCOMPARE(target.received, QStringList{" (^o^) "});
-        QVERIFY(program.mainWindow().findChild<QWidget*>("imgDrag")->isVisibleTo(
-            &program.mainWindow()));
+        QCOMPARE(target.received, QStringList{face});
+        QVERIFY(main.isDragHandleVisible());
     }
 
     // Window managers move a client that is resized before it was framed, or shown again

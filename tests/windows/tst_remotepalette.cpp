@@ -223,16 +223,15 @@ class TestRemotePalette final : public QObject {
         w.setSlot(2, kSmile);
         w.editor.setKao(kao::Kao{});
         QWidget* button = w.paletteChild("cmdKao(2)");
-        QWidget* handle = w.mainChild("imgDrag");
         QTest::mousePress(button, Qt::LeftButton);
-        QVERIFY(!handle->isVisible());
+        QVERIFY(!w.main->isDragHandleVisible());
         QCOMPARE(w.editor.currentKao(), kSmile);
         QCOMPARE(w.desktop.copies, QStringList{" (^o^) "});
         QCOMPARE(w.palette->windowTitle(), QStringLiteral(" (^o^) "));
         QCOMPARE(button->cursor().shape(), Qt::BitmapCursor);
         QTest::mouseRelease(button, Qt::LeftButton);
         QCOMPARE(w.desktop.pastes, 1);
-        QVERIFY(handle->isVisible());
+        QVERIFY(w.main->isDragHandleVisible());
         QCOMPARE(button->cursor().shape(), Qt::ArrowCursor);
     }
 
@@ -247,7 +246,7 @@ class TestRemotePalette final : public QObject {
         QTRY_VERIFY(w.main->buttonMenu()->isVisible());
         QCOMPARE(w.kaoSlots.popSlot(), 7);
         QCOMPARE(w.editor.currentKao(), kao::Kao{});
-        QVERIFY(w.mainChild("imgDrag")->isVisible());
+        QVERIFY(w.main->isDragHandleVisible());
         w.main->buttonMenu()->hide();
     }
 

@@ -37,22 +37,30 @@ ViewModes::ViewModes(MainWindow& main, RemotePalette& palette, Dialogs& dialogs,
     });
 }
 
+namespace {
+// Showing a window that is already open brings it forward.
+void present(QWidget& window) {
+    window.show();
+    window.raise();
+}
+}  // namespace
+
 void ViewModes::showMainOnly() {
     m_palette.turnTopmostOff();
     m_palette.hide();
     // The height before the show: see RemotePalette::setVisible().
     m_main.setCompact(false);
-    m_main.show();
+    present(m_main);
 }
 
 void ViewModes::showBoth() {
-    m_palette.show();
+    present(m_palette);
     m_main.setCompact(true);
-    m_main.show();
+    present(m_main);
 }
 
 void ViewModes::showRConOnly() {
-    m_palette.show();
+    present(m_palette);
     m_main.hide();
     m_main.setCompact(false);
 }

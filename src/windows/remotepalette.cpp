@@ -1,11 +1,14 @@
 #include "remotepalette.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QTimer>
 #include <cmath>
+#include <utility>
 
 #include "desktop/desktop.h"
 #include "dialogs.h"
@@ -257,6 +260,22 @@ void RemotePalette::faceDown(int k, int button) {
         m_kao[k]->setCursor(dragCursor());
     }
     m_slots.press(k, button);
+    // The slot popup opened by a right press takes that press's release; the release still
+    // pastes, as every release on a face button does.
+    if (button == kao::KaoSlots::kRight && QApplication::activePopupWidget()) {
+        m_popupButton = k;
+        qApp->installEventFilter(this);
+    }
+}
+
+bool RemotePalette::eventFilter(QObject* watched, QEvent* event) {
+    if (m_popupButton >= 0 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        qApp->removeEventFilter(this);
+        const int k = std::exchange(m_popupButton, -1);
+        faceUp(k);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void RemotePalette::faceUp(int k) {

@@ -90,6 +90,7 @@ class RemotePalette final : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void buildMenus();
@@ -113,6 +114,7 @@ class RemotePalette final : public QMainWindow {
     int m_fontPt = 10;
     QTimer* m_tmrInit = nullptr;
     QTimer* m_tmrTop = nullptr;
+    int m_popupButton = -1;  // the face button whose right press opened the slot popup
     QAction* m_mnuRcon = nullptr;
     QAction* m_mnuMain = nullptr;
     QAction* m_mnuPopTop = nullptr;

@@ -247,6 +247,11 @@ class TestRemotePalette final : public QObject {
         QCOMPARE(w.kaoSlots.popSlot(), 7);
         QCOMPARE(w.editor.currentKao(), kao::Kao{});
         QVERIFY(w.main->isDragHandleVisible());
+        // The popup takes the release; it still pastes, once.
+        QTest::mouseRelease(w.main->buttonMenu(), Qt::RightButton, {}, QPoint(2, 2));
+        QCOMPARE(w.desktop.pastes, 1);
+        QTest::mouseRelease(w.main->buttonMenu(), Qt::RightButton, {}, QPoint(2, 2));
+        QCOMPARE(w.desktop.pastes, 1);
         w.main->buttonMenu()->hide();
     }
 

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "kao/faceeditor.h"
 
@@ -24,12 +25,19 @@ PartCombo::PartCombo(int column, kao::FaceEditor& editor, QWidget* parent)
 }
 
 void PartCombo::mirrorList() {
+    const QStringList& entries = m_editor.list(m_column).entries();
+    const int size = int(entries.size());
     const QSignalBlocker block(this);
-    clear();
-    addItems(m_editor.list(m_column).entries());
+    // Loading and seeding change one entry at a time: touch only the items that differ
+    // instead of building the whole list again for every entry.
+    const int common = std::min(count(), size);
+    for (int i = 0; i < common; ++i)
+        if (itemText(i) != entries.at(i)) setItemText(i, entries.at(i));
+    while (count() > size) removeItem(count() - 1);
+    if (count() < size) addItems(entries.mid(count()));
     const int selection = m_editor.box(m_column).selection;
     if (selection >= 0 && selection < count()) setCurrentIndex(selection);
-    lineEdit()->setText(m_editor.text(m_column));
+    if (lineEdit()->text() != m_editor.text(m_column)) lineEdit()->setText(m_editor.text(m_column));
 }
 
 void PartCombo::mirrorText(const QString& text) {

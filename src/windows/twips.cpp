@@ -1,17 +1,27 @@
 #include "twips.h"
 
+#include <QFontDatabase>
 #include <QStringList>
 #include <cmath>
 
 namespace windows {
 
-int px(double twips) { return int(std::lround(twips / kTwipsPerPixel)); }
+int px(double twips) {
+    return int(std::lround(twips / kTwipsPerPixel));
+}
 
 QRect twipsRect(double left, double top, double width, double height) {
     return QRect(px(left), px(top), px(width), px(height));
 }
 
 namespace {
+// The Windows families come first when installed; a family that is missing is left out,
+// since looking for it again through fontconfig's fallbacks for every control is slow.
+QStringList available(const QString& wanted, const QString& fallback) {
+    if (QFontDatabase::hasFamily(wanted)) return {wanted, fallback};
+    return {fallback};
+}
+
 QFont makeFont(const QStringList& families, double pointSize, bool bold, bool italic) {
     QFont font;
     font.setFamilies(families);
@@ -23,20 +33,20 @@ QFont makeFont(const QStringList& families, double pointSize, bool bold, bool it
 }  // namespace
 
 QFont terminalFont(double pointSize, bool bold) {
-    QFont font = makeFont({QStringLiteral("Terminal"), QStringLiteral("IPAGothic")}, pointSize,
-                          bold, false);
+    QFont font = makeFont(available(QStringLiteral("Terminal"), QStringLiteral("IPAGothic")),
+                          pointSize, bold, false);
     font.setStyleHint(QFont::TypeWriter);
     return font;
 }
 
 QFont pGothicFont(double pointSize, bool bold) {
-    return makeFont({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")}, pointSize,
-                    bold, false);
+    return makeFont(available(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")),
+                    pointSize, bold, false);
 }
 
 QFont pMinchoFont(double pointSize, bool bold, bool italic) {
-    return makeFont({QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho")}, pointSize, bold,
-                    italic);
+    return makeFont(available(QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho")),
+                    pointSize, bold, italic);
 }
 
 }  // namespace windows

@@ -72,6 +72,9 @@ void PartCombo::keyPressEvent(QKeyEvent* event) {
 
 void PartCombo::focusInEvent(QFocusEvent* event) {
     QComboBox::focusInEvent(event);
+    // While the boxes are being disabled for the parts editor, the focus slides along them
+    // to the right; that is not the user choosing a column.
+    if (!m_editor.partsEnabled()) return;
     m_editor.focusIn(m_column, QApplication::activeWindow() == window());
 }
 

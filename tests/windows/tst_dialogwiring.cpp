@@ -31,6 +31,7 @@ class TestDialogWiring final : public QObject {
     void fileCommandsFromBothWindows();
     void bulkLoadReachesBothWindows();
     void partsEditorDisablesPartBoxes();
+    void enterOpensTheEditorOnItsColumn();
     void paletteHidingMainClosesEditor();
     void helpAndAboutFromBothWindows();
 
@@ -128,6 +129,23 @@ void TestDialogWiring::partsEditorDisablesPartBoxes() {
     editor->close();
     for (int c = 0; c < kao::kColumns; ++c)
         QVERIFY(m_w->mainChild<QComboBox>(QStringLiteral("cboBuhin(%1)").arg(c))->isEnabled());
+}
+
+void TestDialogWiring::enterOpensTheEditorOnItsColumn() {
+    m_w->main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_w->main.get()));
+    m_w->editor.setEntries(3, {"mouth"});
+    m_w->editor.setEntries(7, {"ornament"});
+    QWidget* box = m_w->mainChild("cboBuhin(3)");
+    box->setFocus();
+    QTRY_COMPARE(m_w->editor.curColumn(), 3);
+    // Disabling the focused box moves the focus along the boxes to its right; that must not
+    // move the column the editor is about to show.
+    QTest::keyClick(box, Qt::Key_Return);
+    windows::PartsEditor* editor = m_w->dialogs->partsEditor();
+    QVERIFY(editor);
+    QCOMPARE(m_w->editor.curColumn(), 3);
+    QCOMPARE(editor->findChild<QLineEdit*>("txtData(0)")->text(), "mouth");
 }
 
 void TestDialogWiring::paletteHidingMainClosesEditor() {

@@ -349,10 +349,11 @@ void MainWindow::setCompact(bool compact) {
 }
 
 void MainWindow::setVisible(bool visible) {
-    if (!visible && isVisible()) m_hiddenAt = frameGeometry().topLeft();
-    // Once resized on screen the window is placed by its client area, which the window
-    // manager moved to the frame's place while it was hidden: place it by its frame again.
-    if (visible && m_hiddenAt && windowHandle()) windowHandle()->setFramePosition(*m_hiddenAt);
+    if (!visible && isVisible()) m_hiddenAt = geometry().topLeft();
+    // Shown again, the window manager would take the stored position for the frame's or the
+    // client's depending on how the window was last placed; placing the client area where it
+    // was hidden is the same under either.
+    if (visible && m_hiddenAt && !isVisible()) setGeometry(QRect(*m_hiddenAt, size()));
     QMainWindow::setVisible(visible);
 }
 

@@ -138,7 +138,19 @@ class TestPaletteDragX11 final : public QObject {
 
     // Window managers move a client that is resized before it was framed, or shown again
     // after it was hidden; the stored places must come back unchanged.
+    void placesSurviveARunAndAHide_data() {
+        QTest::addColumn<bool>("startBoth");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("both, palette only, main only, both")
+            << true << QStringList{"cmdMain", "palette mnuRcon", "cmdRCon"};
+        QTest::newRow("main only, palette only, both from the palette")
+            << false << QStringList{"cmdMain", "palette mnuMain"};
+        QTest::newRow("main only, both, main only") << false << QStringList{"cmdRCon", "cmdRCon"};
+    }
+
     void placesSurviveARunAndAHide() {
+        QFETCH(bool, startBoth);
+        QFETCH(QStringList, steps);
         QTemporaryDir runtime;
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         fixture::FreshStoreFolder folder;
@@ -146,7 +158,7 @@ class TestPaletteDragX11 final : public QObject {
         namespace keys = store::keys;
         {
             store::SettingsStore stored;
-            stored.write(Area::Picoran, keys::kFormMain, keys::kRCon, "True");
+            stored.writeBool(Area::Picoran, keys::kFormMain, keys::kRCon, startBoth);
             stored.writeTwips(Area::Picoran, keys::kFormMain, keys::kTop, 3000);
             stored.writeTwips(Area::Picoran, keys::kFormMain, keys::kLeft, 1500);
             stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kTop, 6000);
@@ -156,15 +168,17 @@ class TestPaletteDragX11 final : public QObject {
         program.setExitFunction([](int) {});
         QVERIFY(program.startUp());
         QVERIFY(QTest::qWaitForWindowExposed(&program.mainWindow()));
-        QVERIFY(QTest::qWaitForWindowExposed(&program.palette()));
         QTest::qWait(300);
-        program.mainWindow().cmdMain()->click();  // palette only: hidden, back to full height
-        QTest::qWait(300);
-        program.palette().mnuRcon()->trigger();  // main only: shown again
-        QVERIFY(QTest::qWaitForWindowExposed(&program.mainWindow()));
-        QTest::qWait(300);
-        program.mainWindow().cmdRCon()->click();  // both
-        QTest::qWait(300);
+        const QPoint client = program.mainWindow().geometry().topLeft();
+        for (const QString& step : steps) {
+            if (step == "cmdMain") program.mainWindow().cmdMain()->click();
+            if (step == "cmdRCon") program.mainWindow().cmdRCon()->click();
+            if (step == "palette mnuRcon") program.palette().mnuRcon()->trigger();
+            if (step == "palette mnuMain") program.palette().mnuMain()->trigger();
+            QTest::qWait(300);
+        }
+        QVERIFY(program.mainWindow().isVisible());
+        QCOMPARE(program.mainWindow().geometry().topLeft(), client);
         program.shutDown();
         store::SettingsStore stored;
         QCOMPARE(stored.read(Area::Picoran, keys::kFormMain, keys::kTop, ""), "3000");

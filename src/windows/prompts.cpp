@@ -1,5 +1,6 @@
 #include "prompts.h"
 
+#include <QAbstractButton>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -9,7 +10,7 @@ namespace windows {
 namespace {
 
 class DialogPrompts final : public Prompts {
-public:
+  public:
     Answer message(QWidget* parent, const QString& text, Style style,
                    const QString& title) override {
         QMessageBox box(parent);
@@ -25,6 +26,7 @@ public:
             case kOkExclamation:
                 box.setIcon(QMessageBox::Warning);
                 box.setStandardButtons(QMessageBox::Ok);
+                box.setDefaultButton(QMessageBox::Ok);
                 break;
             case kOkCancelQuestion:
                 box.setIcon(QMessageBox::Question);
@@ -32,12 +34,26 @@ public:
                 box.setDefaultButton(QMessageBox::Cancel);
                 break;
         }
+        // The program speaks Japanese whatever the locale; the buttons read as the system's
+        // own message boxes do in Japanese.
+        const std::pair<QMessageBox::StandardButton, const char16_t*> captions[] = {
+            {QMessageBox::Ok, u"OK"},           {QMessageBox::Cancel, u"キャンセル"},
+            {QMessageBox::Abort, u"中止(&A)"},  {QMessageBox::Retry, u"再試行(&R)"},
+            {QMessageBox::Ignore, u"無視(&I)"},
+        };
+        for (const auto& [which, caption] : captions)
+            if (QAbstractButton* b = box.button(which)) b->setText(QString::fromUtf16(caption));
         switch (box.exec()) {
-            case QMessageBox::Ok: return Ok;
-            case QMessageBox::Abort: return Abort;
-            case QMessageBox::Retry: return Retry;
-            case QMessageBox::Ignore: return Ignore;
-            default: return style == kOkExclamation ? Ok : Cancel;
+            case QMessageBox::Ok:
+                return Ok;
+            case QMessageBox::Abort:
+                return Abort;
+            case QMessageBox::Retry:
+                return Retry;
+            case QMessageBox::Ignore:
+                return Ignore;
+            default:
+                return style == kOkExclamation ? Ok : Cancel;
         }
     }
 
@@ -51,6 +67,8 @@ public:
         // The prompt is a long sentence; let it wrap instead of making a window wider than
         // the screen.
         if (auto* label = dialog.findChild<QLabel*>()) label->setWordWrap(true);
+        dialog.setOkButtonText(QStringLiteral("OK"));
+        dialog.setCancelButtonText(QStringLiteral("キャンセル"));
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.textValue();
     }
@@ -61,8 +79,12 @@ Prompts* g_current = nullptr;
 
 }  // namespace
 
-Prompts& prompts() { return g_current ? *g_current : g_dialogs; }
+Prompts& prompts() {
+    return g_current ? *g_current : g_dialogs;
+}
 
-void setPrompts(Prompts* p) { g_current = p; }
+void setPrompts(Prompts* p) {
+    g_current = p;
+}
 
 }  // namespace windows

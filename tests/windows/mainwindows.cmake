@@ -13,3 +13,6 @@ if(TARGET X11::Xtst AND TARGET paste_target)
   target_compile_definitions(tst_palettedrag_x11 PRIVATE PASTE_TARGET="$<TARGET_FILE:paste_target>")
   add_dependencies(tst_palettedrag_x11 paste_target)
 endif()
+
+# The real message boxes and input box behind every prompt.
+picoran_add_test(tst_prompts GUI SOURCES tst_prompts.cpp LIBS windows LABELS windows)

@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "program.h"
 #include "windows/dragicon.h"
@@ -7,6 +9,12 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    // The program speaks Japanese whatever the locale, Qt's own texts (a text field's context
+    // menu) included; without the translation they stay English.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_ja"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     QApplication::setFont(windows::pGothicFont(9));
     QApplication::setWindowIcon(QIcon(windows::dragHandlePixmap(32)));
     // The palette may be the only window shown; hiding windows must never quit.

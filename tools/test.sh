@@ -22,5 +22,6 @@ if [ "${CI:-}" = true ] || [ "${PICORAN_SANITIZE:-0}" = 1 ]; then
     # Qt keeps allocations of its own until exit; reporting them as leaks is only noise.
     export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    suite build/sanitize -DPICORAN_SANITIZE=ON
+    # -O1 with line tables only: what the sanitizers need, and a sixth less to compile.
+    suite build/sanitize -DPICORAN_SANITIZE=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
 fi

@@ -252,6 +252,37 @@ class TestProgram final : public QObject {
         QVERIFY(m_prompts.calls.isEmpty());
     }
 
+    void aRunningThenKilledInstance() {
+        // The real program in another process: while it runs a new start asks; once it has
+        // been killed, its lock is left behind and a new start goes ahead without asking.
+        fixture::FreshStoreFolder folder;
+        QTemporaryDir config;
+        QProcess first;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        first.setProcessEnvironment(env);
+        first.start(PICORAN_EXE, {});
+        QVERIFY(first.waitForStarted());
+        const QString lock = app::SingleInstance::defaultLockPath();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(lock).size() > 0, 20000);
+
+        m_prompts.answers = {windows::Prompts::Abort};
+        {
+            Run run;
+            QVERIFY(!run.program.startUp());
+        }
+        QCOMPARE(m_prompts.calls.size(), 1);
+
+        first.kill();
+        QVERIFY(first.waitForFinished());
+        QVERIFY(QFileInfo::exists(lock));
+        m_prompts.calls.clear();
+        Run run;
+        QVERIFY(run.program.startUp());
+        QVERIFY(m_prompts.calls.isEmpty());
+    }
+
     void aStoreThatCannotBeWrittenIsReported() {
         fixture::FreshStoreFolder folder;
         QString file;

@@ -94,6 +94,8 @@ class TestFileDialog final : public QObject {
     void unreadableFiles_data();
     void unreadableFiles();
     void faceTextIsNeverMarkup();
+    void folderDeletedWhileShown_data();
+    void folderDeletedWhileShown();
     void navigationAndFileList();
     void readingRefreshesTheList();
     void closeStoresAndLoadRestores();
@@ -543,6 +545,49 @@ void TestFileDialog::unreadableFiles() {
     dialog->refreshFiles();
     clickFile(dialog, "good.pcr");
     QCOMPARE(dialog->findChild<QLabel*>("lblKao(1)")->text(), "(f1_f1)");
+}
+
+void TestFileDialog::folderDeletedWhileShown_data() {
+    QTest::addColumn<FileCommand>("command");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<bool>("staysOpen");
+    QTest::newRow("open: click the file") << FileCommand::Open << "click" << 1 << true;
+    QTest::newRow("open: preview") << FileCommand::Open << "cmdPre" << 1 << true;
+    QTest::newRow("save: click the file, header read fails")
+        << FileCommand::Save << "click" << 0 << false;
+    QTest::newRow("save: write into it") << FileCommand::Save << "cmdSave" << 1 << true;
+    QTest::newRow("open: delete the file") << FileCommand::Open << "cmdDel" << 2 << true;
+}
+
+void TestFileDialog::folderDeletedWhileShown() {
+    QFETCH(FileCommand, command);
+    QFETCH(QString, action);
+    QFETCH(int, messages);
+    QFETCH(bool, staysOpen);
+    QDir root(m_f->files.path());
+    QVERIFY(root.mkpath("gone"));
+    const QString folder = root.filePath("gone");
+    m_f->store->write(Area::Picoran, keys::kFormFile, keys::kPath, folder);
+    store::FaceFileData data;
+    data.faces = sampleFaces("g");
+    QVERIFY(store::writeFaceFile(folder + "/g.pcr", data));
+    QPointer<FileDialog> dialog = open(command);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->currentPath(), folder + "/.pcr");
+
+    QVERIFY(QDir(folder).removeRecursively());
+    m_f->prompts.answers = {Prompts::Ok, Prompts::Ok};  // "delete?" is answered OK
+    if (action == "click") {
+        clickFile(dialog, "g.pcr");
+    } else {
+        setName(dialog, "g.pcr");
+        click(dialog, qPrintable(action));
+    }
+    QCOMPARE(int(m_f->prompts.calls.size()), messages);
+    QCOMPARE(m_f->prompts.calls.isEmpty() ? kBadName : m_f->prompts.calls.last().text, kBadName);
+    QCOMPARE(!dialog.isNull() && dialog->isVisible(), staysOpen);
+    QVERIFY(!QFileInfo::exists(folder));  // nothing was created where the folder was
 }
 
 void TestFileDialog::faceTextIsNeverMarkup() {

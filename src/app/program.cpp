@@ -118,7 +118,7 @@ void Program::storeAll(Mode mode) {
     m_store->writeBool(Area::Picoran, keys::kFormMain, keys::kMnuSeiri,
                        m_main->mnuSeiri()->isChecked());
     if (m_main->isMinimized()) m_main->setWindowState(m_main->windowState() & ~Qt::WindowMinimized);
-    windows::storeWindowPlace(*m_main, *m_store, QLatin1String(keys::kFormMain));
+    windows::storeWindowPlace(m_main->framePosition(), *m_store, QLatin1String(keys::kFormMain));
     store::saveBuhinLists(*m_store, *m_editor);
     store::saveKaoSlots(*m_store, *m_slots);
     m_editor->saveUndo();

@@ -349,12 +349,22 @@ void MainWindow::setCompact(bool compact) {
 }
 
 void MainWindow::setVisible(bool visible) {
-    if (!visible && isVisible()) m_hiddenAt = geometry().topLeft();
+    if (!visible && isVisible()) {
+        m_hiddenAt = geometry().topLeft();
+        if (frameGeometry().topLeft() != geometry().topLeft())
+            m_frameOffset = geometry().topLeft() - frameGeometry().topLeft();
+    }
     // Shown again, the window manager would take the stored position for the frame's or the
     // client's depending on how the window was last placed; placing the client area where it
     // was hidden is the same under either.
     if (visible && m_hiddenAt && !isVisible()) setGeometry(QRect(*m_hiddenAt, size()));
     QMainWindow::setVisible(visible);
+}
+
+QPoint MainWindow::framePosition() const {
+    const QPoint client = geometry().topLeft();
+    const QPoint frame = frameGeometry().topLeft();
+    return frame != client || !isVisible() ? frame : client - m_frameOffset;
 }
 
 void MainWindow::setDragHandleVisible(bool visible) {

@@ -55,6 +55,11 @@ class MainWindow final : public QMainWindow {
 
     /** Shows at the place where it was hidden. */
     void setVisible(bool visible) override;
+    /**
+     * Where the window's frame stands. Shown again, the window may never learn its frame's
+     * size from the window manager, so the frame offset last seen stands in.
+     */
+    QPoint framePosition() const;
 
     /** Caption of face button k. */
     QString faceCaption(int k) const;
@@ -119,6 +124,7 @@ class MainWindow final : public QMainWindow {
     QString m_editer;
     bool m_compact = false;
     std::optional<QPoint> m_hiddenAt;
+    QPoint m_frameOffset;  // client area's top left less the frame's, once known
 };
 
 }  // namespace windows

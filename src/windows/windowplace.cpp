@@ -25,8 +25,12 @@ void placeWindow(QWidget& window, const store::SettingsStore& store, const QStri
 }
 
 void storeWindowPlace(const QWidget& window, store::SettingsStore& store, const QString& section) {
-    store.writeTwips(Area::Picoran, section, keys::kTop, twips(window.y()));
-    store.writeTwips(Area::Picoran, section, keys::kLeft, twips(window.x()));
+    storeWindowPlace(window.pos(), store, section);
+}
+
+void storeWindowPlace(QPoint framePosition, store::SettingsStore& store, const QString& section) {
+    store.writeTwips(Area::Picoran, section, keys::kTop, twips(framePosition.y()));
+    store.writeTwips(Area::Picoran, section, keys::kLeft, twips(framePosition.x()));
 }
 
 }  // namespace windows

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 
 class QWidget;
@@ -20,5 +21,7 @@ void placeWindow(QWidget& window, const store::SettingsStore& store, const QStri
 
 /** Stores the window's position as "top" and "left" of the section, in twips. */
 void storeWindowPlace(const QWidget& window, store::SettingsStore& store, const QString& section);
+/** Stores a window's frame position, in twips, under the section's "top" and "left". */
+void storeWindowPlace(QPoint framePosition, store::SettingsStore& store, const QString& section);
 
 }  // namespace windows

@@ -16,7 +16,10 @@ int main(int argc, char** argv) {
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
     QApplication::setFont(windows::pGothicFont(9));
-    QApplication::setWindowIcon(QIcon(windows::dragHandlePixmap(32)));
+    // Installed, the window carries the menu entry's icon; run from the build, our own drawing.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.picoran.Picoran"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.picoran.Picoran"),
+                                                 QIcon(windows::dragHandlePixmap(32))));
     // The palette may be the only window shown; hiding windows must never quit.
     QApplication::setQuitOnLastWindowClosed(false);
     app::Program program;

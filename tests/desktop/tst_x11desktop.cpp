@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "desktop/x11/x11desktop.h"
+#include "pastetargetprocess.h"
 #include "x11probe.h"
 
 using desktop::PasteOutcome;
@@ -28,44 +29,16 @@ namespace {
 constexpr int kStartMs = 20000;
 constexpr int kArriveMs = 10000;
 
-// The paste target program: "ready <id>" once shown, then "got:<text>" per arrival.
+// The paste target program under test's own name and timeout.
 class PasteTarget final {
   public:
-    explicit PasteTarget(const QStringList& arguments = {}) {
-        m_process.start(QStringLiteral(PASTE_TARGET), arguments);
-    }
-    ~PasteTarget() {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    /** Reads what the program printed so far. */
-    void poll() {
-        while (m_process.canReadLine()) {
-            const QString line = QString::fromUtf8(m_process.readLine()).chopped(1);
-            if (line.startsWith(QLatin1String("ready "))) m_window = line.mid(6).toULongLong();
-            if (line.startsWith(QLatin1String("got:"))) m_received << line.mid(4);
-        }
-    }
-    /** The program's window, once it has said it is shown; 0 if it never does. */
-    WindowId window() {
-        (void)QTest::qWaitFor(
-            [this] {
-                poll();
-                return m_window != 0;
-            },
-            kStartMs);
-        return m_window;
-    }
-    /** The texts received so far. */
-    QStringList received() {
-        poll();
-        return m_received;
-    }
+    explicit PasteTarget(const QStringList& arguments = {})
+        : m_process(QStringLiteral(PASTE_TARGET), arguments) {}
+    WindowId window() { return m_process.window(kStartMs); }
+    QStringList received() { return m_process.received(); }
 
   private:
-    QProcess m_process;
-    WindowId m_window = 0;
-    QStringList m_received;
+    PasteTargetProcess m_process;
 };
 
 QString fileText(const QString& path) {

@@ -95,6 +95,11 @@ void X11Probe::movePointer(QPoint at) {
     XSync(m_x->display.get(), False);
 }
 
+void X11Probe::pressButton(bool down) {
+    XTestFakeButtonEvent(m_x->display.get(), 1, down ? True : False, CurrentTime);
+    XSync(m_x->display.get(), False);
+}
+
 void X11Probe::pressKey(const char* keysym, bool down) {
     Display* display = m_x->display.get();
     const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym));

@@ -26,6 +26,8 @@ class X11Probe final {
     /** The window manager's idea of the active window. */
     desktop::WindowId activeWindow() const;
     void movePointer(QPoint at);
+    /** Presses or releases the left mouse button through XTest. */
+    void pressButton(bool down);
     /** Types one key through XTest, as a user would. */
     void typeKey(const char* keysym);
     void pressKey(const char* keysym, bool down);

@@ -1,77 +1,22 @@
 // A face dragged from the palette into another application's text field, on a real X server.
 
 #include <QAction>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
 #include "app/program.h"
 #include "kao/faceeditor.h"
+#include "pastetargetprocess.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
 #include "windowfixture.h"
 #include "windows/mainwindow.h"
 #include "windows/remotepalette.h"
-
-// Xlib last: its macros clash with Qt's names.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "x11probe.h"
 
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-/** The user's hand: pointer and buttons through XTest on a connection of its own. */
-class Hand {
-  public:
-    Hand() : m_display(XOpenDisplay(nullptr)) {}
-    ~Hand() {
-        if (m_display) XCloseDisplay(m_display);
-    }
-    bool isOpen() const { return m_display != nullptr; }
-    void moveTo(QPoint at) {
-        XTestFakeMotionEvent(m_display, -1, at.x(), at.y(), CurrentTime);
-        XSync(m_display, False);
-    }
-    void button(bool down) {
-        XTestFakeButtonEvent(m_display, 1, down ? True : False, CurrentTime);
-        XSync(m_display, False);
-    }
-    /** Centre of a window in root coordinates. */
-    QPoint centre(unsigned long window) {
-        Window root = 0, child = 0;
-        int x = 0, y = 0, rx = 0, ry = 0;
-        unsigned int w = 0, h = 0, border = 0, depth = 0;
-        if (!XGetGeometry(m_display, window, &root, &x, &y, &w, &h, &border, &depth)) return {};
-        XTranslateCoordinates(m_display, window, root, 0, 0, &rx, &ry, &child);
-        return QPoint(rx + int(w) / 2, ry + int(h) / 2);
-    }
-
-  private:
-    Display* m_display;
-};
-
-/** The paste target program: a text field that prints every text arriving in it. */
-class Target {
-  public:
-    Target() { m_process.start(QStringLiteral(PASTE_TARGET)); }
-    ~Target() {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    void poll() {
-        while (m_process.canReadLine()) {
-            const QString line = QString::fromUtf8(m_process.readLine()).chopped(1);
-            if (line.startsWith(QLatin1String("ready "))) window = line.mid(6).toULong();
-            if (line.startsWith(QLatin1String("got:"))) received << line.mid(4);
-        }
-    }
-    unsigned long window = 0;
-    QStringList received;
-
-  private:
-    QProcess m_process;
-};
 
 }  // namespace
 
@@ -99,10 +44,11 @@ class TestPaletteDragX11 final : public QObject {
             stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kTop, 550 * 15);
             stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kLeft, 800 * 15);
         }
-        Hand hand;
+        X11Probe hand;
         QVERIFY(hand.isOpen());
-        Target target;
-        QTRY_VERIFY_WITH_TIMEOUT((target.poll(), target.window != 0), kWaitMs);
+        PasteTargetProcess target(QStringLiteral(PASTE_TARGET));
+        const desktop::WindowId targetWindow = target.window(kWaitMs);
+        QVERIFY(targetWindow != 0);
 
         app::Program program;  // the real desktop
         program.setExitFunction([](int) {});
@@ -120,19 +66,19 @@ class TestPaletteDragX11 final : public QObject {
                                       : main.findChild<QWidget*>(QStringLiteral("imgDrag"));
 
         const QPoint from = source->mapToGlobal(source->rect().center());
-        hand.moveTo(from);
+        hand.movePointer(from);
         QTest::qWait(100);
-        hand.button(true);
+        hand.pressButton(true);
         QTRY_VERIFY_WITH_TIMEOUT(!main.isDragHandleVisible(), kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(program.editor().gousei(), face, kWaitMs);
-        const QPoint to = hand.centre(target.window);
+        const QPoint to = hand.centre(targetWindow);
         for (int step = 1; step <= 10; ++step) {
-            hand.moveTo(from + (to - from) * step / 10);
+            hand.movePointer(from + (to - from) * step / 10);
             QTest::qWait(20);
         }
-        hand.button(false);
-        QTRY_VERIFY_WITH_TIMEOUT((target.poll(), !target.received.isEmpty()), kWaitMs);
-        QCOMPARE(target.received, QStringList{face});
+        hand.pressButton(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!target.received().isEmpty(), kWaitMs);
+        QCOMPARE(target.received(), QStringList{face});
         QVERIFY(main.isDragHandleVisible());
     }
 

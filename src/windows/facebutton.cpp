@@ -37,7 +37,7 @@ void FaceButton::mousePressEvent(QMouseEvent* event) {
 void FaceButton::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) QPushButton::mouseReleaseEvent(event);
     event->accept();
-    emit mouseUp(m_index, buttonCode(event->button()));
+    emit mouseUp(m_index, buttonCode(event->button()), event->globalPosition().toPoint());
 }
 
 }  // namespace windows

@@ -17,6 +17,7 @@
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
 #include "mainwindow.h"
+#include "pastechoice.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
 #include "twips.h"
@@ -67,13 +68,16 @@ RemotePalette::RemotePalette(MainWindow& main, kao::FaceEditor& editor, kao::Kao
         auto* b = new FaceButton(k, m_client);
         b->setText(m_slots.caption(k));
         connect(b, &FaceButton::mouseDown, this, &RemotePalette::faceDown);
-        connect(b, &FaceButton::mouseUp, this, &RemotePalette::faceUp);
+        connect(b, &FaceButton::mouseUp, this,
+                [this](int index, int, QPoint at) { faceUp(index, at); });
         m_kao[k] = b;
     }
     connect(&m_slots, &kao::KaoSlots::captionChanged, this, &RemotePalette::setCaption);
     connect(&m_slots, &kao::KaoSlots::remeasureRequested, this, &RemotePalette::measureButtons);
-    connect(&editor, &kao::FaceEditor::faceCopied, this,
-            [this](const QString& face) { setWindowTitle(face); });
+    connect(&editor, &kao::FaceEditor::faceCopied, this, [this](const QString& face) {
+        m_pressCopied = true;
+        setWindowTitle(face);
+    });
 
     m_tmrInit = new QTimer(this);
     m_tmrInit->setObjectName(QStringLiteral("tmrInit"));
@@ -259,6 +263,7 @@ void RemotePalette::faceDown(int k, int button) {
         m_main.setDragHandleVisible(false);
         m_kao[k]->setCursor(dragCursor());
     }
+    m_pressCopied = false;
     m_slots.press(k, button);
     // The slot popup opened by a right press takes that press's release; the release still
     // pastes, as every release on a face button does.
@@ -273,15 +278,48 @@ bool RemotePalette::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         qApp->removeEventFilter(this);
         const int k = std::exchange(m_popupButton, -1);
-        faceUp(k);
+        faceUp(k, static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void RemotePalette::faceUp(int k) {
-    m_desktop.pasteAtCursor();
+void RemotePalette::faceUp(int k, QPoint globalPos) {
+    const bool copied = std::exchange(m_pressCopied, false);
+    switch (releasePaste(copied, frameGeometry().contains(globalPos), m_main.editer())) {
+        case ReleasePaste::AtPointer:
+            m_desktop.pasteAtCursor();
+            break;
+        case ReleasePaste::IntoTitled:
+            pasteIntoEditor();
+            break;
+    }
     m_kao[k]->unsetCursor();
     m_main.setDragHandleVisible(true);
+}
+
+void RemotePalette::pasteIntoEditor() {
+    // The title shows the face after every copy; what went wrong stays there until the next.
+    const QString editer = m_main.editer();
+    switch (m_desktop.pasteIntoTitled(editer)) {
+        case desktop::TitledPaste::Pasted:
+            break;
+        case desktop::TitledPaste::NotFound:
+            m_desktop.beep();
+            setWindowTitle(QStringLiteral("「%1」で始まるウィンドウが見つかりません").arg(editer));
+            break;
+        case desktop::TitledPaste::NotDelivered:
+            m_desktop.beep();
+            setWindowTitle(
+                QStringLiteral("「%1」のウィンドウに貼り付けられませんでした").arg(editer));
+            break;
+        case desktop::TitledPaste::Unsupported:
+            // Said once: the face is still copied, and the user may paste it by hand.
+            if (!std::exchange(m_toldNoTitleSearch, true)) {
+                setWindowTitle(
+                    QStringLiteral("このデスクトップでは貼付け先のウィンドウを探せません"));
+            }
+            break;
+    }
 }
 
 void RemotePalette::storeOptions() {

@@ -97,7 +97,8 @@ class RemotePalette final : public QMainWindow {
     void initTick();
     void topClicked();
     void faceDown(int k, int button);
-    void faceUp(int k);
+    void faceUp(int k, QPoint globalPos);
+    void pasteIntoEditor();
 
     MainWindow& m_main;
     kao::KaoSlots& m_slots;
@@ -114,7 +115,9 @@ class RemotePalette final : public QMainWindow {
     int m_fontPt = 10;
     QTimer* m_tmrInit = nullptr;
     QTimer* m_tmrTop = nullptr;
-    int m_popupButton = -1;  // the face button whose right press opened the slot popup
+    int m_popupButton = -1;      // the face button whose right press opened the slot popup
+    bool m_pressCopied = false;  // the last face-button press copied a face
+    bool m_toldNoTitleSearch = false;
     QAction* m_mnuRcon = nullptr;
     QAction* m_mnuMain = nullptr;
     QAction* m_mnuPopTop = nullptr;

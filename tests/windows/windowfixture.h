@@ -26,11 +26,19 @@ class FakeDesktop final : public desktop::Desktop {
     void copyText(const QString& text) override { copies << text; }
     void beep() override { ++beeps; }
     void pasteAtCursor() override { ++pastes; }
+    desktop::TitledPaste pasteIntoTitled(const QString& prefix) override {
+        titledPastes << prefix;
+        copiesBeforeTitledPaste = int(copies.size());
+        return titledAnswer;
+    }
     void setTopmost(QWindow*, bool on) override { topmost << on; }
 
     QStringList copies;
     int beeps = 0;
     int pastes = 0;
+    QStringList titledPastes;
+    int copiesBeforeTitledPaste = -1;
+    desktop::TitledPaste titledAnswer = desktop::TitledPaste::Pasted;
     QList<bool> topmost;
 };
 

@@ -6,6 +6,7 @@
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
 #include "keys.h"
+#include "plaintext.h"
 
 namespace store {
 
@@ -140,8 +141,8 @@ void loadBuhinLists(const SettingsStore& store, kao::FaceEditor& editor) {
     std::array<std::array<QString, kao::kStoredEntries>, kao::kColumns> table;
     for (int c = 0; c < kao::kColumns; ++c)
         for (int e = 0; e < kao::kStoredEntries; ++e)
-            table[c][e] = store.read(Area::Picoran, QLatin1String(keys::kCboBuhin),
-                                     keys::indexKey(c, e), QString());
+            table[c][e] = withoutControlChars(store.read(
+                Area::Picoran, QLatin1String(keys::kCboBuhin), keys::indexKey(c, e), QString()));
     for (int c = 0; c < kao::kColumns; ++c)
         for (int e = 0; e < kao::kStoredEntries; ++e) editor.setEntry(c, e, table[c][e]);
 }
@@ -157,8 +158,8 @@ void loadKaoSlots(const SettingsStore& store, kao::KaoSlots& kaoSlots) {
     for (int k = 0; k < kao::kSlots; ++k) {
         kao::Kao face;
         for (int c = 0; c < kao::kColumns; ++c)
-            face[c] =
-                store.read(Area::Picoran, QLatin1String(keys::kKao), keys::indexKey(k, c), {});
+            face[c] = withoutControlChars(
+                store.read(Area::Picoran, QLatin1String(keys::kKao), keys::indexKey(k, c), {}));
         kaoSlots.setSlot(k, face);
     }
 }
@@ -173,7 +174,8 @@ void saveKaoSlots(SettingsStore& store, const kao::KaoSlots& kaoSlots) {
 void loadLastKao(const SettingsStore& store, kao::FaceEditor& editor) {
     kao::Kao face;
     for (int i = 0; i < kao::kColumns; ++i)
-        face[i] = store.read(Area::Picoran, QLatin1String(keys::kLastKao), QString::number(i), {});
+        face[i] = withoutControlChars(
+            store.read(Area::Picoran, QLatin1String(keys::kLastKao), QString::number(i), {}));
     editor.setLastKao(face);
 }
 

@@ -74,7 +74,10 @@ class SettingsStore final {
     std::unique_ptr<QSettings> m_common;
 };
 
-/** Fills every column's list with its 16 stored entries ("cbobuhin" c/e, empty when missing). */
+/**
+ * Fills every column's list with its 16 stored entries ("cbobuhin" c/e, empty when missing).
+ * Part texts and faces read from the store never hold control characters (withoutControlChars).
+ */
 void loadBuhinLists(const SettingsStore& store, kao::FaceEditor& editor);
 /** Stores entries 0 to 15 of every column; empty texts past a list's end, nothing past 15. */
 void saveBuhinLists(SettingsStore& store, const kao::FaceEditor& editor);

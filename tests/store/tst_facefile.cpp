@@ -214,6 +214,28 @@ void TestFaceFile::listInputRule_data() {
                                      << QStringList{"a\"b"};
     QTest::newRow("invalid bytes replaced")
         << QByteArray("\"\x80\x81\"\r\n") << QStringList{u"\uFFFD\uFFFD"_qs};
+    // Faces are pasted into terminals: no escape sequence or line end survives reading.
+    QTest::newRow("control characters dropped: escape sequence")
+        << QByteArray("\"(\x1b[31m\"\r\n") << QStringList{"([31m"};
+    QTest::newRow("control characters dropped: bell")
+        << QByteArray("\")\x07\"\r\n") << QStringList{")"};
+    QTest::newRow("control characters dropped: CR and LF inside quotes")
+        << QByteArray("\"c\rd\"\r\n\"e\nf\"\r\n") << QStringList{"cd", "ef"};
+    QTest::newRow("control characters dropped: NUL, tab, DEL")
+        << QByteArray("\"\x00x\ty\x7f^\"\r\n", 10) << QStringList{"xy^"};
+    QTest::newRow("control characters dropped: every C0 character: empty item") << [] {
+        QByteArray b("\"");
+        for (char c = 1; c < 0x20; ++c)
+            if (c != '\r' && c != '\n') b += c;
+        return b + "\"\r\n";
+    }() << QStringList{""};
+    QTest::newRow("control characters dropped: unquoted item") << QByteArray(
+                                                                      "a\x1b"
+                                                                      "b\x08"
+                                                                      "c  \r\n")
+                                                               << QStringList{"abc"};
+    QTest::newRow("control characters dropped: the rest kept: Shift-JIS, spaces, quote")
+        << QByteArray("\" \x81\x69\x1b\xFF\x83\xD6 \"\r\n") << QStringList{u" （\"ω "_qs};
 }
 
 void TestFaceFile::listInputRule() {

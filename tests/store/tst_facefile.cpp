@@ -1,14 +1,13 @@
 #include <sys/fsuid.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 #include <initializer_list>
 
+#include "filesizelimit.h"
 #include "kao/kao.h"
 #include "store/cp932.h"
 #include "store/facefile.h"
@@ -342,16 +341,9 @@ void TestFaceFile::failedWriteKeepsOldFile() {
         QFile::setPermissions(m_dir->path(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     } else {
-        // Even root cannot write past RLIMIT_FSIZE; the signal is ignored so write() fails.
-        rlimit old{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-        auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old;
-        small.rlim_cur = 100;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        testing::FileSizeLimit limit(100, true);
+        QVERIFY(limit.isSet());
         ok = store::writeFaceFile(path, other, &error);
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, previous);
     }
     QVERIFY(!ok);
     QVERIFY(!error.isEmpty());

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <memory>
 
+#include "filesizelimit.h"
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
 #include "store/keys.h"
@@ -48,6 +49,7 @@ class TestSettingsStore final : public QObject {
     void areasAreSeparateFiles();
     void syncReportsFailedFile();
     void syncAfterFileThatDidNotParse();
+    void syncBeyondFileSizeLimitFails();
 
   private:
     std::unique_ptr<SettingsStore> reopen(SettingsStore& store);
@@ -418,6 +420,24 @@ void TestSettingsStore::syncAfterFileThatDidNotParse() {
     QVERIFY(store.sync(&failed));
     QCOMPARE(failed, "untouched");
     QVERIFY(rawFile(Area::Picoran).contains("clm=8"));
+}
+
+void TestSettingsStore::syncBeyondFileSizeLimitFails() {
+    SettingsStore store;
+    store.write(Area::Picoran, k(keys::kKao), "0/0", "(");
+    QVERIFY(store.sync());
+    const QString before = rawFile(Area::Picoran);
+    // Qt itself would commit the cut file and report success; the old file must stay.
+    for (int i = 0; i < 200; ++i)
+        store.write(Area::Picoran, k(keys::kKao), keys::indexKey(i / 8, i % 8), "(^o^)");
+    QString failed;
+    {
+        testing::FileSizeLimit limit(600, true);
+        QVERIFY(limit.isSet());
+        QVERIFY(!store.sync(&failed));
+    }
+    QCOMPARE(failed, store.fileName(Area::Picoran));
+    QCOMPARE(rawFile(Area::Picoran), before);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

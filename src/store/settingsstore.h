@@ -61,7 +61,10 @@ class SettingsStore final {
     /** Stores the date and time as ISO 8601 text. */
     void writeDate(Area area, const QString& section, const QString& key, const QDateTime& when);
 
-    /** Flushes both areas; false with the failing file's path when a write failed. */
+    /**
+     * Flushes both areas; false with the failing file's path when a write failed. A file
+     * that a file-size limit cut short is put back as it was before.
+     */
     bool sync(QString* failedFile = nullptr);
 
     /** Path of the file (or registry key) that holds the area. */

@@ -118,11 +118,6 @@ void Program::saveSoon() {
 
 void Program::saveNow() {
     if (m_ended) return;
-    // Not in the middle of a drag or a click; the write waits until the button is up.
-    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
-        m_saveTimer.start();
-        return;
-    }
     // The face in the part boxes, without taking an undo snapshot.
     storeUserData(m_editor->currentKao());
     // Written with the data, so that after a run that never reached its end the next one is

@@ -61,27 +61,34 @@ QByteArray fileBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Whether the process has a handler of its own for each of the signals (Linux /proc).
-bool catchesSignals(qint64 pid, std::initializer_list<int> which) {
+// Whether each of the signals is caught (SigCgt) or ignored (SigIgn) by the process, as
+// Linux shows it in /proc.
+bool signalsIn(const char* field, qint64 pid, std::initializer_list<int> which) {
     const QByteArray status = fileBytes(QStringLiteral("/proc/%1/status").arg(pid));
-    const qsizetype at = status.indexOf("SigCgt:");
+    const qsizetype at = status.indexOf(field);
     if (at < 0) return false;
-    const quint64 caught =
-        status.mid(at + 7, status.indexOf('\n', at) - at - 7).trimmed().toULongLong(nullptr, 16);
+    const qsizetype from = at + qstrlen(field);
+    const quint64 mask =
+        status.mid(from, status.indexOf('\n', at) - from).trimmed().toULongLong(nullptr, 16);
     for (int signal : which)
-        if (!(caught & (quint64(1) << (signal - 1)))) return false;
+        if (!(mask & (quint64(1) << (signal - 1)))) return false;
     return true;
+}
+
+bool catchesSignals(qint64 pid, std::initializer_list<int> which) {
+    return signalsIn("SigCgt:", pid, which);
 }
 
 // The real executable over the folder's store, offscreen. Whatever the test runner ignores
 // (a background job ignores SIGINT), it starts with the signals as from a terminal.
-void startProgram(QProcess& process, const QTemporaryDir& config) {
+void startProgram(QProcess& process, const QTemporaryDir& config, bool underNohup = false) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", config.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(env);
-    process.setChildProcessModifier([] {
+    process.setChildProcessModifier([underNohup] {
         for (int s : {SIGINT, SIGHUP, SIGTERM}) std::signal(s, SIG_DFL);
+        if (underNohup) std::signal(SIGHUP, SIG_IGN);
     });
     process.start(PICORAN_EXE, {});
 }
@@ -373,6 +380,19 @@ class TestProgram final : public QObject {
         QVERIFY(!stored.value("user/initdate").toString().isEmpty());
         QCOMPARE(stored.value("cbobuhin/7/15", "missing").toString(), QString());
         QVERIFY(!QFileInfo::exists(app::SingleInstance::defaultLockPath()));
+    }
+
+    void underNohupTheHangupStaysIgnored() {
+        QTemporaryDir config;
+        QProcess program;
+        startProgram(program, config, true);
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(catchesSignals(program.processId(), {SIGINT, SIGTERM}), 20000);
+        // Closing the terminal must not end a program started to outlive it.
+        QVERIFY(signalsIn("SigIgn:", program.processId(), {SIGHUP}));
+        program.terminate();
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     }
 
     void aShutdownBeyondTheFileSizeLimitIsReported() {

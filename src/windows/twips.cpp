@@ -2,12 +2,16 @@
 
 #include <QFontDatabase>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace windows {
 
 int px(double twips) {
-    return int(std::lround(twips / kTwipsPerPixel));
+    // Stored places are hand-editable: a huge or non-numeric one must not overflow the int.
+    if (std::isnan(twips)) return 0;
+    const double pixels = std::round(twips / kTwipsPerPixel);
+    return int(std::clamp(pixels, -double(kLargestPixels), double(kLargestPixels)));
 }
 
 QRect twipsRect(double left, double top, double width, double height) {

@@ -17,6 +17,7 @@
 #include "windows/help.h"
 #include "windows/partseditor.h"
 #include "windows/twips.h"
+#include "windows/windowplace.h"
 
 using store::Area;
 using testing::DialogFixture;
@@ -209,8 +210,13 @@ void TestAboutWindow::defaultPositions() {
         shown = open();
     }
     QVERIFY(shown);
-    // The frame is not known before the first show; the window's own size stands for it.
-    const QSize free = QGuiApplication::primaryScreen()->geometry().size() - shown->size();
+    // The formula takes the outer size: before the first show, the frame as last seen or
+    // estimated, which an unshown window of the same size gets too.
+    QWidget unshown;
+    unshown.resize(shown->size());
+    const QSize outer = windows::outerSize(unshown);
+    QVERIFY(outer.height() > shown->height());
+    const QSize free = QGuiApplication::primaryScreen()->geometry().size() - outer;
     QCOMPARE(shown->pos(), QPoint(windows::px(free.width() * 15 * factor),
                                   windows::px(free.height() * 15 * factor)));
     // Fixed size, no minimize or maximize box, not in the task bar.

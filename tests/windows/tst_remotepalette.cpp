@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -117,8 +118,10 @@ class TestRemotePalette final : public QObject {
         }
         w.palette->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.palette.get()));
+        // A grid narrower than the menu's caption leaves room for the caption beside it.
+        const int menuWidth = w.palette->menuBar()->sizeHint().width();
         QTRY_COMPARE(w.palette->centralWidget()->size(),
-                     QSize(px(width * columns), px(30 + height * rows)));
+                     QSize(std::max(px(width * columns), menuWidth), px(30 + height * rows)));
         int checked = 0;
         for (int n : {1, 2, 4, 8})
             checked += w.paletteAction(QStringLiteral("mnuPopClm(%1)").arg(n))->isChecked();

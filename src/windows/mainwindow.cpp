@@ -24,6 +24,7 @@
 #include "store/keys.h"
 #include "store/settingsstore.h"
 #include "twips.h"
+#include "windowplace.h"
 
 namespace windows {
 
@@ -358,6 +359,13 @@ void MainWindow::setVisible(bool visible) {
     // client's depending on how the window was last placed; placing the client area where it
     // was hidden is the same under either.
     if (visible && m_hiddenAt && !isVisible()) setGeometry(QRect(*m_hiddenAt, size()));
+    // Never shown yet, but given its native window early (a popup parented to it while it was
+    // hidden): its place then counts as the client area's, and the window would show a title
+    // bar higher. Its place is the frame's: the client area goes inside the frame to come.
+    if (visible && !m_hiddenAt && !isVisible() && windowHandle() && frameGeometry() == geometry()) {
+        const QMargins frame = frameMargins(*this);
+        setGeometry(QRect(pos() + QPoint(frame.left(), frame.top()), size()));
+    }
     QMainWindow::setVisible(visible);
 }
 

@@ -1,6 +1,6 @@
 #include "windowplace.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QRegion>
 #include <QScreen>
 #include <QStyle>
@@ -95,11 +95,16 @@ QMargins frameMargins(const QWidget& window) {
         lastSeenMargins() = seen;
         return seen;
     }
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == &window || !other->isVisible() || other->frameGeometry() == other->geometry())
+            continue;
+        return frameMargins(*other);
+    }
     if (lastSeenMargins()) return *lastSeenMargins();
-    const QStyle* style = window.style();
-    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &window);
-    const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
-    return {border, title, border, border};
+    // Nothing framed yet: a title bar as the style draws one, and the thin border most window
+    // managers draw today.
+    const int title = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    return {1, title, 1, 1};
 }
 
 QSize outerSize(const QWidget& window) {

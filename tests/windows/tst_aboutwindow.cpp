@@ -199,6 +199,10 @@ void TestAboutWindow::defaultPositions_data() {
 void TestAboutWindow::defaultPositions() {
     QFETCH(QString, window);
     QFETCH(double, factor);
+    // The formula takes the outer size: before the first show, the frame as last seen or
+    // estimated, the same for any unshown window.
+    const QMargins frame = windows::frameMargins(QWidget());
+    QVERIFY(frame.top() > 0);
     QWidget* shown = nullptr;
     if (window == "file") {
         m_f->dialogs->showFile(windows::FileCommand::New);
@@ -210,13 +214,8 @@ void TestAboutWindow::defaultPositions() {
         shown = open();
     }
     QVERIFY(shown);
-    // The formula takes the outer size: before the first show, the frame as last seen or
-    // estimated, which an unshown window of the same size gets too.
-    QWidget unshown;
-    unshown.resize(shown->size());
-    const QSize outer = windows::outerSize(unshown);
-    QVERIFY(outer.height() > shown->height());
-    const QSize free = QGuiApplication::primaryScreen()->geometry().size() - outer;
+    const QSize free =
+        QGuiApplication::primaryScreen()->geometry().size() - shown->size().grownBy(frame);
     QCOMPARE(shown->pos(), QPoint(windows::px(free.width() * 15 * factor),
                                   windows::px(free.height() * 15 * factor)));
     // Fixed size, no minimize or maximize box, not in the task bar.

@@ -87,6 +87,25 @@ class HatchShape final : public QWidget {
     }
 };
 
+// Label2: the banner's type is taller than its box; its capitals, which are all it shows, are
+// centred instead of the font's whole line, so none of them is cut.
+class Banner final : public QLabel {
+  public:
+    Banner(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(foregroundRole()));
+        const QFontMetricsF metrics(font(), this);
+        const QRectF ink = metrics.tightBoundingRect(text());
+        const qreal baseline = (height() - ink.height()) / 2 - ink.top();
+        const qreal left = (width() - metrics.horizontalAdvance(text())) / 2;
+        p.drawText(QPointF(left, baseline), text());
+    }
+};
+
 // A one-pixel line or a strip in the window-text colour.
 QWidget* solid(const QString& name, const QRect& geometry, bool mouseTransparent, QWidget* parent) {
     auto* w = new QWidget(parent);
@@ -212,7 +231,7 @@ void MainWindow::buildControls(QWidget* client) {
     connect(cmdUndo, &QPushButton::clicked, this, [this] { m_editor.restoreUndo(); });
     connect(cmdRan, &QPushButton::clicked, this, [this] { m_editor.randomKao(m_random); });
 
-    auto* wanted = new QLabel(QStringLiteral("W  A  N  T  E  D"), client);
+    auto* wanted = new Banner(QStringLiteral("W  A  N  T  E  D"), client);
     wanted->setObjectName(QStringLiteral("Label2"));
     wanted->setGeometry(twipsRect(180, 1740, 7395, 435));
     wanted->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);

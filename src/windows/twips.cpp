@@ -1,6 +1,7 @@
 #include "twips.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -36,10 +37,21 @@ QFont makeFont(const QStringList& families, double pointSize, bool bold, bool it
 }
 }  // namespace
 
+QFont fittingFont(QFont font, int height, int frame, qreal pixelRatio) {
+    // Device pixels: the frame's lines are drawn whole, and the line must fit what is left.
+    const double room = height * pixelRatio - 2 * std::ceil(frame * pixelRatio);
+    constexpr double kStep = 0.25, kSmallest = 6;
+    while (font.pointSizeF() > kSmallest &&
+           std::ceil(QFontMetricsF(font).height() * pixelRatio) > room)
+        font.setPointSizeF(font.pointSizeF() - kStep);
+    return font;
+}
+
 QFont terminalFont(double pointSize, bool bold) {
     QFont font = makeFont(available(QStringLiteral("Terminal"), QStringLiteral("IPAGothic")),
                           pointSize, bold, false);
     font.setStyleHint(QFont::TypeWriter);
+    font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
 

@@ -21,6 +21,12 @@ inline double twips(int pixels) {
 /** A rectangle given in twips: left, top, width, height. */
 QRect twipsRect(double left, double top, double width, double height);
 
+/**
+ * The font, smaller by quarter points where need be, whose line fits inside a box `height`
+ * pixels high with a frame `frame` pixels wide, on a screen of that pixel ratio.
+ */
+QFont fittingFont(QFont font, int height, int frame, qreal pixelRatio);
+
 /** "Terminal" with a fixed-pitch Japanese fallback. */
 QFont terminalFont(double pointSize, bool bold = false);
 /** "ＭＳ Ｐゴシック" with a proportional Japanese gothic fallback. */

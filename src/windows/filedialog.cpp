@@ -89,8 +89,8 @@ void FileDialog::buildControls() {
         label->setTextFormat(Qt::PlainText);
         // On scaled screens the fallback font's line is taller than the box: "_" went under
         // the frame.
-        label->setFont(fittingFont(terminalFont(9.75), label->height(), label->frameWidth(),
-                                   label->devicePixelRatioF()));
+        label->setFont(fittingFont(gridFitted(terminalFont(9.75)), label->height(),
+                                   label->frameWidth(), label->devicePixelRatioF()));
         label->installEventFilter(this);
         m_lblKao[k] = label;
     }

@@ -47,11 +47,15 @@ QFont fittingFont(QFont font, int height, int frame, qreal pixelRatio) {
     return font;
 }
 
+QFont gridFitted(QFont font) {
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
+
 QFont terminalFont(double pointSize, bool bold) {
     QFont font = makeFont(available(QStringLiteral("Terminal"), QStringLiteral("IPAGothic")),
                           pointSize, bold, false);
     font.setStyleHint(QFont::TypeWriter);
-    font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
 

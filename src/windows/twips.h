@@ -27,6 +27,13 @@ QRect twipsRect(double left, double top, double width, double height);
  */
 QFont fittingFont(QFont font, int height, int frame, qreal pixelRatio);
 
+/**
+ * The font with its outlines fitted to the pixel grid: a thin stroke such as the fallback
+ * font's "_" shows in the text colour instead of as a faint line. Advances change with it, so
+ * only for boxes whose size does not follow their text.
+ */
+QFont gridFitted(QFont font);
+
 /** "Terminal" with a fixed-pitch Japanese fallback. */
 QFont terminalFont(double pointSize, bool bold = false);
 /** "ＭＳ Ｐゴシック" with a proportional Japanese gothic fallback. */

@@ -63,7 +63,10 @@ class SettingsStore final {
     /** Stores the date and time as ISO 8601 text. */
     void writeDate(Area area, const QString& section, const QString& key, const QDateTime& when);
 
-    /** Flushes both areas; false with the failing file's path when a write failed. */
+    /**
+     * Flushes both areas; false with the failing file's path when a write failed. A file
+     * that a file-size limit cut short is put back as it was before.
+     */
     bool sync(QString* failedFile = nullptr);
 
     /** Path of the file (or registry key) that holds the area. */
@@ -76,7 +79,10 @@ class SettingsStore final {
     std::unique_ptr<QSettings> m_common;
 };
 
-/** Fills every column's list with its 16 stored entries ("cbobuhin" c/e, empty when missing). */
+/**
+ * Fills every column's list with its 16 stored entries ("cbobuhin" c/e, empty when missing).
+ * Part texts and faces read from the store never hold control characters (withoutControlChars).
+ */
 void loadBuhinLists(const SettingsStore& store, kao::FaceEditor& editor);
 /** Stores entries 0 to 15 of every column; empty texts past a list's end, nothing past 15. */
 void saveBuhinLists(SettingsStore& store, const kao::FaceEditor& editor);

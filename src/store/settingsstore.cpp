@@ -125,11 +125,14 @@ void SettingsStore::writeInt(Area area, const QString& section, const QString& k
 
 double SettingsStore::readTwips(Area area, const QString& section, const QString& key,
                                 double def) const {
-    // The default goes through the same text form as a stored value.
-    const float fallback = twipsText(float(def)).toFloat();
     bool ok = false;
     const float value = read(area, section, key, QString()).trimmed().toFloat(&ok);
-    return ok && std::isfinite(value) ? value : fallback;
+    // The default goes through the same text form as a stored value.
+    return ok && std::isfinite(value) ? value : twipsAsStored(def);
+}
+
+double SettingsStore::twipsAsStored(double twips) {
+    return twipsText(float(twips)).toFloat();
 }
 
 void SettingsStore::writeTwips(Area area, const QString& section, const QString& key,

@@ -50,6 +50,8 @@ class SettingsStore final {
 
     /** Window position in twips (single precision); def is computed by the caller when read. */
     double readTwips(Area area, const QString& section, const QString& key, double def) const;
+    /** A position in twips as it reads back once stored (single precision, its text form). */
+    static double twipsAsStored(double twips);
     /** Stores the decimal text of the single-precision number. */
     void writeTwips(Area area, const QString& section, const QString& key, double twips);
 

@@ -87,7 +87,10 @@ void FileDialog::buildControls() {
         label->setAlignment(Qt::AlignCenter);
         // Faces come from files; never let one be taken for markup.
         label->setTextFormat(Qt::PlainText);
-        label->setFont(terminalFont(9.75));
+        // On scaled screens the fallback font's line is taller than the box: "_" went under
+        // the frame.
+        label->setFont(fittingFont(gridFitted(terminalFont(9.75)), label->height(),
+                                   label->frameWidth(), label->devicePixelRatioF()));
         label->installEventFilter(this);
         m_lblKao[k] = label;
     }

@@ -31,13 +31,25 @@ int FaceButton::buttonCode(Qt::MouseButton button) {
 void FaceButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) QPushButton::mousePressEvent(event);
     event->accept();
+    m_dragStart.press(*event);
     emit mouseDown(m_index, buttonCode(event->button()));
 }
 
 void FaceButton::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) QPushButton::mouseReleaseEvent(event);
     event->accept();
+    m_dragStart.release();
     emit mouseUp(m_index, buttonCode(event->button()));
+}
+
+void FaceButton::mouseMoveEvent(QMouseEvent* event) {
+    QPushButton::mouseMoveEvent(event);
+    // The drag runs to its end inside this emit; the release it took never reaches the
+    // button, so it must not stay pressed-looking.
+    if (m_dragStart.move(*event)) {
+        emit dragRequested(m_index);
+        setDown(false);
+    }
 }
 
 }  // namespace windows

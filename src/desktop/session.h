@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace desktop {
+
+/** A Wayland session: WAYLAND_DISPLAY is set or XDG_SESSION_TYPE says "wayland". */
+bool isWaylandSession(const QByteArray& waylandDisplay, const QByteArray& sessionType);
+
+/**
+ * The Qt platform to ask for before the application is made: "wayland;xcb" in a Wayland
+ * session when QT_QPA_PLATFORM is unset or empty, otherwise nothing (an empty text), so a
+ * platform the user chose is kept and an X11 session keeps Qt's own choice.
+ */
+QByteArray platformRequest(const QByteArray& qpaPlatform, const QByteArray& waylandDisplay,
+                           const QByteArray& sessionType);
+
+/** platformRequest() on this process's environment. */
+QByteArray platformRequestFromEnvironment();
+
+}  // namespace desktop

@@ -21,4 +21,8 @@ QByteArray platformRequestFromEnvironment() {
                            qgetenv("XDG_SESSION_TYPE"));
 }
 
+bool windowPlacesKnown(const QString& platformName) {
+    return platformName != QLatin1String("wayland");
+}
+
 }  // namespace desktop

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 namespace desktop {
 
@@ -17,5 +18,11 @@ QByteArray platformRequest(const QByteArray& qpaPlatform, const QByteArray& wayl
 
 /** platformRequest() on this process's environment. */
 QByteArray platformRequestFromEnvironment();
+
+/**
+ * Whether Qt's platform learns where the windows are. On Wayland a client neither places its
+ * windows nor hears where the compositor put them, and Qt reports the origin.
+ */
+bool windowPlacesKnown(const QString& platformName);
 
 }  // namespace desktop

@@ -44,12 +44,7 @@ void FaceButton::mouseReleaseEvent(QMouseEvent* event) {
 
 void FaceButton::mouseMoveEvent(QMouseEvent* event) {
     QPushButton::mouseMoveEvent(event);
-    // The drag runs to its end inside this emit; the release it took never reaches the
-    // button, so it must not stay pressed-looking.
-    if (m_dragStart.move(*event)) {
-        emit dragRequested(m_index);
-        setDown(false);
-    }
+    if (m_dragStart.move(*event)) emit dragRequested(m_index);
 }
 
 }  // namespace windows

@@ -23,7 +23,10 @@ class FaceButton final : public QPushButton {
   signals:
     void mouseDown(int index, int button);
     void mouseUp(int index, int button);
-    /** The left button was held and moved past the drag distance since its press. */
+    /**
+     * The left button was held and moved past the drag distance since its press. A drag run
+     * from here takes the release, so whoever runs it also lifts the button (setDown).
+     */
     void dragRequested(int index);
 
   protected:

@@ -295,7 +295,9 @@ void RemotePalette::faceUp(int k) {
 
 void RemotePalette::faceDragged(int k) {
     // The drag takes the press's release, which may never come back to the button.
-    if (m_faceDrag->start(m_kao[k])) restoreAfterPress(k);
+    if (!m_faceDrag->start(m_kao[k])) return;
+    m_kao[k]->setDown(false);
+    restoreAfterPress(k);
 }
 
 void RemotePalette::restoreAfterPress(int k) {

@@ -98,10 +98,21 @@ void TestX11Desktop::pointAt(WindowId window) {
 
 void TestX11Desktop::activateOwn() {
     m_own.clear();
-    m_own.activateWindow();
-    m_own.setFocus();
+    // A target mapped just before may still be handed the focus by the window manager: ask
+    // again until our window has it and keeps it a moment.
+    const WindowId own = m_own.winId();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            if (m_probe.focus() != own) {
+                m_own.activateWindow();
+                m_own.setFocus();
+                return false;
+            }
+            QTest::qWait(150);
+            return m_probe.focus() == own;
+        }(),
+        kStartMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_own.isActiveWindow(), kStartMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_probe.focus(), WindowId(m_own.winId()), kStartMs);
 }
 
 void TestX11Desktop::typeSentinelIntoOwn() {

@@ -15,6 +15,7 @@
 #include "dialogs.h"
 #include "dragicon.h"
 #include "facebutton.h"
+#include "facedrag.h"
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
 #include "mainwindow.h"
@@ -54,6 +55,7 @@ RemotePalette::RemotePalette(MainWindow& main, kao::FaceEditor& editor, kao::Kao
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                               Qt::MSWindowsFixedSizeDialogHint),
       m_main(main),
+      m_editor(editor),
       m_slots(faceSlots),
       m_dialogs(dialogs),
       m_desktop(desktop),
@@ -72,14 +74,18 @@ RemotePalette::RemotePalette(MainWindow& main, kao::FaceEditor& editor, kao::Kao
         connect(b, &FaceButton::mouseDown, this, &RemotePalette::faceDown);
         connect(b, &FaceButton::mouseUp, this,
                 [this](int index, int, QPoint at) { faceUp(index, at); });
+        connect(b, &FaceButton::dragRequested, this, &RemotePalette::faceDragged);
         m_kao[k] = b;
     }
+    m_faceDrag = new FaceDrag(m_desktop, this);
+    // Until the next copy, which sets the title to the face again.
+    auto showHint = [this](const QString& face) { setWindowTitle(pasteHintTitle(face)); };
+    connect(m_faceDrag, &FaceDrag::pasteHintRequested, this, showHint);
+    connect(&m_main, &MainWindow::pasteHintRequested, this, showHint);
     connect(&m_slots, &kao::KaoSlots::captionChanged, this, &RemotePalette::setCaption);
     connect(&m_slots, &kao::KaoSlots::remeasureRequested, this, &RemotePalette::measureButtons);
-    connect(&editor, &kao::FaceEditor::faceCopied, this, [this](const QString& face) {
-        m_pressCopied = true;
-        setWindowTitle(face);
-    });
+    connect(&editor, &kao::FaceEditor::faceCopied, this,
+            [this](const QString& face) { setWindowTitle(face); });
 
     m_tmrInit = new QTimer(this);
     m_tmrInit->setObjectName(QStringLiteral("tmrInit"));
@@ -309,8 +315,9 @@ void RemotePalette::faceDown(int k, int button) {
         m_main.setDragHandleVisible(false);
         m_kao[k]->setCursor(dragCursor());
     }
-    m_pressCopied = false;
     m_slots.press(k, button);
+    m_pressCopied = button == kao::KaoSlots::kLeft && m_editor.isCopied();
+    m_faceDrag->pressed(m_pressCopied ? m_editor.gousei() : QString());
     // The slot popup opened by a right press takes that press's release; the release still
     // pastes, as every release on a face button does.
     if (button == kao::KaoSlots::kRight && QApplication::activePopupWidget()) {
@@ -330,15 +337,29 @@ bool RemotePalette::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RemotePalette::faceUp(int k, QPoint globalPos) {
+    // A drag takes its press's release, so a release that comes here is a click or a press
+    // that never became a drag.
     const bool copied = std::exchange(m_pressCopied, false);
     switch (releasePaste(copied, frameGeometry().contains(globalPos), m_main.editer())) {
         case ReleasePaste::AtPointer:
-            m_desktop.pasteAtCursor();
+            m_faceDrag->released();
             break;
         case ReleasePaste::IntoTitled:
             pasteIntoEditor();
             break;
     }
+    restoreAfterPress(k);
+}
+
+void RemotePalette::faceDragged(int k) {
+    // The drag takes the press's release, which may never come back to the button.
+    if (!m_faceDrag->start(m_kao[k])) return;
+    m_pressCopied = false;  // the drag delivered the face; no click follows
+    m_kao[k]->setDown(false);
+    restoreAfterPress(k);
+}
+
+void RemotePalette::restoreAfterPress(int k) {
     m_kao[k]->unsetCursor();
     m_main.setDragHandleVisible(true);
 }

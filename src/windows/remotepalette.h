@@ -25,6 +25,7 @@ namespace windows {
 
 class Dialogs;
 class FaceButton;
+class FaceDrag;
 class MainWindow;
 
 /**
@@ -100,11 +101,14 @@ class RemotePalette final : public QMainWindow {
     void faceDown(int k, int button);
     void faceUp(int k, QPoint globalPos);
     void pasteIntoEditor();
+    void faceDragged(int k);
+    void restoreAfterPress(int k);
     // Button width in twips as laid out: BtnWidth, or less when the grid would not fit the screen.
     int cellWidth() const;
     void showCaption(int k);
 
     MainWindow& m_main;
+    kao::FaceEditor& m_editor;
     kao::KaoSlots& m_slots;
     Dialogs& m_dialogs;
     desktop::Desktop& m_desktop;
@@ -124,6 +128,7 @@ class RemotePalette final : public QMainWindow {
     int m_popupButton = -1;      // the face button whose right press opened the slot popup
     bool m_pressCopied = false;  // the last face-button press copied a face
     bool m_toldNoTitleSearch = false;
+    FaceDrag* m_faceDrag = nullptr;
     QAction* m_mnuRcon = nullptr;
     QAction* m_mnuMain = nullptr;
     QAction* m_mnuPopTop = nullptr;

@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "kao/faceeditor.h"
 #include "pastetargetprocess.h"
+#include "pointerscript.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
 #include "windowfixture.h"
@@ -94,20 +95,16 @@ class TestAutoPasteX11 final : public QObject {
         const QString face = QStringLiteral(" (^o^) ");
 
         const QPoint from = source->mapToGlobal(source->rect().center());
-        hand.movePointer(from);
-        QTest::qWait(100);
-        hand.pressButton(true);
         // A failure while the button is down would leave it down for every later test.
         const auto letGo = qScopeGuard([&hand] { hand.pressButton(false); });
-        QTRY_COMPARE_WITH_TIMEOUT(program.editor().gousei(), face, kWaitMs);
+        PointerScript script(hand);
         if (gesture == Gesture::PaletteDragToNotes) {
-            const QPoint to = hand.centre(notesWindow);
-            for (int step = 1; step <= 10; ++step) {
-                hand.movePointer(from + (to - from) * step / 10);
-                QTest::qWait(20);
-            }
+            script.drag(from, hand.centre(notesWindow), [] {});
+        } else {
+            script.click(from);
         }
-        hand.pressButton(false);
+        QTRY_VERIFY_WITH_TIMEOUT(script.isDone(), kWaitMs);
+        QCOMPARE(program.editor().gousei(), face);
         QTRY_VERIFY_WITH_TIMEOUT(main.isDragHandleVisible(), kWaitMs);
 
         if (intoMemo || intoNotes) {

@@ -90,6 +90,10 @@ TitledPaste X11Desktop::pasteIntoTitled(const QString& prefix) {
     }
 }
 
+bool X11Desktop::pastesAtPointer() const {
+    return m_x->paster.has_value();
+}
+
 void X11Desktop::setTopmost(QWindow* window, bool on) {
     // A window never shown has no X window yet, and asking for its id would create one; a
     // hidden window is not managed, so the window manager would drop the request anyway.

@@ -9,5 +9,6 @@ state=$(mktemp -d)
 xserver=$here/../tests/desktop/xserver.sh
 trap '"$xserver" stop "$state"; rm -rf "$state"' EXIT
 "$xserver" start "$state"
-DISPLAY=$(cat "$state/display") QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 \
-    "$build/bench/bench_paste_latency" "$build/bench/paste_target" "$runs"
+export DISPLAY=$(cat "$state/display") QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+"$build/bench/bench_paste_latency" "$build/bench/paste_target" "$runs"
+"$build/bench/bench_drop_latency" "$build/bench/paste_target" "$((runs < 50 ? runs : 50))"

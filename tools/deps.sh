@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need, when missing.
 set -euo pipefail
-packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools
+packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-wayland
           libx11-dev libxtst-dev xvfb openbox xterm x11-utils
           fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n locales
           clang libclang-rt-14-dev librsvg2-bin appstream desktop-file-utils

@@ -25,6 +25,7 @@ namespace windows {
 
 class Dialogs;
 class FaceButton;
+class FaceDrag;
 class MainWindow;
 
 /**
@@ -98,8 +99,11 @@ class RemotePalette final : public QMainWindow {
     void topClicked();
     void faceDown(int k, int button);
     void faceUp(int k);
+    void faceDragged(int k);
+    void restoreAfterPress(int k);
 
     MainWindow& m_main;
+    kao::FaceEditor& m_editor;
     kao::KaoSlots& m_slots;
     Dialogs& m_dialogs;
     desktop::Desktop& m_desktop;
@@ -115,6 +119,7 @@ class RemotePalette final : public QMainWindow {
     QTimer* m_tmrInit = nullptr;
     QTimer* m_tmrTop = nullptr;
     int m_popupButton = -1;  // the face button whose right press opened the slot popup
+    FaceDrag* m_faceDrag = nullptr;
     QAction* m_mnuRcon = nullptr;
     QAction* m_mnuMain = nullptr;
     QAction* m_mnuPopTop = nullptr;

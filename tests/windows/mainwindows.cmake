@@ -3,6 +3,8 @@ picoran_add_test(tst_mainwindow GUI SOURCES tst_mainwindow.cpp windowfixture.h q
   LIBS windows LABELS windows)
 picoran_add_test(tst_remotepalette GUI SOURCES tst_remotepalette.cpp windowfixture.h quietgrabs.h
   LIBS windows LABELS windows)
+picoran_add_test(tst_facedrag GUI SOURCES tst_facedrag.cpp windowfixture.h quietgrabs.h
+  LIBS windows LABELS windows)
 picoran_add_test(tst_viewmodes GUI SOURCES tst_viewmodes.cpp windowfixture.h quietgrabs.h
   LIBS windows LABELS windows)
 
@@ -11,7 +13,7 @@ if(TARGET X11::Xtst AND TARGET paste_target)
   set(desktop_tests ${PROJECT_SOURCE_DIR}/tests/desktop)
   picoran_add_x11_test(tst_palettedrag_x11 SOURCES tst_palettedrag_x11.cpp windowfixture.h
                        ${desktop_tests}/x11probe.h ${desktop_tests}/x11probe.cpp
-                       ${desktop_tests}/pastetargetprocess.h
+                       ${desktop_tests}/pastetargetprocess.h ${desktop_tests}/xtermtarget.h
                        LIBS app X11::Xtst LABELS windows)
   target_include_directories(tst_palettedrag_x11 PRIVATE ${desktop_tests})
   target_compile_definitions(tst_palettedrag_x11 PRIVATE PASTE_TARGET="$<TARGET_FILE:paste_target>")

@@ -72,6 +72,10 @@ void X11Desktop::pasteAtCursor() {
     m_lastPaste = m_x->paster->paste(own);
 }
 
+bool X11Desktop::pastesAtPointer() const {
+    return m_x->paster.has_value();
+}
+
 void X11Desktop::setTopmost(QWindow* window, bool on) {
     // A window never shown has no X window yet, and asking for its id would create one; a
     // hidden window is not managed, so the window manager would drop the request anyway.

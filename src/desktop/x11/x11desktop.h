@@ -19,6 +19,7 @@ class X11Desktop final : public Desktop {
     void beep() override;
     void pasteAtCursor() override;
     void setTopmost(QWindow* window, bool on) override;
+    bool pastesAtPointer() const override;
 
     /** How the last paste ended; nothing before the first one. */
     std::optional<PasteOutcome> lastPaste() const { return m_lastPaste; }

@@ -28,6 +28,13 @@ class Desktop {
      * drag that window refused can still end in a paste there.
      */
     virtual bool pastesAtPointer() const { return false; }
+    /**
+     * Whether sendPasteKeys() can type into whichever window has the keyboard focus, so a
+     * refused drop can end in a paste after the user clicks the target.
+     */
+    virtual bool sendsPasteKeys() const { return false; }
+    /** Sends the paste chord to the focused window, once; false when it could not. */
+    virtual bool sendPasteKeys() { return false; }
 };
 
 /**

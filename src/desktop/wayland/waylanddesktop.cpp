@@ -1,8 +1,45 @@
 #include "desktop/wayland/waylanddesktop.h"
 
 #include <QWindow>
+#include <cstdio>
+#include <utility>
+
+#ifdef PICORAN_HAVE_WAYLAND_KEYS
+#include "desktop/wayland/waylandkeyboard.h"
+#endif
 
 namespace desktop {
+
+#ifndef PICORAN_HAVE_WAYLAND_KEYS
+class WaylandKeyboard final {};  // built without libwayland: never made
+#endif
+
+WaylandDesktop::WaylandDesktop() {
+#ifdef PICORAN_HAVE_WAYLAND_KEYS
+    m_keyboard = WaylandKeyboard::open();
+#endif
+    static bool told = false;
+    if (std::exchange(told, true)) return;
+    std::fputs(m_keyboard ? "picoran: 貼り付けのキーは仮想キーボードで送ります"
+                            "（ドロップできない所はクリックで貼り付け）。\n"
+                          : "picoran: 貼り付けのキーを送る手段がありません"
+                            "（ドロップできない所は Ctrl+V で貼り付け）。\n",
+               stderr);
+}
+
+WaylandDesktop::~WaylandDesktop() = default;
+
+bool WaylandDesktop::sendsPasteKeys() const {
+    return m_keyboard != nullptr;
+}
+
+bool WaylandDesktop::sendPasteKeys() {
+#ifdef PICORAN_HAVE_WAYLAND_KEYS
+    if (m_keyboard && m_keyboard->sendPaste()) return true;
+    m_keyboard.reset();  // the compositor is gone or refused: the hint from now on
+#endif
+    return false;
+}
 
 void WaylandDesktop::copyText(const QString& text) {
     copyToClipboards(text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QWindow;
@@ -33,16 +34,20 @@ class Desktop {
      * refused drop can end in a paste after the user clicks the target.
      */
     virtual bool sendsPasteKeys() const { return false; }
-    /** Sends the paste chord to the focused window, once; false when it could not. */
-    virtual bool sendPasteKeys() { return false; }
+    /**
+     * Sends the paste chord to the focused window, once, and then calls done with whether it
+     * went; it may answer later (a desktop asking the user's consent first).
+     */
+    virtual void sendPasteKeys(std::function<void(bool)> done) { done(false); }
 };
 
 /**
  * By Qt's platform: the Wayland desktop on "wayland"; the X11 one on "xcb" when built with
  * X11/XTest (inside a Wayland session it says once on standard error that pastes reach X11
  * windows only); else the dummy one, which still copies and does nothing for paste and topmost.
+ * portalTokenFile is where a Wayland desktop keeps the RemoteDesktop portal's consent.
  */
-std::unique_ptr<Desktop> createDesktop();
+std::unique_ptr<Desktop> createDesktop(const QString& portalTokenFile = QString());
 
 /** Puts text on the clipboard and, where the platform has one, the primary selection. */
 void copyToClipboards(const QString& text);

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QWidget>
 #include <algorithm>
 
@@ -19,6 +20,7 @@ PasteArming::PasteArming(desktop::Desktop& desktop, desktop::ArmedPasteTiming ti
     : QObject(parent), m_desktop(desktop), m_machine(timing) {
     m_clock.start();
     m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);  // a coarse one may fire before the deadline
     connect(&m_timer, &QTimer::timeout, this, &PasteArming::tick);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &PasteArming::stateChanged);
 }
@@ -75,10 +77,15 @@ void PasteArming::settle(desktop::ArmedStep step) {
         case desktop::ArmedStep::Nothing:
             schedule();
             return;
-        case desktop::ArmedStep::Paste:
+        case desktop::ArmedStep::Paste: {
             stopWatching();
-            emit titleRequested(m_desktop.sendPasteKeys() ? m_face : pasteHintTitle(m_face));
+            // The answer may come later, from a desktop that asked the user first.
+            QPointer<PasteArming> self(this);
+            m_desktop.sendPasteKeys([self, face = m_face](bool sent) {
+                if (self) emit self->titleRequested(sent ? face : pasteHintTitle(face));
+            });
             return;
+        }
         case desktop::ArmedStep::Expired:
             stopWatching();
             emit titleRequested(pasteHintTitle(m_face));

@@ -75,10 +75,10 @@ class TestArmedPasteWayland final : public QObject {
             QTest::keyClick(&palette, Qt::Key_Escape);
         } else if (meanwhile == "palette") {
             QVERIFY(hand.click(*WaylandProbe::onOutput(&palette, QPoint(4, 4))));
-        } else if (meanwhile == "timeout") {
-            QTest::qWait(5200);
         }
-        if (!meanwhile.isEmpty()) QVERIFY(palette.windowTitle() != windows::armedTitle(face));
+        // The arming lasts 5 s: the timeout row waits for it to run out.
+        if (!meanwhile.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(palette.windowTitle() != windows::armedTitle(face), kWaitMs);
 
         QVERIFY(hand.click(kTargetPlace.center()));
         if (arrives) {

@@ -7,38 +7,70 @@
 #ifdef PICORAN_HAVE_WAYLAND_KEYS
 #include "desktop/wayland/waylandkeyboard.h"
 #endif
+#ifdef PICORAN_HAVE_PORTAL_KEYS
+#include "desktop/wayland/portalkeyboard.h"
+#endif
 
 namespace desktop {
 
+// Built without one of them: never made.
 #ifndef PICORAN_HAVE_WAYLAND_KEYS
-class WaylandKeyboard final {};  // built without libwayland: never made
+class WaylandKeyboard final {};
+#endif
+#ifndef PICORAN_HAVE_PORTAL_KEYS
+class PortalKeyboard final {};
 #endif
 
-WaylandDesktop::WaylandDesktop() {
+WaylandDesktop::WaylandDesktop(const QString& portalTokenFile) {
+    const char* choice =
+        "picoran: 貼り付けのキーを送る手段がありません"
+        "（ドロップできない所は Ctrl+V で貼り付け）。\n";
 #ifdef PICORAN_HAVE_WAYLAND_KEYS
     m_keyboard = WaylandKeyboard::open();
+    if (m_keyboard)
+        choice =
+            "picoran: 貼り付けのキーは仮想キーボードで送ります"
+            "（ドロップできない所はクリックで貼り付け）。\n";
+#endif
+#ifdef PICORAN_HAVE_PORTAL_KEYS
+    if (!m_keyboard && PortalKeyboard::isAvailable(QDBusConnection::sessionBus())) {
+        m_portal = std::make_unique<PortalKeyboard>(QDBusConnection::sessionBus(), portalTokenFile);
+        choice =
+            "picoran: 貼り付けのキーはリモートデスクトップのポータルで送ります"
+            "（ドロップできない所はクリックで貼り付け、初回は許可を求められます）。\n";
+    }
+#else
+    (void)portalTokenFile;
 #endif
     static bool told = false;
-    if (std::exchange(told, true)) return;
-    std::fputs(m_keyboard ? "picoran: 貼り付けのキーは仮想キーボードで送ります"
-                            "（ドロップできない所はクリックで貼り付け）。\n"
-                          : "picoran: 貼り付けのキーを送る手段がありません"
-                            "（ドロップできない所は Ctrl+V で貼り付け）。\n",
-               stderr);
+    if (!std::exchange(told, true)) std::fputs(choice, stderr);
 }
 
 WaylandDesktop::~WaylandDesktop() = default;
 
 bool WaylandDesktop::sendsPasteKeys() const {
-    return m_keyboard != nullptr;
+#ifdef PICORAN_HAVE_PORTAL_KEYS
+    if (m_portal && m_portal->hasGivenUp()) return false;
+#endif
+    return m_keyboard || m_portal;
 }
 
-bool WaylandDesktop::sendPasteKeys() {
+void WaylandDesktop::sendPasteKeys(std::function<void(bool)> done) {
 #ifdef PICORAN_HAVE_WAYLAND_KEYS
-    if (m_keyboard && m_keyboard->sendPaste()) return true;
-    m_keyboard.reset();  // the compositor is gone or refused: the hint from now on
+    if (m_keyboard) {
+        const bool sent = m_keyboard->sendPaste();
+        if (!sent) m_keyboard.reset();  // the compositor is gone or refused: the hint from now on
+        done(sent);
+        return;
+    }
 #endif
-    return false;
+#ifdef PICORAN_HAVE_PORTAL_KEYS
+    if (m_portal) {
+        m_portal->sendPaste(std::move(done));
+        return;
+    }
+#endif
+    done(false);
 }
 
 void WaylandDesktop::copyText(const QString& text) {

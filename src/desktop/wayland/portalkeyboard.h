@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVariantMap>
 #include <functional>
+#include <vector>
 
 namespace desktop {
 

@@ -113,10 +113,19 @@ std::unique_ptr<WaylandKeyboard> WaylandKeyboard::open() {
     // A compositor that refuses the keyboard (unauthorized) ends the connection here.
     if (wl_display_roundtrip(keyboard->m_display) < 0) return nullptr;
     keyboard->m_keymapAt = std::chrono::steady_clock::now();
+    // The seat keeps telling of its devices; read as it comes, it never fills the socket, and
+    // a compositor that went away shows at once.
+    WaylandKeyboard* self = keyboard.get();
+    self->m_events = std::make_unique<QSocketNotifier>(wl_display_get_fd(self->m_display),
+                                                       QSocketNotifier::Read);
+    QObject::connect(self->m_events.get(), &QSocketNotifier::activated, [self] {
+        if (wl_display_dispatch(self->m_display) < 0) self->m_events->setEnabled(false);
+    });
     return keyboard;
 }
 
 WaylandKeyboard::~WaylandKeyboard() {
+    m_events.reset();
     if (!m_display) return;
     if (m_keyboard) zwp_virtual_keyboard_v1_destroy(m_keyboard);
     if (m_manager) zwp_virtual_keyboard_manager_v1_destroy(m_manager);

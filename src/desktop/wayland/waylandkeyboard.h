@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSocketNotifier>
 #include <chrono>
 #include <memory>
 
@@ -40,6 +41,7 @@ class WaylandKeyboard final {
     zwp_virtual_keyboard_manager_v1* m_manager = nullptr;
     zwp_virtual_keyboard_v1* m_keyboard = nullptr;
     std::chrono::steady_clock::time_point m_keymapAt;
+    std::unique_ptr<QSocketNotifier> m_events;
 };
 
 }  // namespace desktop

@@ -29,6 +29,9 @@ endif()
 # The real message boxes and input box behind every prompt.
 picoran_add_test(tst_prompts GUI SOURCES tst_prompts.cpp LIBS windows LABELS windows)
 
+# Where windows are placed: stored places kept within reach of the screens.
+picoran_add_test(tst_windowplace SOURCES tst_windowplace.cpp LIBS windows LABELS windows)
+
 # The same on a Wayland compositor: by drag and drop, or left on the clipboard.
 if(TARGET wayland_probe)
   picoran_add_wayland_test(tst_palettedrag_wayland SOURCES tst_palettedrag_wayland.cpp

@@ -80,9 +80,10 @@ RemotePalette::RemotePalette(MainWindow& main, kao::FaceEditor& editor, kao::Kao
     m_arming = new PasteArming(m_desktop, {}, this);
     connect(m_arming, &PasteArming::titleRequested, this, &QWidget::setWindowTitle);
     // A refused drop: the paste waits for the user's click where the keys can be sent, else
-    // the title says how to paste by hand, until the next copy sets the face again.
-    auto afterRefusal = [this](const QString& face) {
-        if (!m_arming->arm(face)) setWindowTitle(pasteHintTitle(face));
+    // the title says how to paste by hand, until the next copy sets the face again. Released
+    // over our own window, nothing is to be pasted anywhere.
+    auto afterRefusal = [this](const QString& face, bool overOwnWindow) {
+        if (overOwnWindow || !m_arming->arm(face)) setWindowTitle(pasteHintTitle(face));
     };
     connect(m_faceDrag, &FaceDrag::pasteHintRequested, this, afterRefusal);
     connect(&m_main, &MainWindow::pasteHintRequested, this, afterRefusal);

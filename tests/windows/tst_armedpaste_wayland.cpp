@@ -22,6 +22,7 @@ namespace {
 constexpr int kWaitMs = 10000;
 // Long enough for a paste that was wrongly sent to arrive.
 constexpr int kNothingArrivesMs = 1000;
+constexpr int kSoonerThanArmedMs = 3000;  // an arming lasts 5 s
 const QString kTarget = QStringLiteral("paste target");
 const QRect kTargetPlace(100, 100, 400, 120);
 const QPoint kEmptyPlace(1200, 950);  // nothing is ever shown there
@@ -38,6 +39,7 @@ class TestArmedPasteWayland final : public QObject {
         QTest::newRow("Esc: nothing") << "esc" << false;
         QTest::newRow("a click back on the palette: nothing") << "palette" << false;
         QTest::newRow("5 s pass: nothing, the title says how to paste") << "timeout" << false;
+        QTest::newRow("released over our own window: never armed") << "own" << false;
     }
     void aRefusedDropPastesAtTheNextClick() {
         QFETCH(QString, meanwhile);
@@ -69,8 +71,18 @@ class TestArmedPasteWayland final : public QObject {
         const auto from = WaylandProbe::centreOnOutput(button);
         QVERIFY(from);
 
-        QVERIFY(hand.drag(*from, kEmptyPlace));
-        QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), windows::armedTitle(face), kWaitMs);
+        if (meanwhile == "own") {
+            const auto field =
+                WaylandProbe::centreOnOutput(main.findChild<QWidget*>(QStringLiteral("txtGousei")));
+            QVERIFY(field);
+            QVERIFY(hand.drag(*from, *field));
+            // Well before an arming would run out.
+            QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), windows::pasteHintTitle(face),
+                                      kSoonerThanArmedMs);
+        } else {
+            QVERIFY(hand.drag(*from, kEmptyPlace));
+            QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), windows::armedTitle(face), kWaitMs);
+        }
         if (meanwhile == "esc") {
             QTest::keyClick(&palette, Qt::Key_Escape);
         } else if (meanwhile == "palette") {

@@ -32,7 +32,8 @@ picoran_add_test(tst_prompts GUI SOURCES tst_prompts.cpp LIBS windows LABELS win
 # Where windows are placed: stored places kept within reach of the screens.
 picoran_add_test(tst_windowplace SOURCES tst_windowplace.cpp LIBS windows LABELS windows)
 
-# The same on a Wayland compositor: by drag and drop, or left on the clipboard.
+# A face dragged from the palette or the drag handle on a Wayland compositor: by drag and
+# drop, or left on the clipboard.
 if(TARGET wayland_probe)
   picoran_add_wayland_test(tst_palettedrag_wayland SOURCES tst_palettedrag_wayland.cpp
                            windowfixture.h LIBS app LABELS windows)

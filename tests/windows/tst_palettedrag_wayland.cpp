@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include "app/program.h"
 #include "desktop/wayland/waylanddesktop.h"
@@ -75,6 +76,25 @@ class TestPaletteDragWayland final : public QObject {
         const auto desktop = desktop::createDesktop();
         QVERIFY(dynamic_cast<desktop::WaylandDesktop*>(desktop.get()));
         QVERIFY(!desktop->pastesAtPointer());
+    }
+
+    // No protocol for the topmost layer: the hint goes to the compositor once per change,
+    // and the window stays shown through the once-a-second re-assertion.
+    void topmostOnAndOffKeepsTheWindowShown() {
+        const auto desktop = desktop::createDesktop();
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("topmost"));
+        window.resize(120, 80);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWindow* handle = window.windowHandle();
+        for (int i = 0; i < 3; ++i) desktop->setTopmost(handle, true);
+        QVERIFY(handle->flags().testFlag(Qt::WindowStaysOnTopHint));
+        desktop->setTopmost(handle, false);
+        QVERIFY(!handle->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QTest::qWait(200);
+        QVERIFY(handle->isExposed());
+        QVERIFY(WaylandProbe::windowGeometry(QStringLiteral("topmost")));
     }
 
     void aDraggedFace_data() {

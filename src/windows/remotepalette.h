@@ -27,6 +27,7 @@ class Dialogs;
 class FaceButton;
 class FaceDrag;
 class MainWindow;
+class PasteArming;
 
 /**
  * The remote palette (frmRCon): the sixteen face buttons in a grid sized to their captions,
@@ -129,6 +130,7 @@ class RemotePalette final : public QMainWindow {
     bool m_pressCopied = false;  // the last face-button press copied a face
     bool m_toldNoTitleSearch = false;
     FaceDrag* m_faceDrag = nullptr;
+    PasteArming* m_arming = nullptr;
     QAction* m_mnuRcon = nullptr;
     QAction* m_mnuMain = nullptr;
     QAction* m_mnuPopTop = nullptr;

@@ -20,9 +20,8 @@ void copyToClipboards(const QString& text) {
 
 std::unique_ptr<Desktop> createDesktop() {
 #ifdef PICORAN_HAVE_X11
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        if (auto x11 = X11Desktop::open()) return x11;
-    }
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return X11Desktop::openOnFirstUse();
 #endif
     return std::make_unique<DummyDesktop>();
 }

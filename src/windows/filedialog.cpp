@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +15,10 @@
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QTimer>
+#include <algorithm>
 
+#include "folderscan.h"
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
 #include "prompts.h"
@@ -36,6 +40,13 @@ const QString kFilePattern = QStringLiteral("*.pcr");
 constexpr int kMemoLength = 256;
 constexpr std::array<int, 4> kLabelLefts{90, 1530, 2970, 4410};
 constexpr std::array<int, 4> kLabelTops{360, 630, 900, 1170};
+// A large listing goes into the list in steps of about this long, so the window keeps
+// answering while it fills.
+constexpr int kFillStepMs = 15;
+constexpr int kFillChunk = 500;
+// A save or a delete changes a few names: the list is mended where they are, keeping its
+// scroll position, instead of being filled again.
+constexpr qsizetype kMendLimit = 256;
 
 QString myData() {
     return QStringLiteral("my data  ") +
@@ -144,22 +155,29 @@ void FileDialog::buildControls() {
         m_mnuPop->addAction(QStringLiteral("このデータのみ編集"), this, &FileDialog::popLoad);
     m_mnuPopLoad->setObjectName(QStringLiteral("mnuPopLoad"));
 
+    m_fill = new QTimer(this);
+    m_fill->setSingleShot(true);
+    connect(m_fill, &QTimer::timeout, this, &FileDialog::fillFiles);
+
     m_dir = QDir::currentPath();
     fillDrives();
     const int current = m_drvPcr->findText(QStorageInfo(m_dir).rootPath());
     m_drvPcr->setCurrentIndex(current >= 0 ? current : 0);
-    fillDirectories();
-    refreshFiles();
 }
 
 void FileDialog::loadHandling() {
     setWindowTitle(kao::appTitle() + QStringLiteral("　ファイル"));
     placeWindow(*this, m_store, keys::kFormFile, 1, 4);
-    // A stored drive or directory that has gone leaves the lists where they are.
+    // A stored drive or directory that has gone leaves the lists where they are. The folder
+    // is listed once, where the dialog ends up.
     const QString drive = m_store.read(Area::Picoran, keys::kFormFile, keys::kDrive, {});
-    if (!drive.isEmpty()) setDrive(drive);
-    const QString path = m_store.read(Area::Picoran, keys::kFormFile, keys::kPath, {});
-    if (!path.isEmpty()) setDirectory(path);
+    if (const int index = m_drvPcr->findText(drive); !drive.isEmpty() && index >= 0) {
+        m_drvPcr->setCurrentIndex(index);
+        chooseDirectory(drive);
+    }
+    chooseDirectory(m_store.read(Area::Picoran, keys::kFormFile, keys::kPath, {}));
+    fillDirectories();
+    scan();
 }
 
 void FileDialog::applyCommand(FileCommand command) {
@@ -224,14 +242,20 @@ bool FileDialog::setDrive(const QString& root) {
     return true;
 }
 
-bool FileDialog::setDirectory(const QString& path) {
+bool FileDialog::chooseDirectory(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isDir() || !info.isReadable()) return false;
     m_dir = QDir::cleanPath(info.absoluteFilePath());
+    return true;
+}
+
+bool FileDialog::setDirectory(const QString& path) {
+    if (!chooseDirectory(path)) return false;
     fillDirectories();
     m_files.clear();
+    m_reselect.clear();
     m_filPcr->clear();
-    refreshFiles();
+    scan();
     return true;
 }
 
@@ -245,33 +269,115 @@ void FileDialog::fillDirectories() {
     }
     QSignalBlocker block(m_dirPcr);
     m_dirPcr->clear();
-    auto add = [this](const QString& path, const QString& text, const QIcon& icon, int depth) {
-        auto* item = new QListWidgetItem(icon, QString(depth, QLatin1Char(' ')) + text, m_dirPcr);
-        item->setData(Qt::UserRole, path);
-        item->setToolTip(path);
-    };
     for (int i = 0; i < chain.size(); ++i) {
         const QString name = QFileInfo(chain[i]).fileName();
-        add(chain[i], name.isEmpty() ? QDir::toNativeSeparators(chain[i]) : name, open, i);
+        addFolder(chain[i], name.isEmpty() ? QDir::toNativeSeparators(chain[i]) : name, open, i);
     }
     m_dirPcr->setCurrentRow(int(chain.size()) - 1);
-    const QDir dir(m_dir);
-    const QStringList subdirs =
-        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : subdirs) add(dir.filePath(name), name, closed, int(chain.size()));
+    // The subfolders come with the folder's listing.
+    m_depth = int(chain.size());
+    m_foldersShown = false;
+}
+
+void FileDialog::addFolder(const QString& path, const QString& text, const QIcon& icon, int depth) {
+    auto* item = new QListWidgetItem(icon, QString(depth, QLatin1Char(' ')) + text, m_dirPcr);
+    item->setData(Qt::UserRole, path);
+    item->setToolTip(path);
+}
+
+void FileDialog::scan() {
+    // A scan still running for another folder, or an older listing of this one, is dropped.
+    m_scan = std::make_unique<FolderScan>(m_dir);
+    if (m_scan->isFinished())
+        scanFinished();
+    else
+        connect(m_scan.get(), &FolderScan::finished, this, &FileDialog::scanFinished);
+}
+
+void FileDialog::scanFinished() {
+    const FolderListing& listing = m_scan->listing();
+    if (!m_foldersShown) {
+        const QSignalBlocker block(m_dirPcr);
+        const QIcon closed = style()->standardIcon(QStyle::SP_DirIcon);
+        const QDir dir(m_dir);
+        for (const QString& name : listing.folders)
+            addFolder(dir.filePath(name), name, closed, m_depth);
+        m_foldersShown = true;
+    }
+    showFiles(listing.files);
+}
+
+bool FileDialog::isListing() const {
+    return (m_scan && !m_scan->isFinished()) || m_filPcr->count() < m_files.size();
 }
 
 void FileDialog::refreshFiles() {
-    const QStringList files =
-        QDir(m_dir).entryList({kFilePattern}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    if (files == m_files && m_filPcr->count() == files.size()) return;
+    scan();
+}
+
+void FileDialog::showFiles(const QStringList& files) {
+    const bool filling = m_filPcr->count() < m_files.size();
+    if (files == m_files && (filling || m_filPcr->count() == files.size())) return;
+    if (!filling && m_filPcr->count() == m_files.size() && mendFiles(files)) return;
+    const QListWidgetItem* current = m_filPcr->currentItem();
+    if (current) m_reselect = current->text();
+    m_reselectRow = m_reselect.isEmpty() ? -1 : int(files.indexOf(m_reselect));
+    {
+        const QSignalBlocker block(m_filPcr);
+        m_filPcr->clear();
+    }
+    m_files = files;
+    fillFiles();
+}
+
+bool FileDialog::mendFiles(const QStringList& files) {
+    // Both lists are sorted alike: what changed lies between the common head and tail.
+    const qsizetype shorter = std::min(m_files.size(), files.size());
+    qsizetype head = 0;
+    while (head < shorter && m_files[head] == files[head]) ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head &&
+           m_files[m_files.size() - 1 - tail] == files[files.size() - 1 - tail])
+        ++tail;
+    const qsizetype removed = m_files.size() - head - tail;
+    const qsizetype added = files.size() - head - tail;
+    if (removed + added > kMendLimit) return false;
     const QListWidgetItem* current = m_filPcr->currentItem();
     const QString selected = current ? current->text() : QString();
-    QSignalBlocker block(m_filPcr);
-    m_filPcr->clear();
-    m_filPcr->addItems(files);
+    const QSignalBlocker block(m_filPcr);
+    for (qsizetype i = 0; i < removed; ++i) delete m_filPcr->takeItem(int(head));
+    for (qsizetype i = 0; i < added; ++i) m_filPcr->insertItem(int(head + i), files[head + i]);
     m_files = files;
-    if (!selected.isEmpty()) m_filPcr->setCurrentRow(int(files.indexOf(selected)));
+    // The selected file stays selected; when it has gone, nothing is.
+    if (!selected.isEmpty() &&
+        (!m_filPcr->currentItem() || m_filPcr->currentItem()->text() != selected))
+        m_filPcr->setCurrentRow(int(files.indexOf(selected)));
+    return true;
+}
+
+void FileDialog::fillFiles() {
+    const QSignalBlocker block(m_filPcr);
+    QElapsedTimer step;
+    step.start();
+    int row = m_filPcr->count();
+    const int size = int(m_files.size());
+    while (row < size && step.elapsed() < kFillStepMs) {
+        const int n = std::min(kFillChunk, size - row);
+        m_filPcr->addItems(m_files.mid(row, n));
+        // The file selected before stays selected, unless the user chose another meanwhile.
+        if (m_reselectRow >= row && m_reselectRow < row + n) {
+            if (!m_filPcr->currentItem()) m_filPcr->setCurrentRow(m_reselectRow);
+            m_reselect.clear();
+            m_reselectRow = -1;
+        }
+        row += n;
+    }
+    if (row < size) {
+        m_fill->start(0);
+    } else {
+        m_reselect.clear();
+        m_reselectRow = -1;
+    }
 }
 
 QString FileDialog::currentPath() const {
@@ -314,7 +420,6 @@ bool FileDialog::readKaoFile(const QString& path) {
         failed();
         return false;
     }
-    refreshFiles();
     QString item;
     auto fail = [this] {
         failed();
@@ -342,7 +447,6 @@ bool FileDialog::readKaoFileHeader(const QString& path) {
     QString item;
     // Only plain files: opening a pipe or a device could wait forever.
     bool ok = QFileInfo(path).isFile() && reader.open();
-    if (ok) refreshFiles();
     for (int i = 0; ok && i < kao::kSlots * kao::kColumns; ++i) ok = reader.readItem(&item);
     if (ok && (ok = reader.readItem(&item))) setFileTitle(item);
     if (ok && (ok = reader.readItem(&item))) m_txtMemo->setText(item);
@@ -390,9 +494,11 @@ void FileDialog::preview() {
 }
 
 void FileDialog::save() {
-    const bool ok = writeKaoFile(currentPath());
-    refreshFiles();
-    if (ok) close();
+    // A successful write has listed the folder again already.
+    if (writeKaoFile(currentPath()))
+        close();
+    else
+        refreshFiles();
 }
 
 void FileDialog::bulkLoad() {

@@ -252,7 +252,7 @@ bool FileDialog::chooseDirectory(const QString& path) {
 bool FileDialog::setDirectory(const QString& path) {
     if (!chooseDirectory(path)) return false;
     fillDirectories();
-    m_files.clear();
+    releaseNames(m_files);
     m_reselect.clear();
     m_filPcr->clear();
     scan();
@@ -326,6 +326,7 @@ void FileDialog::showFiles(const QStringList& files) {
         const QSignalBlocker block(m_filPcr);
         m_filPcr->clear();
     }
+    releaseNames(m_files);
     m_files = files;
     fillFiles();
 }
@@ -347,6 +348,7 @@ bool FileDialog::mendFiles(const QStringList& files) {
     const QSignalBlocker block(m_filPcr);
     for (qsizetype i = 0; i < removed; ++i) delete m_filPcr->takeItem(int(head));
     for (qsizetype i = 0; i < added; ++i) m_filPcr->insertItem(int(head + i), files[head + i]);
+    releaseNames(m_files);
     m_files = files;
     // The selected file stays selected; when it has gone, nothing is.
     if (!selected.isEmpty() &&

@@ -45,6 +45,15 @@ void sortNames(QStringList& names) {
     for (qsizetype i = 0; i < names.size(); ++i) names[i] = std::move(keyed[i].second);
 }
 
+void releaseNames(QStringList& names) {
+    if (names.size() <= FolderScan::kQuickEntries) {
+        names.clear();
+        return;
+    }
+    QThreadPool::globalInstance()->start([doomed = std::move(names)]() mutable { doomed.clear(); });
+    names = QStringList();
+}
+
 // What the worker and the window thread share: the worker delivers only while the scan
 // still wants its result, and the scan says it does not under the same lock.
 struct FolderScan::Shared {
@@ -87,8 +96,12 @@ FolderScan::FolderScan(const QString& path, QObject* parent)
 
 FolderScan::~FolderScan() {
     // A result already on its way is discarded with this object's pending events.
-    const QMutexLocker locker(&m_shared->lock);
-    m_shared->receiver = nullptr;
+    {
+        const QMutexLocker locker(&m_shared->lock);
+        m_shared->receiver = nullptr;
+    }
+    releaseNames(m_listing.folders);
+    releaseNames(m_listing.files);
 }
 
 void FolderScan::deliver(FolderListing listing) {

@@ -16,6 +16,12 @@ struct FolderListing {
 void sortNames(QStringList& names);
 
 /**
+ * Empties the list; a long one is freed on a worker thread, since freeing 100,000 names
+ * holds the window up for tens of milliseconds. Names still shared elsewhere stay alive.
+ */
+void releaseNames(QStringList& names);
+
+/**
  * Lists a folder's subfolders and face files in one pass. A small folder is listed on the
  * spot, inside the constructor; a larger one is finished on a worker thread, and finished()
  * comes through the event loop, so a folder of any size never holds the window up.

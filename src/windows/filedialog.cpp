@@ -544,6 +544,9 @@ bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FileDialog::closeHandling() {
+    // The dialog is discarded: a listing still running is not waited for, even at exit.
+    m_scan.reset();
+    m_fill->stop();
     storeWindowPlace(*this, m_store, keys::kFormFile);
     m_store.write(Area::Picoran, keys::kFormFile, keys::kDrive, drive());
     m_store.write(Area::Picoran, keys::kFormFile, keys::kPath, m_dir);

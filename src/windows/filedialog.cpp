@@ -36,7 +36,6 @@ namespace keys = store::keys;
 namespace {
 
 const QString kBadName = QStringLiteral("ファイル名を正しく入力してください。");
-const QString kFilePattern = QStringLiteral("*.pcr");
 constexpr int kMemoLength = 256;
 constexpr std::array<int, 4> kLabelLefts{90, 1530, 2970, 4410};
 constexpr std::array<int, 4> kLabelTops{360, 630, 900, 1170};
@@ -261,7 +260,6 @@ bool FileDialog::setDirectory(const QString& path) {
 
 void FileDialog::fillDirectories() {
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = style()->standardIcon(QStyle::SP_DirIcon);
     QStringList chain;
     for (QDir d(m_dir);;) {
         chain.prepend(d.absolutePath());

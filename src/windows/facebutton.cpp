@@ -23,7 +23,8 @@ const QPalette& facePalette(const QPalette& inherited) {
     if (inherited.cacheKey() != source) {
         source = inherited.cacheKey();
         shared = inherited;
-        shared.setColor(QPalette::Button, inherited.color(QPalette::Base));
+        // The active colour in every group, whichever state the first button painted in.
+        shared.setColor(QPalette::Button, inherited.color(QPalette::Active, QPalette::Base));
     }
     return shared;
 }

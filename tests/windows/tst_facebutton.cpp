@@ -19,7 +19,11 @@ class TestFaceButton final : public QObject {
     void looksLikeAButtonInTheBaseColour() {
         QFETCH(bool, enabled);
         QFETCH(bool, down);
+        // A palette of this row's own, so the first button painted here is in this row's state.
         QWidget window;
+        QPalette own = window.palette();
+        own.setColor(QPalette::ToolTipBase, QColor::fromHsv(QTest::currentDataTag()[0], 40, 250));
+        window.setPalette(own);
         window.resize(300, 100);
         windows::FaceButton face(0, &window);
         QPushButton plain(&window);

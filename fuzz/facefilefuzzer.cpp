@@ -1,4 +1,5 @@
 #include <QString>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -25,7 +26,7 @@ bool fitsRoundTrip(const store::FaceFileData& data) {
 }
 
 // Item by item, as the file dialog reads: never more than 131 items, none longer than the
-// limit, no stand-in left over, and a reason for every failure.
+// limit, no stand-in or control character left over, and a reason for every failure.
 int readItems(const QString& path) {
     store::FaceFileReader reader(path);
     if (!reader.open()) fuzz::fail("a file just written does not open");
@@ -35,6 +36,9 @@ int readItems(const QString& path) {
         if (++items > store::kFaceFileItems) fuzz::fail("more than 131 items");
         if (item.size() > store::kMaxItemBytes) fuzz::fail("an item longer than the limit");
         if (item.contains(QChar(store::cp932::kAnsi255))) fuzz::fail("a stand-in was returned");
+        if (std::any_of(item.cbegin(), item.cend(),
+                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
+            fuzz::fail("a control character was returned");
     }
     if (reader.errorString().isEmpty()) fuzz::fail("a failed read without a reason");
     return items;

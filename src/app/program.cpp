@@ -37,6 +37,9 @@ Program::Program(std::unique_ptr<desktop::Desktop> desktop, QObject* parent)
     // The process normally ends by leaving the event loop, so Qt can still hand the
     // clipboard over to a clipboard manager.
     m_exit = [](int code) { QCoreApplication::exit(code); };
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(kSaveDelayMs);
+    connect(&m_saveTimer, &QTimer::timeout, this, &Program::saveNow);
 }
 
 Program::~Program() {
@@ -94,10 +97,40 @@ bool Program::startUp() {
     }
     m_term = new TermSignal(this);
     connect(m_term, &TermSignal::terminateRequested, this, [this] {
+        if (m_ended) return;
         storeQuietly();
         end(0);
     });
+
+    // Only the user's changes from here on; what start-up loaded or seeded is written at the
+    // end as before.
+    connect(m_editor.get(), &kao::FaceEditor::textChanged, this, &Program::saveSoon);
+    connect(m_editor.get(), &kao::FaceEditor::listChanged, this, &Program::saveSoon);
+    connect(m_slots.get(), &kao::KaoSlots::captionChanged, this, &Program::saveSoon);
     return true;
+}
+
+void Program::saveSoon() {
+    // Started once, not pushed back by each change: a steady stream of edits is still
+    // written every kSaveDelayMs.
+    if (!m_ended && !m_saveTimer.isActive()) m_saveTimer.start();
+}
+
+void Program::saveNow() {
+    if (m_ended) return;
+    // The face in the part boxes, without taking an undo snapshot.
+    storeUserData(m_editor->currentKao());
+    // Written with the data, so that after a run that never reached its end the next one is
+    // no first run again, which would seed the defaults over the user's faces.
+    m_store->writeDate(Area::Picoran, keys::kUser, keys::kInitDate, m_initDate);
+    // A failure shows at the end, when the same data is written again.
+    m_store->sync();
+}
+
+void Program::storeUserData(const kao::Kao& lastKao) {
+    store::saveBuhinLists(*m_store, *m_editor);
+    store::saveKaoSlots(*m_store, *m_slots);
+    store::saveLastKao(*m_store, lastKao);
 }
 
 void Program::shutDown() {
@@ -107,7 +140,9 @@ void Program::shutDown() {
 }
 
 void Program::storeQuietly() {
-    if (!m_ended) storeAll(Mode::Quiet);
+    if (m_ended) return;
+    storeAll(Mode::Quiet);
+    m_saveTimer.stop();
 }
 
 void Program::storeAll(Mode mode) {
@@ -119,10 +154,8 @@ void Program::storeAll(Mode mode) {
                        m_main->mnuSeiri()->isChecked());
     if (m_main->isMinimized()) m_main->setWindowState(m_main->windowState() & ~Qt::WindowMinimized);
     windows::storeWindowPlace(m_main->framePosition(), *m_store, QLatin1String(keys::kFormMain));
-    store::saveBuhinLists(*m_store, *m_editor);
-    store::saveKaoSlots(*m_store, *m_slots);
     m_editor->saveUndo();
-    store::saveLastKao(*m_store, m_editor->lastKao());
+    storeUserData(m_editor->lastKao());
     m_dialogs->closeAbout();
     m_dialogs->closePartsEditor();
     m_dialogs->closeFile();
@@ -146,6 +179,7 @@ void Program::storeAll(Mode mode) {
 
 void Program::end(int code) {
     m_ended = true;
+    m_saveTimer.stop();
     // Nothing may run after the end: no close handling, no timer.
     m_main->blockSignals(true);
     m_palette->blockSignals(true);

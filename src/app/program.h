@@ -2,10 +2,12 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
 #include "desktop/desktop.h"
+#include "kao/kao.h"
 
 namespace kao {
 class FaceEditor;
@@ -52,6 +54,9 @@ class Program final : public QObject {
      */
     void storeQuietly();
 
+    /** How long after a change of the faces, lists or last face they are written. */
+    static constexpr int kSaveDelayMs = 1500;
+
     void setExitFunction(ExitFunction exit) { m_exit = std::move(exit); }
     /** True once the shutdown has ended the program; nothing runs after that. */
     bool hasEnded() const { return m_ended; }
@@ -68,6 +73,9 @@ class Program final : public QObject {
   private:
     enum class Mode { Interactive, Quiet };
     void storeAll(Mode mode);
+    void storeUserData(const kao::Kao& lastKao);
+    void saveSoon();
+    void saveNow();
     void end(int code);
     void setTitle(const QString& prefix);
 
@@ -83,6 +91,8 @@ class Program final : public QObject {
     std::unique_ptr<SingleInstance> m_instance;
     TermSignal* m_term = nullptr;
     QDateTime m_initDate;
+    // One write shortly after the user's data changed, so a crash or a kill loses little.
+    QTimer m_saveTimer;
     ExitFunction m_exit;
     bool m_ended = false;
 };

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
-#include <csignal>
 
 namespace app {
 
@@ -21,12 +20,24 @@ void onTerm(int) {
 }  // namespace
 
 TermSignal::TermSignal(QObject* parent) : QObject(parent) {
+    auto install = [this](int signal, void (*handler)(int), bool keepIgnored) {
+        struct sigaction previous = {};
+        if (::sigaction(signal, nullptr, &previous) != 0) return false;
+        if (keepIgnored && previous.sa_handler == SIG_IGN) return true;
+        struct sigaction action = {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        if (::sigaction(signal, &action, nullptr) != 0) return false;
+        m_previous.emplace_back(signal, previous);
+        return true;
+    };
+    install(SIGXFSZ, SIG_IGN, false);
+
     if (g_fds[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_fds) != 0) return;
-    struct sigaction action = {};
-    action.sa_handler = onTerm;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    if (::sigaction(SIGTERM, &action, nullptr) != 0) return;
+    if (!install(SIGTERM, onTerm, false)) return;
+    install(SIGINT, onTerm, true);
+    install(SIGHUP, onTerm, true);
     m_notifier = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char byte;
@@ -36,7 +47,8 @@ TermSignal::TermSignal(QObject* parent) : QObject(parent) {
 }
 
 TermSignal::~TermSignal() {
-    if (m_notifier) ::signal(SIGTERM, SIG_DFL);
+    for (auto it = m_previous.rbegin(); it != m_previous.rend(); ++it)
+        ::sigaction(it->first, &it->second, nullptr);
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <QSaveFile>
 
 #include "cp932.h"
+#include "plaintext.h"
 
 namespace store {
 
@@ -169,7 +170,7 @@ bool FaceFileReader::readItem(QString* item) {
         return fail(QStringLiteral("Item %1 is too long for a face file").arg(m_itemsRead + 1));
 
     if (++m_itemsRead == kFaceFileItems) m_file.close();  // nothing after it is ever read
-    *item = unescapeQuotes(cp932::decode(bytes));
+    *item = withoutControlChars(unescapeQuotes(cp932::decode(bytes)));
     return true;
 }
 

@@ -35,7 +35,7 @@ int countUnencodable(const FaceFileData& data);
 
 /**
  * Reads a face file item by item, as a stream, never more than 131 items. Items come back
- * decoded and with their quotes restored.
+ * decoded, with their quotes restored and without control characters (withoutControlChars).
  */
 class FaceFileReader final {
   public:

@@ -1,11 +1,19 @@
 #include "settingsstore.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 #include <cmath>
+
+#if defined(Q_OS_UNIX)
+#include <sys/resource.h>
+#endif
 
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
 #include "keys.h"
+#include "plaintext.h"
 
 namespace store {
 
@@ -30,6 +38,36 @@ std::unique_ptr<QSettings> openArea(const char* area) {
 // Single precision as text: seven significant digits, no exponent for window positions.
 QString twipsText(float twips) {
     return QString::number(twips, 'g', 7);
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The soft limit on the size of a file this process writes; 0 when there is none.
+quint64 fileSizeLimit() {
+#if defined(Q_OS_UNIX)
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        return quint64(limit.rlim_cur);
+#endif
+    return 0;
+}
+
+// Puts the file back as it was before a write that was cut short; unbuffered, so a short
+// write shows.
+void restoreFile(const QString& path, const QByteArray& bytes, bool existed) {
+    if (!existed) {
+        QFile::remove(path);
+        return;
+    }
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+        file.write(bytes) == bytes.size())
+        file.commit();
+    else
+        file.cancelWriting();
 }
 
 }  // namespace
@@ -87,11 +125,14 @@ void SettingsStore::writeInt(Area area, const QString& section, const QString& k
 
 double SettingsStore::readTwips(Area area, const QString& section, const QString& key,
                                 double def) const {
-    // The default goes through the same text form as a stored value.
-    const float fallback = twipsText(float(def)).toFloat();
     bool ok = false;
     const float value = read(area, section, key, QString()).trimmed().toFloat(&ok);
-    return ok && std::isfinite(value) ? value : fallback;
+    // The default goes through the same text form as a stored value.
+    return ok && std::isfinite(value) ? value : twipsAsStored(def);
+}
+
+double SettingsStore::twipsAsStored(double twips) {
+    return twipsText(float(twips)).toFloat();
 }
 
 void SettingsStore::writeTwips(Area area, const QString& section, const QString& key,
@@ -117,13 +158,24 @@ void SettingsStore::writeDate(Area area, const QString& section, const QString& 
 bool SettingsStore::sync(QString* failedFile) {
     bool ok = true;
     for (QSettings* settings : {m_picoran.get(), m_common.get()}) {
+        // Qt commits a settings file whose last write came up short and reports no error
+        // (QTBUG-75077). Under a file-size limit, with SIGXFSZ ignored, such a file ends
+        // exactly at the limit: then the file as it was is put back and the sync fails.
+        const QString path = settings->fileName();
+        const quint64 limit = fileSizeLimit();
+        const bool existed = QFileInfo::exists(path);
+        const QByteArray before = limit ? fileBytes(path) : QByteArray();
         settings->sync();
         // A file that did not parse when it was read leaves FormatError behind even though
         // it is then written whole, and Qt reports no later error for it: such a file has
         // failed only when it cannot be written.
         const QSettings::Status status = settings->status();
-        const bool failed = status == QSettings::AccessError ||
-                            (status == QSettings::FormatError && !settings->isWritable());
+        bool failed = status == QSettings::AccessError ||
+                      (status == QSettings::FormatError && !settings->isWritable());
+        if (!failed && limit && quint64(QFileInfo(path).size()) >= limit) {
+            failed = true;
+            restoreFile(path, before, existed);
+        }
         if (failed && ok) {
             ok = false;
             if (failedFile) *failedFile = settings->fileName();
@@ -140,8 +192,8 @@ void loadBuhinLists(const SettingsStore& store, kao::FaceEditor& editor) {
     std::array<QStringList, kao::kColumns> table;
     for (int c = 0; c < kao::kColumns; ++c)
         for (int e = 0; e < kao::kStoredEntries; ++e)
-            table[c] << store.read(Area::Picoran, QLatin1String(keys::kCboBuhin),
-                                   keys::indexKey(c, e), QString());
+            table[c] << withoutControlChars(store.read(
+                Area::Picoran, QLatin1String(keys::kCboBuhin), keys::indexKey(c, e), QString()));
     for (int c = 0; c < kao::kColumns; ++c) editor.setEntryRange(c, 0, table[c]);
 }
 
@@ -156,8 +208,8 @@ void loadKaoSlots(const SettingsStore& store, kao::KaoSlots& kaoSlots) {
     for (int k = 0; k < kao::kSlots; ++k) {
         kao::Kao face;
         for (int c = 0; c < kao::kColumns; ++c)
-            face[c] =
-                store.read(Area::Picoran, QLatin1String(keys::kKao), keys::indexKey(k, c), {});
+            face[c] = withoutControlChars(
+                store.read(Area::Picoran, QLatin1String(keys::kKao), keys::indexKey(k, c), {}));
         kaoSlots.setSlot(k, face);
     }
 }
@@ -172,7 +224,8 @@ void saveKaoSlots(SettingsStore& store, const kao::KaoSlots& kaoSlots) {
 void loadLastKao(const SettingsStore& store, kao::FaceEditor& editor) {
     kao::Kao face;
     for (int i = 0; i < kao::kColumns; ++i)
-        face[i] = store.read(Area::Picoran, QLatin1String(keys::kLastKao), QString::number(i), {});
+        face[i] = withoutControlChars(
+            store.read(Area::Picoran, QLatin1String(keys::kLastKao), QString::number(i), {}));
     editor.setLastKao(face);
 }
 

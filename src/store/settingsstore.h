@@ -50,6 +50,8 @@ class SettingsStore final {
 
     /** Window position in twips (single precision); def is computed by the caller when read. */
     double readTwips(Area area, const QString& section, const QString& key, double def) const;
+    /** A position in twips as it reads back once stored (single precision, its text form). */
+    static double twipsAsStored(double twips);
     /** Stores the decimal text of the single-precision number. */
     void writeTwips(Area area, const QString& section, const QString& key, double twips);
 
@@ -61,7 +63,10 @@ class SettingsStore final {
     /** Stores the date and time as ISO 8601 text. */
     void writeDate(Area area, const QString& section, const QString& key, const QDateTime& when);
 
-    /** Flushes both areas; false with the failing file's path when a write failed. */
+    /**
+     * Flushes both areas; false with the failing file's path when a write failed. A file
+     * that a file-size limit cut short is put back as it was before.
+     */
     bool sync(QString* failedFile = nullptr);
 
     /** Path of the file (or registry key) that holds the area. */
@@ -74,7 +79,10 @@ class SettingsStore final {
     std::unique_ptr<QSettings> m_common;
 };
 
-/** Fills every column's list with its 16 stored entries ("cbobuhin" c/e, empty when missing). */
+/**
+ * Fills every column's list with its 16 stored entries ("cbobuhin" c/e, empty when missing).
+ * Part texts and faces read from the store never hold control characters (withoutControlChars).
+ */
 void loadBuhinLists(const SettingsStore& store, kao::FaceEditor& editor);
 /** Stores entries 0 to 15 of every column; empty texts past a list's end, nothing past 15. */
 void saveBuhinLists(SettingsStore& store, const kao::FaceEditor& editor);

@@ -97,7 +97,10 @@ void FileDialog::buildControls() {
         label->setAlignment(Qt::AlignCenter);
         // Faces come from files; never let one be taken for markup.
         label->setTextFormat(Qt::PlainText);
-        label->setFont(terminalFont(9.75));
+        // On scaled screens the fallback font's line is taller than the box: "_" went under
+        // the frame.
+        label->setFont(fittingFont(gridFitted(terminalFont(9.75)), label->height(),
+                                   label->frameWidth(), label->devicePixelRatioF()));
         label->installEventFilter(this);
         m_lblKao[k] = label;
     }
@@ -136,6 +139,7 @@ void FileDialog::buildControls() {
 
     m_cmdAll = button("cmdAll", QStringLiteral("一括読込(&O)"), twipsRect(4440, 1980, 1455, 375));
     connect(m_cmdAll, &QPushButton::clicked, this, &FileDialog::bulkLoad);
+    m_cmdAll->setEnabled(false);
     m_cmdSave = button("cmdSave", QStringLiteral("保存(&S)"), twipsRect(4440, 1980, 1455, 375));
     connect(m_cmdSave, &QPushButton::clicked, this, &FileDialog::save);
     m_cmdSave->hide();
@@ -191,6 +195,7 @@ void FileDialog::applyCommand(FileCommand command) {
         case FileCommand::Open:
             for (QLabel* label : m_lblKao) label->clear();
             m_txtMemo->clear();
+            setWholeFileShown(false);
             break;
         case FileCommand::Save:
             for (int k = 0; k < kao::kSlots; ++k) {
@@ -420,6 +425,8 @@ bool FileDialog::readKaoFile(const QString& path) {
         failed();
         return false;
     }
+    // From here on the working set may hold a mix of two files.
+    setWholeFileShown(false);
     QString item;
     auto fail = [this] {
         failed();
@@ -439,7 +446,13 @@ bool FileDialog::readKaoFile(const QString& path) {
     m_txtMemo->setText(item);
     if (!reader.readItem(&item)) return fail();
     m_version = item;
+    setWholeFileShown(true);
     return true;
+}
+
+void FileDialog::setWholeFileShown(bool shown) {
+    m_wholeFileShown = shown;
+    m_cmdAll->setEnabled(shown);
 }
 
 bool FileDialog::readKaoFileHeader(const QString& path) {
@@ -502,6 +515,9 @@ void FileDialog::save() {
 }
 
 void FileDialog::bulkLoad() {
+    // Blank labels or a half-read file are not "the faces now previewed": taking them would
+    // overwrite every face button with what the user never saw.
+    if (!m_wholeFileShown) return;
     if (prompts().message(
             this, QStringLiteral("いまプレビューされているデータを、ボタンに上書きしますか？"),
             Prompts::kOkCancelQuestion, kao::appTitle()) != Prompts::Ok)

@@ -54,7 +54,10 @@ class FileDialog final : public ToolWindow {
     /** Directory, separator, file name box: the path every command works on. */
     QString currentPath() const;
 
-    /** Reads a whole face file into the working set and the preview; false on failure. */
+    /**
+     * Reads a whole face file into the working set and the preview; false on failure. The
+     * bulk load is offered only after a read that went to the end.
+     */
     bool readKaoFile(const QString& path);
     /** Reads only author and memo; on failure the dialog closes. */
     bool readKaoFileHeader(const QString& path);
@@ -98,6 +101,7 @@ class FileDialog final : public ToolWindow {
     void popLoad();
     void failed();
     bool saveMode() const;
+    void setWholeFileShown(bool shown);
 
     kao::FaceEditor& m_editor;
     kao::KaoSlots& m_slots;
@@ -132,6 +136,9 @@ class FileDialog final : public ToolWindow {
     int m_popPos = 0;
     QString m_author;
     QString m_version;
+    // A file read whole into the preview since "読込(&O)..." opened the dialog: only then
+    // does the bulk load have something to take.
+    bool m_wholeFileShown = false;
 };
 
 }  // namespace windows

@@ -24,6 +24,7 @@
 #include "store/keys.h"
 #include "store/settingsstore.h"
 #include "twips.h"
+#include "windowplace.h"
 
 namespace windows {
 
@@ -83,6 +84,25 @@ class HatchShape final : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), QBrush(palette().color(QPalette::WindowText), Qt::DiagCrossPattern));
+    }
+};
+
+// Label2: the banner's type is taller than its box; its capitals, which are all it shows, are
+// centred instead of the font's whole line, so none of them is cut.
+class Banner final : public QLabel {
+  public:
+    Banner(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(foregroundRole()));
+        const QFontMetricsF metrics(font(), this);
+        const QRectF ink = metrics.tightBoundingRect(text());
+        const qreal baseline = (height() - ink.height()) / 2 - ink.top();
+        const qreal left = (width() - metrics.horizontalAdvance(text())) / 2;
+        p.drawText(QPointF(left, baseline), text());
     }
 };
 
@@ -211,7 +231,7 @@ void MainWindow::buildControls(QWidget* client) {
     connect(cmdUndo, &QPushButton::clicked, this, [this] { m_editor.restoreUndo(); });
     connect(cmdRan, &QPushButton::clicked, this, [this] { m_editor.randomKao(m_random); });
 
-    auto* wanted = new QLabel(QStringLiteral("W  A  N  T  E  D"), client);
+    auto* wanted = new Banner(QStringLiteral("W  A  N  T  E  D"), client);
     wanted->setObjectName(QStringLiteral("Label2"));
     wanted->setGeometry(twipsRect(180, 1740, 7395, 435));
     wanted->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -358,6 +378,13 @@ void MainWindow::setVisible(bool visible) {
     // client's depending on how the window was last placed; placing the client area where it
     // was hidden is the same under either.
     if (visible && m_hiddenAt && !isVisible()) setGeometry(QRect(*m_hiddenAt, size()));
+    // Never shown yet, but given its native window early (a popup parented to it while it was
+    // hidden): its place then counts as the client area's, and the window would show a title
+    // bar higher. Its place is the frame's: the client area goes inside the frame to come.
+    if (visible && !m_hiddenAt && !isVisible() && windowHandle() && frameGeometry() == geometry()) {
+        const QMargins frame = frameMargins(*this);
+        setGeometry(QRect(pos() + QPoint(frame.left(), frame.top()), size()));
+    }
     QMainWindow::setVisible(visible);
 }
 

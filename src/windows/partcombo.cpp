@@ -1,14 +1,43 @@
 #include "partcombo.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
 
 #include "kao/faceeditor.h"
 
 namespace windows {
+
+namespace {
+
+// The style's rows are as tall as the font's line, and the fallback font draws "~" above it;
+// rows a little taller keep every glyph whole. Painting stays the style's.
+class RoomyRows final : public QAbstractItemDelegate {
+  public:
+    RoomyRows(QAbstractItemDelegate* inner, QObject* parent)
+        : QAbstractItemDelegate(parent), m_inner(inner) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (m_inner) m_inner->paint(painter, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = m_inner ? m_inner->sizeHint(option, index) : QSize();
+        size.setHeight(std::max(size.height(), option.fontMetrics.height() + kRowPadding));
+        return size;
+    }
+
+  private:
+    static constexpr int kRowPadding = 6;
+    QPointer<QAbstractItemDelegate> m_inner;
+};
+
+}  // namespace
 
 PartCombo::PartCombo(int column, kao::FaceEditor& editor, QWidget* parent)
     : QComboBox(parent), m_column(column), m_editor(editor) {
@@ -18,6 +47,7 @@ PartCombo::PartCombo(int column, kao::FaceEditor& editor, QWidget* parent)
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
     setMaxVisibleItems(16);
+    view()->setItemDelegate(new RoomyRows(view()->itemDelegate(), view()));
     connect(lineEdit(), &QLineEdit::textEdited, this,
             [this](const QString& text) { m_editor.setText(m_column, text); });
     connect(this, &QComboBox::activated, this, [this](int pos) { m_editor.select(m_column, pos); });
@@ -57,6 +87,11 @@ void PartCombo::mirrorSelection(int pos) {
 
 void PartCombo::showPopup() {
     m_editor.dropDown(m_column);
+    // The list is as wide as its longest entry, not as the (narrow) box.
+    QAbstractItemView* list = view();
+    const int scrollBar =
+        count() > maxVisibleItems() ? list->verticalScrollBar()->sizeHint().width() : 0;
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() + scrollBar);
     QComboBox::showPopup();
 }
 

@@ -41,7 +41,7 @@ PartsEditor::PartsEditor(kao::FaceEditor& editor, store::SettingsStore& store, Q
         auto* box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("txtData(%1)").arg(e));
         box->setGeometry(twipsRect(e < 8 ? 90 : 1755, 315 + 315 * (e % 8), 1545, 285));
-        box->setFont(terminalFont(9.75));
+        box->setFont(gridFitted(terminalFont(9.75)));
         connect(box, &QLineEdit::textChanged, this, [this] { m_dirty = true; });
         m_txtData[e] = box;
     }

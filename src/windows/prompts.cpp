@@ -1,9 +1,10 @@
 #include "prompts.h"
 
-#include <QAbstractButton>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <vector>
 
 namespace windows {
 
@@ -16,45 +17,41 @@ class DialogPrompts final : public Prompts {
         QMessageBox box(parent);
         box.setWindowTitle(title);
         box.setText(text);
+        // The program speaks Japanese whatever the locale; the buttons read as the system's
+        // own message boxes do in Japanese.
+        std::vector<std::pair<QPushButton*, Answer>> answers;
+        auto add = [&](const char16_t* caption, QMessageBox::ButtonRole role, Answer answer) {
+            QPushButton* b = box.addButton(QString::fromUtf16(caption), role);
+            answers.emplace_back(b, answer);
+            return b;
+        };
         switch (style) {
-            case kAbortRetryIgnoreStop:
+            case kAbortRetryIgnoreStop: {
                 box.setIcon(QMessageBox::Critical);
-                box.setStandardButtons(QMessageBox::Abort | QMessageBox::Retry |
-                                       QMessageBox::Ignore);
-                box.setDefaultButton(QMessageBox::Abort);
+                // By their own roles (Abort rejects, Retry and Ignore accept) Qt would reorder
+                // them; one role that no platform layout reverses keeps the style's order.
+                QPushButton* abort = add(u"中止(&A)", QMessageBox::ActionRole, Abort);
+                add(u"再試行(&R)", QMessageBox::ActionRole, Retry);
+                add(u"無視(&I)", QMessageBox::ActionRole, Ignore);
+                box.setDefaultButton(abort);
+                // Closing the box answers Abort; it never leaves a start-up undecided.
+                box.setEscapeButton(abort);
                 break;
+            }
             case kOkExclamation:
                 box.setIcon(QMessageBox::Warning);
-                box.setStandardButtons(QMessageBox::Ok);
-                box.setDefaultButton(QMessageBox::Ok);
+                box.setDefaultButton(add(u"OK", QMessageBox::AcceptRole, Ok));
                 break;
             case kOkCancelQuestion:
                 box.setIcon(QMessageBox::Question);
-                box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-                box.setDefaultButton(QMessageBox::Cancel);
+                add(u"OK", QMessageBox::AcceptRole, Ok);
+                box.setDefaultButton(add(u"キャンセル", QMessageBox::RejectRole, Cancel));
                 break;
         }
-        // The program speaks Japanese whatever the locale; the buttons read as the system's
-        // own message boxes do in Japanese.
-        const std::pair<QMessageBox::StandardButton, const char16_t*> captions[] = {
-            {QMessageBox::Ok, u"OK"},           {QMessageBox::Cancel, u"キャンセル"},
-            {QMessageBox::Abort, u"中止(&A)"},  {QMessageBox::Retry, u"再試行(&R)"},
-            {QMessageBox::Ignore, u"無視(&I)"},
-        };
-        for (const auto& [which, caption] : captions)
-            if (QAbstractButton* b = box.button(which)) b->setText(QString::fromUtf16(caption));
-        switch (box.exec()) {
-            case QMessageBox::Ok:
-                return Ok;
-            case QMessageBox::Abort:
-                return Abort;
-            case QMessageBox::Retry:
-                return Retry;
-            case QMessageBox::Ignore:
-                return Ignore;
-            default:
-                return style == kOkExclamation ? Ok : Cancel;
-        }
+        box.exec();
+        for (const auto& [button, answer] : answers)
+            if (box.clickedButton() == button) return answer;
+        return style == kOkExclamation ? Ok : style == kAbortRetryIgnoreStop ? Abort : Cancel;
     }
 
     std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title,

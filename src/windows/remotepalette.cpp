@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 #include <cmath>
 #include <utility>
@@ -65,7 +66,8 @@ RemotePalette::RemotePalette(MainWindow& main, kao::FaceEditor& editor, kao::Kao
 
     for (int k = 0; k < kButtons; ++k) {
         auto* b = new FaceButton(k, m_client);
-        b->setText(m_slots.caption(k));
+        m_captions[k] = m_slots.caption(k);
+        b->setText(m_captions[k]);
         connect(b, &FaceButton::mouseDown, this, &RemotePalette::faceDown);
         connect(b, &FaceButton::mouseUp, this, &RemotePalette::faceUp);
         m_kao[k] = b;
@@ -93,6 +95,10 @@ RemotePalette::RemotePalette(MainWindow& main, kao::FaceEditor& editor, kao::Kao
     m_mnuPopClm[m_clm]->setChecked(true);
     arrangeButtons();
     placeWindow(*this, m_store, QLatin1String(keys::kFormRCon), 1, 3);
+    // The default place depends on the window's size, which is only known once the buttons
+    // are measured.
+    m_defaultPlace = m_store.read(Area::Picoran, keys::kFormRCon, keys::kTop, {}).isEmpty() ||
+                     m_store.read(Area::Picoran, keys::kFormRCon, keys::kLeft, {}).isEmpty();
     if (m_store.readBool(Area::Picoran, keys::kFormRCon, keys::kPos, false)) {
         m_mnuPopTop->setChecked(true);
         m_tmrTop->start(1000);
@@ -108,6 +114,9 @@ void RemotePalette::initTick() {
     m_tmrInit->stop();
     measureButtons();
     chooseColumns(m_clm);
+    if (m_defaultPlace && !isVisible())
+        placeWindow(*this, m_store, QLatin1String(keys::kFormRCon), 1, 3);
+    m_defaultPlace = false;
 }
 
 void RemotePalette::setVisible(bool visible) {
@@ -185,8 +194,8 @@ void RemotePalette::measureButtons() {
     m_client->setFont(m_font);
     const QFontMetrics metrics(m_font);
     int w = 0, h = 0;
-    for (const FaceButton* b : m_kao) {
-        w = std::max(w, twipsOf(metrics.horizontalAdvance(b->text())));
+    for (const QString& caption : m_captions) {
+        w = std::max(w, twipsOf(metrics.horizontalAdvance(caption)));
         h = std::max(h, twipsOf(metrics.height()));
     }
     const QFont buttonFont = terminalFont(m_fontPt);
@@ -196,12 +205,24 @@ void RemotePalette::measureButtons() {
     arrangeButtons();
 }
 
+int RemotePalette::cellWidth() const {
+    // A window wider than the screen would hide its close box and, from 32768 pixels on, not
+    // exist at all: captions that long are elided instead.
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return m_btnWidth;
+    const QMargins frame = frameMargins(*this);
+    const int room = s->availableGeometry().width() - frame.left() - frame.right();
+    const int widest = (room / m_clm) * kTwipsPerPixel;
+    return std::max(std::min(m_btnWidth, widest), kTwipsPerPixel);
+}
+
 void RemotePalette::computeGrid() {
     const int rows = kButtons / m_clm;
+    const int width = cellWidth();
     for (int i = 0; i < m_clm; ++i) {
         for (int j = 0; j < rows; ++j) {
             const int k = i * rows + j;
-            m_btnLeft[k] = kMarginLeft + i * m_btnWidth;
+            m_btnLeft[k] = kMarginLeft + i * width;
             m_btnTop[k] = kMarginTop + j * m_btnHeight;
         }
     }
@@ -209,12 +230,36 @@ void RemotePalette::computeGrid() {
 
 void RemotePalette::arrangeButtons() {
     computeGrid();
-    for (int k = 0; k < kButtons; ++k)
-        m_kao[k]->setGeometry(twipsRect(m_btnLeft[k], m_btnTop[k], m_btnWidth, m_btnHeight));
-    const int width = px(kMarginLeft + m_btnWidth * m_clm + kMarginRight);
+    const int cell = cellWidth();
+    for (int k = 0; k < kButtons; ++k) {
+        m_kao[k]->setGeometry(twipsRect(m_btnLeft[k], m_btnTop[k], cell, m_btnHeight));
+        showCaption(k);
+    }
+    // However narrow the grid, the menu keeps its caption instead of collapsing into the
+    // menu bar's extension button.
+    const int width =
+        std::max(px(kMarginLeft + cell * m_clm + kMarginRight), menuBar()->sizeHint().width());
     const int height = px(kMarginTop + m_btnHeight * (kButtons / m_clm) + kMarginBottom);
     const int bar = menuBar()->heightForWidth(width);
     setFixedSize(width, height + (bar > 0 ? bar : menuBar()->sizeHint().height()));
+    // Grown by a layout, a size or new captions, the window stays where the user can reach it.
+    keepReachable(*this);
+}
+
+void RemotePalette::showCaption(int k) {
+    FaceButton* b = m_kao[k];
+    const QString& caption = m_captions[k];
+    // Only buttons narrowed to fit the screen elide; otherwise the caption shows as it is.
+    const int cell = cellWidth();
+    if (cell >= m_btnWidth) {
+        b->setText(caption);
+        return;
+    }
+    const int room = std::max(px(cell - 180), 0);
+    const QFontMetrics metrics(b->font());
+    b->setText(metrics.horizontalAdvance(caption) <= room
+                   ? caption
+                   : metrics.elidedText(caption, Qt::ElideRight, room));
 }
 
 void RemotePalette::chooseColumns(int columns) {
@@ -232,11 +277,12 @@ void RemotePalette::chooseFontSize(int points) {
 }
 
 void RemotePalette::setCaption(int k, const QString& caption) {
-    m_kao.at(k)->setText(caption);
+    m_captions.at(k) = caption;
+    showCaption(k);
 }
 
 QString RemotePalette::caption(int k) const {
-    return m_kao.at(k)->text();
+    return m_captions.at(k);
 }
 
 void RemotePalette::topClicked() {

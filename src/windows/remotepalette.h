@@ -65,8 +65,9 @@ class RemotePalette final : public QMainWindow {
     int btnLeft(int k) const { return m_btnLeft.at(k); }
     int btnTop(int k) const { return m_btnTop.at(k); }
 
-    /** Sets the caption of face button k. */
+    /** Sets the caption of face button k; shown elided when the button is narrower. */
     void setCaption(int k, const QString& caption);
+    /** The caption of face button k, whole. */
     QString caption(int k) const;
 
     /** Stores the options and the place, as every close request does first. */
@@ -98,6 +99,9 @@ class RemotePalette final : public QMainWindow {
     void topClicked();
     void faceDown(int k, int button);
     void faceUp(int k);
+    // Button width in twips as laid out: BtnWidth, or less when the grid would not fit the screen.
+    int cellWidth() const;
+    void showCaption(int k);
 
     MainWindow& m_main;
     kao::KaoSlots& m_slots;
@@ -108,10 +112,12 @@ class RemotePalette final : public QMainWindow {
     QWidget* m_client = nullptr;
     QFont m_font;
     std::array<FaceButton*, kButtons> m_kao{};
+    std::array<QString, kButtons> m_captions;
     std::array<int, kButtons> m_btnLeft{}, m_btnTop{};
     int m_btnWidth = 0, m_btnHeight = 0;
     int m_clm = 4;
     int m_fontPt = 10;
+    bool m_defaultPlace = false;  // no stored place: placed again once measured
     QTimer* m_tmrInit = nullptr;
     QTimer* m_tmrTop = nullptr;
     int m_popupButton = -1;  // the face button whose right press opened the slot popup

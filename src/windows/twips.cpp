@@ -1,14 +1,19 @@
 #include "twips.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace windows {
 
 int px(double twips) {
-    return int(std::lround(twips / kTwipsPerPixel));
+    // Stored places are hand-editable: a huge or non-numeric one must not overflow the int.
+    if (std::isnan(twips)) return 0;
+    const double pixels = std::round(twips / kTwipsPerPixel);
+    return int(std::clamp(pixels, -double(kLargestPixels), double(kLargestPixels)));
 }
 
 QRect twipsRect(double left, double top, double width, double height) {
@@ -38,6 +43,21 @@ QFont makeFont(const QStringList& families, double pointSize, bool bold, bool it
     return font;
 }
 }  // namespace
+
+QFont fittingFont(QFont font, int height, int frame, qreal pixelRatio) {
+    // Device pixels: the frame's lines are drawn whole, and the line must fit what is left.
+    const double room = height * pixelRatio - 2 * std::ceil(frame * pixelRatio);
+    constexpr double kStep = 0.25, kSmallest = 6;
+    while (font.pointSizeF() > kSmallest &&
+           std::ceil(QFontMetricsF(font).height() * pixelRatio) > room)
+        font.setPointSizeF(font.pointSizeF() - kStep);
+    return font;
+}
+
+QFont gridFitted(QFont font) {
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
 
 QFont terminalFont(double pointSize, bool bold) {
     QFont font = makeFont(available(QStringLiteral("Terminal"), QStringLiteral("IPAGothic")),

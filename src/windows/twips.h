@@ -8,12 +8,31 @@ namespace windows {
 /** Twips per pixel at 96 dots per inch. */
 inline constexpr int kTwipsPerPixel = 15;
 
-/** Twips to pixels, rounded; Qt's high-DPI scaling does the rest. */
+/** The largest length px() gives, as large as a widget may be. */
+inline constexpr int kLargestPixels = 16777215;
+
+/** Twips to pixels, rounded and kept within ±kLargestPixels (0 for NaN); Qt's high-DPI
+    scaling does the rest. */
 int px(double twips);
 /** Pixels to twips. */
-inline double twips(int pixels) { return double(pixels) * kTwipsPerPixel; }
+inline double twips(int pixels) {
+    return double(pixels) * kTwipsPerPixel;
+}
 /** A rectangle given in twips: left, top, width, height. */
 QRect twipsRect(double left, double top, double width, double height);
+
+/**
+ * The font, smaller by quarter points where need be, whose line fits inside a box `height`
+ * pixels high with a frame `frame` pixels wide, on a screen of that pixel ratio.
+ */
+QFont fittingFont(QFont font, int height, int frame, qreal pixelRatio);
+
+/**
+ * The font with its outlines fitted to the pixel grid: a thin stroke such as the fallback
+ * font's "_" shows in the text colour instead of as a faint line. Advances change with it, so
+ * only for boxes whose size does not follow their text.
+ */
+QFont gridFitted(QFont font);
 
 /** "Terminal" with a fixed-pitch Japanese fallback. */
 QFont terminalFont(double pointSize, bool bold = false);

@@ -1,4 +1,5 @@
 #include <QtTest/qtestspontaneevent.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -7,14 +8,18 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
+#include <QThread>
 #include <csignal>
 
+#include "../store/filesizelimit.h"
 #include "../windows/quietgrabs.h"
 #include "../windows/windowfixture.h"
 #include "app/program.h"
 #include "app/singleinstance.h"
 #include "kao/defaults.h"
+#include "kao/kaoslots.h"
 
 using store::Area;
 namespace keys = store::keys;
@@ -50,6 +55,43 @@ class TitleLog final : public QObject {
     }
     QStringList titles;
 };
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether each of the signals is caught (SigCgt) or ignored (SigIgn) by the process, as
+// Linux shows it in /proc.
+bool signalsIn(const char* field, qint64 pid, std::initializer_list<int> which) {
+    const QByteArray status = fileBytes(QStringLiteral("/proc/%1/status").arg(pid));
+    const qsizetype at = status.indexOf(field);
+    if (at < 0) return false;
+    const qsizetype from = at + qstrlen(field);
+    const quint64 mask =
+        status.mid(from, status.indexOf('\n', at) - from).trimmed().toULongLong(nullptr, 16);
+    for (int signal : which)
+        if (!(mask & (quint64(1) << (signal - 1)))) return false;
+    return true;
+}
+
+bool catchesSignals(qint64 pid, std::initializer_list<int> which) {
+    return signalsIn("SigCgt:", pid, which);
+}
+
+// The real executable over the folder's store, offscreen. Whatever the test runner ignores
+// (a background job ignores SIGINT), it starts with the signals as from a terminal.
+void startProgram(QProcess& process, const QTemporaryDir& config, bool underNohup = false) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(env);
+    process.setChildProcessModifier([underNohup] {
+        for (int s : {SIGINT, SIGHUP, SIGTERM}) std::signal(s, SIG_DFL);
+        if (underNohup) std::signal(SIGHUP, SIG_IGN);
+    });
+    process.start(PICORAN_EXE, {});
+}
 
 }  // namespace
 
@@ -266,11 +308,7 @@ class TestProgram final : public QObject {
         fixture::FreshStoreFolder folder;
         QTemporaryDir config;
         QProcess first;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", config.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        first.setProcessEnvironment(env);
-        first.start(PICORAN_EXE, {});
+        startProgram(first, config);
         QVERIFY(first.waitForStarted());
         const QString lock = app::SingleInstance::defaultLockPath();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(lock).size() > 0, 20000);
@@ -322,6 +360,98 @@ class TestProgram final : public QObject {
         QCOMPARE(stored.read(Area::Picoran, keys::kLastKao, "1", ""), "(");
         QVERIFY(stored.readDate(Area::Picoran, keys::kUser, keys::kInitDate).isValid());
         QVERIFY(m_prompts.calls.isEmpty());
+    }
+
+    void endingSignalsStoreEverything_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT);
+        QTest::newRow("SIGHUP (terminal closed)") << int(SIGHUP);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+    void endingSignalsStoreEverything() {
+        // The real program: only its own process shows how it ends.
+        QFETCH(int, signal);
+        QTemporaryDir config;
+        QProcess program;
+        startProgram(program, config);
+        QVERIFY(program.waitForStarted());
+        // Started up: the handlers are installed at the end of the start-up.
+        QTRY_VERIFY_WITH_TIMEOUT(catchesSignals(program.processId(), {SIGINT, SIGHUP, SIGTERM}),
+                                 20000);
+        QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        // What only the shutdown's storing writes, and the lock given back.
+        QSettings stored(config.filePath("BKHpicoran.conf"), QSettings::IniFormat);
+        QCOMPARE(stored.value("formmain/rcon").toString(), "False");
+        QVERIFY(!stored.value("user/initdate").toString().isEmpty());
+        QCOMPARE(stored.value("cbobuhin/7/15", "missing").toString(), QString());
+        QVERIFY(!QFileInfo::exists(app::SingleInstance::defaultLockPath()));
+    }
+
+    void underNohupTheHangupStaysIgnored() {
+        QTemporaryDir config;
+        QProcess program;
+        startProgram(program, config, true);
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(catchesSignals(program.processId(), {SIGINT, SIGTERM}), 20000);
+        // Closing the terminal must not end a program started to outlive it.
+        QVERIFY(signalsIn("SigIgn:", program.processId(), {SIGHUP}));
+        program.terminate();
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    }
+
+    void aShutdownBeyondTheFileSizeLimitIsReported() {
+        fixture::FreshStoreFolder folder;
+        Run run;
+        QVERIFY(run.program.startUp());
+        const QString file = run.program.store().fileName(Area::Picoran);
+        {
+            // Unless the program ignores SIGXFSZ, the write past the limit kills this process.
+            testing::FileSizeLimit limit(1000, false);
+            QVERIFY(limit.isSet());
+            run.program.shutDown();
+        }
+        QCOMPARE(run.exits, QList<int>{0});
+        QCOMPARE(m_prompts.calls.size(), 1);
+        QCOMPARE(m_prompts.calls[0].text, QStringLiteral("設定を保存できませんでした。\n") + file);
+        QCOMPARE(m_prompts.calls[0].style, int(windows::Prompts::kOkExclamation));
+        // No cut file is left to be read as the settings of the next run.
+        QVERIFY(!QFileInfo::exists(file));
+    }
+
+    void theUserDataIsWrittenSoonAfterItChanges() {
+        fixture::FreshStoreFolder folder;
+        std::array<kao::Kao, kao::kSlots> faces;
+        faces[2] = {"", "(", "slotmark", "_", "slotmark", "", ")", ""};
+        const kao::Kao last{"", "(", "^", "lastmark", "^", "", ")", ""};
+        {
+            Run run;
+            QVERIFY(run.program.startUp());
+            const QString file = run.program.store().fileName(Area::Picoran);
+            run.program.faceSlots().replaceAll(faces);
+            run.program.editor().setEntry(5, 0, "listmark");
+            run.program.editor().setKao(last);
+            // Not with each change: once, shortly after.
+            QVERIFY(!fileBytes(file).contains("lastmark"));
+            QTRY_VERIFY_WITH_TIMEOUT(fileBytes(file).contains("lastmark"), 10000);
+            const QByteArray bytes = fileBytes(file);
+            QVERIFY(bytes.contains("slotmark"));
+            QVERIFY(bytes.contains("listmark"));
+            QVERIFY(!run.program.hasEnded());
+            QVERIFY(run.exits.isEmpty());
+            // The run never reaches its end (killed, crashed, X connection lost).
+        }
+        Run next;
+        QVERIFY(next.program.startUp());
+        QCOMPARE(next.program.editor().currentKao(), last);
+        QCOMPARE(next.program.faceSlots().slot(2), faces[2]);
+        // No second first run: the defaults are not seeded over the user's faces and lists.
+        QCOMPARE(next.program.faceSlots().slot(0), kao::Kao{});
+        QCOMPARE(next.program.editor().list(5).size(), 16);
+        QCOMPARE(next.program.editor().list(5).at(0), "listmark");
     }
 
   private:

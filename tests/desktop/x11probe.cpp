@@ -95,8 +95,8 @@ void X11Probe::movePointer(QPoint at) {
     XSync(m_x->display.get(), False);
 }
 
-void X11Probe::pressButton(bool down) {
-    XTestFakeButtonEvent(m_x->display.get(), 1, down ? True : False, CurrentTime);
+void X11Probe::pressButton(bool down, unsigned button) {
+    XTestFakeButtonEvent(m_x->display.get(), button, down ? True : False, CurrentTime);
     XSync(m_x->display.get(), False);
 }
 

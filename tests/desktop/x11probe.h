@@ -26,8 +26,8 @@ class X11Probe final {
     /** The window manager's idea of the active window. */
     desktop::WindowId activeWindow() const;
     void movePointer(QPoint at);
-    /** Presses or releases the left mouse button through XTest. */
-    void pressButton(bool down);
+    /** Presses or releases a mouse button (1 left, 3 right) through XTest. */
+    void pressButton(bool down, unsigned button = 1);
     /** Types one key through XTest, as a user would. */
     void typeKey(const char* keysym);
     void pressKey(const char* keysym, bool down);

@@ -1,14 +1,13 @@
 #include <sys/fsuid.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 #include <initializer_list>
 
+#include "filesizelimit.h"
 #include "kao/kao.h"
 #include "store/cp932.h"
 #include "store/facefile.h"
@@ -214,6 +213,28 @@ void TestFaceFile::listInputRule_data() {
                                      << QStringList{"a\"b"};
     QTest::newRow("invalid bytes replaced")
         << QByteArray("\"\x80\x81\"\r\n") << QStringList{u"\uFFFD\uFFFD"_qs};
+    // Faces are pasted into terminals: no escape sequence or line end survives reading.
+    QTest::newRow("control characters dropped: escape sequence")
+        << QByteArray("\"(\x1b[31m\"\r\n") << QStringList{"([31m"};
+    QTest::newRow("control characters dropped: bell")
+        << QByteArray("\")\x07\"\r\n") << QStringList{")"};
+    QTest::newRow("control characters dropped: CR and LF inside quotes")
+        << QByteArray("\"c\rd\"\r\n\"e\nf\"\r\n") << QStringList{"cd", "ef"};
+    QTest::newRow("control characters dropped: NUL, tab, DEL")
+        << QByteArray("\"\x00x\ty\x7f^\"\r\n", 10) << QStringList{"xy^"};
+    QTest::newRow("control characters dropped: every C0 character: empty item") << [] {
+        QByteArray b("\"");
+        for (char c = 1; c < 0x20; ++c)
+            if (c != '\r' && c != '\n') b += c;
+        return b + "\"\r\n";
+    }() << QStringList{""};
+    QTest::newRow("control characters dropped: unquoted item") << QByteArray(
+                                                                      "a\x1b"
+                                                                      "b\x08"
+                                                                      "c  \r\n")
+                                                               << QStringList{"abc"};
+    QTest::newRow("control characters dropped: the rest kept: Shift-JIS, spaces, quote")
+        << QByteArray("\" \x81\x69\x1b\xFF\x83\xD6 \"\r\n") << QStringList{u" （\"ω "_qs};
 }
 
 void TestFaceFile::listInputRule() {
@@ -320,16 +341,9 @@ void TestFaceFile::failedWriteKeepsOldFile() {
         QFile::setPermissions(m_dir->path(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     } else {
-        // Even root cannot write past RLIMIT_FSIZE; the signal is ignored so write() fails.
-        rlimit old{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-        auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old;
-        small.rlim_cur = 100;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        testing::FileSizeLimit limit(100, true);
+        QVERIFY(limit.isSet());
         ok = store::writeFaceFile(path, other, &error);
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, previous);
     }
     QVERIFY(!ok);
     QVERIFY(!error.isEmpty());

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <memory>
 
+#include "filesizelimit.h"
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
 #include "store/keys.h"
@@ -32,6 +33,8 @@ class TestSettingsStore final : public QObject {
     void loadOverwritesOnlyFirstSixteen();
     void kaoSlotsAndLastKaoRoundTrip_data();
     void kaoSlotsAndLastKaoRoundTrip();
+    void controlCharsDroppedOnLoad_data();
+    void controlCharsDroppedOnLoad();
     void textForms_data();
     void textForms();
     void readBool_data();
@@ -46,6 +49,7 @@ class TestSettingsStore final : public QObject {
     void areasAreSeparateFiles();
     void syncReportsFailedFile();
     void syncAfterFileThatDidNotParse();
+    void syncBeyondFileSizeLimitFails();
 
   private:
     std::unique_ptr<SettingsStore> reopen(SettingsStore& store);
@@ -198,6 +202,44 @@ void TestSettingsStore::kaoSlotsAndLastKaoRoundTrip() {
     // Loading fills the kaoSlots only; the buttons are refreshed by the start-up.
     QCOMPARE(loaded.caption(0), QString());
     QCOMPARE(back->read(Area::Picoran, k(keys::kKao), "15/7", {}), text + "127");
+}
+
+void TestSettingsStore::controlCharsDroppedOnLoad_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("loaded");
+    QTest::newRow("escape sequence") << QStringLiteral("(\x1b[31m") << QStringLiteral("([31m");
+    QTest::newRow("bell") << QStringLiteral(")\a") << QStringLiteral(")");
+    QTest::newRow("carriage return and line feed")
+        << QStringLiteral("c\rd\ne") << QStringLiteral("cde");
+    QTest::newRow("NUL, tab, unit separator, DEL")
+        << QString::fromUtf16(u"\0a\tb\x1f\x7f^", 7) << QStringLiteral("ab^");
+    QTest::newRow("only control characters") << QStringLiteral("\x1b\x07") << QString();
+    QTest::newRow("the rest kept") << QStringLiteral(" （\x1bω) ") << QStringLiteral(" （ω) ");
+}
+
+// A hand-edited or damaged store must not put an escape sequence into a face.
+void TestSettingsStore::controlCharsDroppedOnLoad() {
+    QFETCH(QString, stored);
+    QFETCH(QString, loaded);
+    SettingsStore store;
+    for (int c = 0; c < kao::kColumns; ++c) {
+        store.write(Area::Picoran, k(keys::kCboBuhin), keys::indexKey(c, 3), stored);
+        store.write(Area::Picoran, k(keys::kKao), keys::indexKey(9, c), stored);
+        store.write(Area::Picoran, k(keys::kLastKao), QString::number(c), stored);
+    }
+    auto back = reopen(store);
+    QVERIFY(back);
+    QCOMPARE(back->read(Area::Picoran, k(keys::kKao), "9/0", {}), stored);
+    kao::FaceEditor editor;
+    kao::KaoSlots kaoSlots(editor);
+    store::loadBuhinLists(*back, editor);
+    store::loadKaoSlots(*back, kaoSlots);
+    store::loadLastKao(*back, editor);
+    for (int c = 0; c < kao::kColumns; ++c) {
+        QCOMPARE(editor.list(c).at(3), loaded);
+        QCOMPARE(kaoSlots.slot(9)[c], loaded);
+        QCOMPARE(editor.lastKao()[c], loaded);
+    }
 }
 
 void TestSettingsStore::textForms_data() {
@@ -378,6 +420,24 @@ void TestSettingsStore::syncAfterFileThatDidNotParse() {
     QVERIFY(store.sync(&failed));
     QCOMPARE(failed, "untouched");
     QVERIFY(rawFile(Area::Picoran).contains("clm=8"));
+}
+
+void TestSettingsStore::syncBeyondFileSizeLimitFails() {
+    SettingsStore store;
+    store.write(Area::Picoran, k(keys::kKao), "0/0", "(");
+    QVERIFY(store.sync());
+    const QString before = rawFile(Area::Picoran);
+    // Qt itself would commit the cut file and report success; the old file must stay.
+    for (int i = 0; i < 200; ++i)
+        store.write(Area::Picoran, k(keys::kKao), keys::indexKey(i / 8, i % 8), "(^o^)");
+    QString failed;
+    {
+        testing::FileSizeLimit limit(600, true);
+        QVERIFY(limit.isSet());
+        QVERIFY(!store.sync(&failed));
+    }
+    QCOMPARE(failed, store.fileName(Area::Picoran));
+    QCOMPARE(rawFile(Area::Picoran), before);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

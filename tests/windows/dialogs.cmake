@@ -14,3 +14,14 @@ picoran_copy_help(tst_dialogwiring)
 # Benchmark, not a test: how the file dialog's lists keep up with large folders.
 add_executable(bench_filelist bench_filelist.cpp)
 target_link_libraries(bench_filelist PRIVATE windows)
+
+# Texts in fixed-height boxes, not cut, at the scales users run with.
+foreach(scale 1 1.5 2)
+  string(REPLACE "." "_" suffix ${scale})
+  add_executable(tst_textclipping_${suffix} tst_textclipping.cpp quietgrabs.h windowfixture.h)
+  target_link_libraries(tst_textclipping_${suffix} PRIVATE Qt6::Test windows)
+  add_test(NAME tst_textclipping_${suffix} COMMAND tst_textclipping_${suffix})
+  set_tests_properties(tst_textclipping_${suffix} PROPERTIES
+    ENVIRONMENT "LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=${scale}"
+    TIMEOUT 300 LABELS windows)
+endforeach()

@@ -21,3 +21,6 @@ endif()
 
 # The real message boxes and input box behind every prompt.
 picoran_add_test(tst_prompts GUI SOURCES tst_prompts.cpp LIBS windows LABELS windows)
+
+# Where windows are placed: stored places kept within reach of the screens.
+picoran_add_test(tst_windowplace SOURCES tst_windowplace.cpp LIBS windows LABELS windows)

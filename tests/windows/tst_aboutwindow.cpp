@@ -17,6 +17,7 @@
 #include "windows/help.h"
 #include "windows/partseditor.h"
 #include "windows/twips.h"
+#include "windows/windowplace.h"
 
 using store::Area;
 using testing::DialogFixture;
@@ -39,6 +40,8 @@ class TestAboutWindow final : public QObject {
     void formPopupOnBackground();
     void defaultPositions_data();
     void defaultPositions();
+    void storedPlacesOutOfReach_data();
+    void storedPlacesOutOfReach();
 
     void helpPageFoundNextToExecutable();
     void helpOpensThePage();
@@ -46,6 +49,7 @@ class TestAboutWindow final : public QObject {
 
   private:
     AboutWindow* open();
+    QWidget* show(const QString& window);
 
     QTemporaryDir m_xdg;
     std::unique_ptr<DialogFixture> m_f;
@@ -70,6 +74,18 @@ void TestAboutWindow::cleanup() {
 AboutWindow* TestAboutWindow::open() {
     m_f->dialogs->showAbout();
     return m_f->dialogs->aboutWindow();
+}
+
+QWidget* TestAboutWindow::show(const QString& window) {
+    if (window == "file") {
+        m_f->dialogs->showFile(windows::FileCommand::New);
+        return m_f->dialogs->fileDialog();
+    }
+    if (window == "parts") {
+        m_f->dialogs->showPartsEditor();
+        return m_f->dialogs->partsEditor();
+    }
+    return open();
 }
 
 void TestAboutWindow::loadShowsNameAndTitle_data() {
@@ -198,6 +214,10 @@ void TestAboutWindow::defaultPositions_data() {
 void TestAboutWindow::defaultPositions() {
     QFETCH(QString, window);
     QFETCH(double, factor);
+    // The formula takes the outer size: before the first show, the frame as last seen or
+    // estimated, the same for any unshown window.
+    const QMargins frame = windows::frameMargins(QWidget());
+    QVERIFY(frame.top() > 0);
     QWidget* shown = nullptr;
     if (window == "file") {
         m_f->dialogs->showFile(windows::FileCommand::New);
@@ -209,8 +229,8 @@ void TestAboutWindow::defaultPositions() {
         shown = open();
     }
     QVERIFY(shown);
-    // The frame is not known before the first show; the window's own size stands for it.
-    const QSize free = QGuiApplication::primaryScreen()->geometry().size() - shown->size();
+    const QSize free =
+        QGuiApplication::primaryScreen()->geometry().size() - shown->size().grownBy(frame);
     QCOMPARE(shown->pos(), QPoint(windows::px(free.width() * 15 * factor),
                                   windows::px(free.height() * 15 * factor)));
     // Fixed size, no minimize or maximize box, not in the task bar.
@@ -218,6 +238,69 @@ void TestAboutWindow::defaultPositions() {
     QCOMPARE(shown->windowType(), Qt::Tool);
     QVERIFY(
         !(shown->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+}
+
+void TestAboutWindow::storedPlacesOutOfReach_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("top");
+    QTest::addColumn<QString>("expected");  // "corner", "origin" or "default"
+    QTest::newRow("file dialog: left 100000, top 80000") << "file"
+                                                         << "100000"
+                                                         << "80000"
+                                                         << "corner";
+    QTest::newRow("parts editor: negative, a strip left") << "parts"
+                                                          << "-7665"
+                                                          << "-3000"
+                                                          << "origin";
+    QTest::newRow("about: 1e30") << "about"
+                                 << "1e30"
+                                 << "1500"
+                                 << "default";
+    QTest::newRow("about: 99999999999") << "about"
+                                        << "99999999999"
+                                        << "99999999999"
+                                        << "default";
+    QTest::newRow("parts editor: nan") << "parts"
+                                       << "nan"
+                                       << "nan"
+                                       << "default";
+}
+
+void TestAboutWindow::storedPlacesOutOfReach() {
+    QFETCH(QString, window);
+    QFETCH(QString, left);
+    QFETCH(QString, top);
+    QFETCH(QString, expected);
+    const QString section = window == "file"    ? keys::kFormFile
+                            : window == "parts" ? keys::kFormBuhin
+                                                : keys::kFormAbout;
+    QPoint defaultPlace;
+    if (expected == "default") {
+        QWidget* first = show(window);
+        QVERIFY(first);
+        defaultPlace = first->pos();
+        first->close();
+        DialogFixture::flushDeletes();
+    }
+    m_f->store->write(Area::Picoran, section, keys::kLeft, left);
+    m_f->store->write(Area::Picoran, section, keys::kTop, top);
+    QWidget* shown = show(window);
+    QVERIFY(shown);
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    const QRect screen = shown->screen()->availableGeometry();
+    // Placed before its frame is known, the window may be off by the frame's estimate: its
+    // client area and its frame's corner are on the screen.
+    QVERIFY(screen.contains(shown->geometry()));
+    QVERIFY(screen.contains(shown->frameGeometry().topLeft()));
+    if (expected == "origin") QCOMPARE(shown->pos(), screen.topLeft());
+    if (expected == "corner") {
+        QVERIFY(shown->frameGeometry().right() >= screen.right() - 30);
+        QVERIFY(shown->frameGeometry().bottom() >= screen.bottom() - 30);
+    }
+    if (expected == "default") QCOMPARE(shown->pos(), defaultPlace);
+    // Only closing the window stores its place again.
+    QCOMPARE(m_f->store->read(Area::Picoran, section, keys::kLeft, {}), left);
 }
 
 void TestAboutWindow::helpPageFoundNextToExecutable() {

@@ -91,6 +91,8 @@ class TestFileDialog final : public QObject {
     void headerPreviewShowsAuthorAndMemo();
     void bulkLoad_data();
     void bulkLoad();
+    void bulkLoadNeedsAWholeFile_data();
+    void bulkLoadNeedsAWholeFile();
     void takeOneFace();
     void partialSaveIntoExistingFile();
     void deleteFile_data();
@@ -470,6 +472,53 @@ void TestFileDialog::bulkLoad() {
         QCOMPARE(remeasured.size(), 0);
         QCOMPARE(m_f->dialogs->fileDialog(), dialog);
     }
+}
+
+void TestFileDialog::bulkLoadNeedsAWholeFile_data() {
+    QTest::addColumn<QStringList>("steps");  // files clicked, "open" for the command again
+    QTest::addColumn<QString>("loaded");     // the faces a bulk load takes; empty: refused
+    QTest::newRow("nothing previewed") << QStringList{} << "";
+    QTest::newRow("a file read whole") << QStringList{"set.pcr"} << "f";
+    QTest::newRow("then a file that fails part-way") << QStringList{"set.pcr", "short.pcr"} << "";
+    QTest::newRow("then a whole file again")
+        << QStringList{"set.pcr", "short.pcr", "other.pcr"} << "g";
+    QTest::newRow("opened again after a whole read") << QStringList{"set.pcr", "open"} << "";
+    QTest::newRow("a missing name changes nothing") << QStringList{"set.pcr", "missing.pcr"} << "f";
+}
+
+// The bulk load overwrites all sixteen buttons without undo: it is offered only for a
+// file read to its end since the dialog was opened to read.
+void TestFileDialog::bulkLoadNeedsAWholeFile() {
+    QFETCH(QStringList, steps);
+    QFETCH(QString, loaded);
+    const bool offered = !loaded.isEmpty();
+    writeSample("set.pcr", "f");
+    writeSample("other.pcr", "g");
+    QList<QByteArray> items(40, "x");
+    writeAll(m_f->files.filePath("short.pcr"), quotedLines(items));
+    const auto buttons = sampleFaces("s");
+    for (int k = 0; k < kao::kSlots; ++k) m_f->kaoSlots.setSlot(k, buttons[k]);
+
+    FileDialog* dialog = open(FileCommand::Open);
+    for (const QString& step : steps) {
+        if (step == "open") {
+            open(FileCommand::Open);
+        } else if (step == "missing.pcr") {
+            setName(dialog, step);
+            click(dialog, "cmdPre");
+        } else {
+            clickFile(dialog, step);
+        }
+    }
+    auto* cmdAll = dialog->findChild<QPushButton*>("cmdAll");
+    QCOMPARE(cmdAll->isEnabled(), offered);
+    m_f->prompts.calls.clear();
+    m_f->prompts.answers = {Prompts::Ok};
+    QTest::mouseClick(cmdAll, Qt::LeftButton);
+    QCOMPARE(m_f->prompts.calls.size(), offered ? 1 : 0);
+    QCOMPARE(m_f->dialogs->fileDialog() == nullptr, offered);
+    const auto expected = offered ? sampleFaces(loaded) : buttons;
+    for (int k = 0; k < kao::kSlots; ++k) QCOMPARE(m_f->kaoSlots.slot(k), expected[k]);
 }
 
 void TestFileDialog::takeOneFace() {

@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -203,6 +204,29 @@ class TestMainWindow final : public QObject {
         QVERIFY(w.editor.list(0).entries() != before);
         QCOMPARE(shown, w.editor.list(0).entries());
         QCOMPARE(box->currentText(), QStringLiteral("c"));
+        box->hidePopup();
+    }
+
+    // The narrow middle boxes (45 px) cut long entries to "…", and the rows cut the top of
+    // "~" in the fallback font.
+    void theDroppedListShowsWholeEntries() {
+        fixture::Windows w;
+        const QStringList entries{"~", "ωab", "ωωωωωωωωωω", "^"};
+        w.editor.setEntries(2, entries);
+        w.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.main.get()));
+        auto* box = w.mainChild<QComboBox>("cboBuhin(2)");
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        const QFontMetrics metrics(list->font());
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QString text = list->model()->index(row, 0).data().toString();
+            const QRect rect = list->visualRect(list->model()->index(row, 0));
+            QVERIFY2(rect.height() >= metrics.height() + 4, qPrintable(text));
+            // As wide as the style needs for the widest row.
+            QVERIFY2(list->viewport()->width() >= list->sizeHintForColumn(0), qPrintable(text));
+        }
         box->hidePopup();
     }
 

@@ -1,6 +1,7 @@
 // A face dragged from the palette into another application's text field, on a real X server.
 
 #include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -131,6 +132,59 @@ class TestPaletteDragX11 final : public QObject {
         QCOMPARE(stored.read(Area::Picoran, keys::kFormMain, keys::kLeft, ""), "1500");
         QCOMPARE(stored.read(Area::Picoran, keys::kFormRCon, keys::kTop, ""), "6000");
         QCOMPARE(stored.read(Area::Picoran, keys::kFormRCon, keys::kLeft, ""), "9000");
+    }
+
+    // Palette only: a right press on a palette face opens the slot popup of the hidden main
+    // window, which gets its native window then; Esc; the palette's "show the main window".
+    // The main window crept up by its title bar per run.
+    void placesSurviveTheSlotPopupOfTheHiddenMainWindow() {
+        QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        fixture::FreshStoreFolder folder;
+        using store::Area;
+        namespace keys = store::keys;
+        {
+            store::SettingsStore stored;
+            stored.writeBool(Area::Picoran, keys::kFormMain, keys::kRCon, true);
+            stored.writeBool(Area::Picoran, keys::kFormRCon, keys::kMMain, false);
+            stored.writeTwips(Area::Picoran, keys::kFormMain, keys::kTop, 3855);
+            stored.writeTwips(Area::Picoran, keys::kFormMain, keys::kLeft, 3780);
+            stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kTop, 6000);
+            stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kLeft, 12000);
+        }
+        X11Probe hand;
+        QVERIFY(hand.isOpen());
+        for (int run = 0; run < 2; ++run) {
+            app::Program program;
+            program.setExitFunction([](int) {});
+            QVERIFY(program.startUp());
+            windows::RemotePalette& palette = program.palette();
+            windows::MainWindow& main = program.mainWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(&palette));
+            QVERIFY(!main.isVisible());
+            QTest::qWait(300);
+            auto* button = palette.findChild<QPushButton*>(QStringLiteral("cmdKao(1)"));
+            hand.movePointer(button->mapToGlobal(button->rect().center()));
+            QTest::qWait(100);
+            hand.pressButton(true, 3);
+            QTRY_VERIFY_WITH_TIMEOUT(main.buttonMenu()->isVisible(), kWaitMs);
+            hand.pressButton(false, 3);
+            QTest::qWait(200);
+            hand.typeKey("Escape");
+            QTRY_VERIFY_WITH_TIMEOUT(!main.buttonMenu()->isVisible(), kWaitMs);
+            palette.mnuMain()->trigger();
+            QVERIFY(QTest::qWaitForWindowExposed(&main));
+            QTest::qWait(300);
+
+            program.shutDown();
+            store::SettingsStore stored;
+            QCOMPARE(stored.read(Area::Picoran, keys::kFormMain, keys::kTop, ""), "3855");
+            QCOMPARE(stored.read(Area::Picoran, keys::kFormMain, keys::kLeft, ""), "3780");
+            QCOMPARE(stored.read(Area::Picoran, keys::kFormRCon, keys::kTop, ""), "6000");
+            QCOMPARE(stored.read(Area::Picoran, keys::kFormRCon, keys::kLeft, ""), "12000");
+            // The next run starts where this one ended: palette only again.
+            stored.writeBool(Area::Picoran, keys::kFormRCon, keys::kMMain, false);
+        }
     }
 };
 

@@ -2,10 +2,13 @@
 // default button of each style, and the answer each button gives.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 
@@ -15,6 +18,7 @@ using windows::Prompts;
 
 Q_DECLARE_METATYPE(Prompts::Style)
 Q_DECLARE_METATYPE(Prompts::Answer)
+Q_DECLARE_METATYPE(QDialogButtonBox::ButtonLayout)
 
 namespace {
 
@@ -27,6 +31,21 @@ void whenShown(F f) {
     });
 }
 
+// The application's style with another platform's order of dialog buttons.
+class ButtonLayoutStyle final : public QProxyStyle {
+  public:
+    ButtonLayoutStyle(const QString& base, QDialogButtonBox::ButtonLayout layout)
+        : QProxyStyle(QStyleFactory::create(base)), m_layout(layout) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_DialogButtonLayout) return m_layout;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+  private:
+    QDialogButtonBox::ButtonLayout m_layout;
+};
+
 }  // namespace
 
 class TestPrompts final : public QObject {
@@ -34,6 +53,8 @@ class TestPrompts final : public QObject {
   private slots:
     void messageButtons_data();
     void messageButtons();
+    void abortRetryIgnoreOrder_data();
+    void abortRetryIgnoreOrder();
     void inputAnswers_data();
     void inputAnswers();
 };
@@ -90,6 +111,36 @@ void TestPrompts::messageButtons() {
     QCOMPARE(shownDefault, defaultButton);
     QCOMPARE(title, QStringLiteral("題"));
     QCOMPARE(got, answer);
+}
+
+void TestPrompts::abortRetryIgnoreOrder_data() {
+    QTest::addColumn<QDialogButtonBox::ButtonLayout>("layout");
+    QTest::newRow("windows") << QDialogButtonBox::WinLayout;
+    QTest::newRow("mac") << QDialogButtonBox::MacLayout;
+    QTest::newRow("kde") << QDialogButtonBox::KdeLayout;
+    QTest::newRow("gnome") << QDialogButtonBox::GnomeLayout;
+}
+
+// Left to right as the style reads, whatever order the platform gives dialog buttons.
+void TestPrompts::abortRetryIgnoreOrder() {
+    QFETCH(QDialogButtonBox::ButtonLayout, layout);
+    const QString styleName = QApplication::style()->name();
+    QApplication::setStyle(new ButtonLayoutStyle(styleName, layout));
+    QStringList shown;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        QList<QAbstractButton*> buttons = box->buttons();
+        std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* a, QAbstractButton* b) {
+            return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+        });
+        for (QAbstractButton* b : buttons) shown << b->text();
+        box->close();
+    });
+    const Prompts::Answer got = windows::prompts().message(
+        nullptr, QStringLiteral("本文"), Prompts::kAbortRetryIgnoreStop, QStringLiteral("題"));
+    QApplication::setStyle(QStyleFactory::create(styleName));
+    QCOMPARE(shown, (QStringList{"中止(&A)", "再試行(&R)", "無視(&I)"}));
+    // Closed without a button: as Abort, so a start-up never stays undecided.
+    QCOMPARE(got, Prompts::Abort);
 }
 
 void TestPrompts::inputAnswers_data() {

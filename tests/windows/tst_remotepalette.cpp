@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -11,6 +13,7 @@
 #include "quietgrabs.h"
 #include "windowfixture.h"
 #include "windows/twips.h"
+#include "windows/windowplace.h"
 
 using store::Area;
 using windows::px;
@@ -117,8 +120,10 @@ class TestRemotePalette final : public QObject {
         }
         w.palette->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.palette.get()));
+        // A grid narrower than the menu's caption leaves room for the caption beside it.
+        const int menuWidth = w.palette->menuBar()->sizeHint().width();
         QTRY_COMPARE(w.palette->centralWidget()->size(),
-                     QSize(px(width * columns), px(30 + height * rows)));
+                     QSize(std::max(px(width * columns), menuWidth), px(30 + height * rows)));
         int checked = 0;
         for (int n : {1, 2, 4, 8})
             checked += w.paletteAction(QStringLiteral("mnuPopClm(%1)").arg(n))->isChecked();
@@ -291,6 +296,94 @@ class TestRemotePalette final : public QObject {
         QVERIFY(!w.mainAction("mnuRCon")->isChecked());
         QVERIFY(!w.paletteAction("mnuPopTop")->isChecked());
         QVERIFY(!w.palette->tmrTop()->isActive());
+    }
+
+    // The palette grows where it stands; the user must still reach its title bar and close
+    // box. Its stored place changes only when it closes.
+    void staysOnTheScreenWhenItGrows_data() {
+        QTest::addColumn<QString>("growth");
+        QTest::newRow("8 x 2 layout") << "mnuPopClm(8)";
+        QTest::newRow("14 pt") << "MnuPopFont(14)";
+        QTest::newRow("bulk load of long faces") << "bulk load";
+    }
+    void staysOnTheScreenWhenItGrows() {
+        QFETCH(QString, growth);
+        fixture::Windows w;
+        w.store->writeTwips(Area::Picoran, keys::kFormRCon, keys::kLeft, 0);
+        w.setSlot(0, kSleep);
+        w.palette->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.palette.get()));
+        const QRect screen = w.palette->screen()->availableGeometry();
+        // The user puts it against the right edge.
+        w.palette->move(screen.right() - w.palette->frameGeometry().width() - 4, 100);
+        QTRY_VERIFY(screen.contains(w.palette->frameGeometry()));
+        const int before = w.palette->frameGeometry().width();
+        if (growth == "bulk load") {
+            std::array<kao::Kao, kao::kSlots> faces;
+            faces.fill({"", "(", "´", "･", "ω", "･", "`", ")ﾉｼ ～♪"});
+            w.kaoSlots.replaceAll(faces);
+        } else {
+            w.paletteAction(growth)->trigger();
+        }
+        QVERIFY(w.palette->frameGeometry().width() > before + 50);
+        QTRY_VERIFY(screen.contains(w.palette->frameGeometry()));
+        QCOMPARE(w.store->read(Area::Picoran, keys::kFormRCon, keys::kLeft, {}), "0");
+    }
+
+    // A face file whose items are thousands of characters long made a window wider than any
+    // screen (and than X11 allows).
+    void aCaptionWiderThanTheScreenIsElided() {
+        fixture::Windows w;
+        const QString huge(2040, QChar(u'ω'));
+        const kao::Kao long3{"", "(", huge, "", "", "", ")", ""};
+        std::array<kao::Kao, kao::kSlots> faces;
+        faces[3] = long3;
+        faces[4] = kSmile;
+        w.kaoSlots.replaceAll(faces);
+        letThePaletteLayOut();
+        w.palette->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.palette.get()));
+        const QRect screen = w.palette->screen()->availableGeometry();
+        QTRY_VERIFY(screen.contains(w.palette->frameGeometry()));
+        auto* button = w.paletteChild<QPushButton>(QStringLiteral("cmdKao(3)"));
+        QVERIFY(button->text().endsWith(QChar(0x2026)));
+        QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) < button->width());
+        // Only the display is shortened: the caption and the other buttons stay whole.
+        QCOMPARE(w.palette->caption(3), "(" + huge + ")");
+        QCOMPARE(w.paletteChild<QPushButton>(QStringLiteral("cmdKao(4)"))->text(), "(^o^)");
+        // Back to short captions, nothing is elided any more.
+        faces[3] = kSmile;
+        w.kaoSlots.replaceAll(faces);
+        QCOMPARE(button->text(), "(^o^)");
+    }
+
+    // The narrowest layout and type left only Qt's extension button of the menu bar.
+    void theMenuStaysReachableWhenNarrow() {
+        fixture::Windows w;
+        w.setSlot(0, kSmile);
+        letThePaletteLayOut();
+        w.paletteAction("mnuPopClm(1)")->trigger();
+        w.paletteAction("MnuPopFont(6)")->trigger();
+        w.palette->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.palette.get()));
+        QMenuBar* bar = w.palette->menuBar();
+        QAction* menu = w.paletteChild<QMenu>("mnuPop")->menuAction();
+        QTRY_VERIFY(bar->rect().contains(bar->actionGeometry(menu)));
+        auto* extension = bar->findChild<QWidget*>(QStringLiteral("qt_menubar_ext_button"));
+        QVERIFY(!extension || !extension->isVisible());
+        // The buttons keep their size; the extra width is left beside them.
+        QCOMPARE(w.paletteChild("cmdKao(0)")->width(), px(w.palette->btnWidth()));
+    }
+
+    // Without a stored place, the default comes from the measured window, not the empty one.
+    void theFirstDefaultPlaceFollowsTheMeasuredSize() {
+        fixture::Windows w;
+        w.setSlot(0, kSleep);
+        letThePaletteLayOut();
+        QVERIFY(w.palette->width() > 200);
+        const QSize free = w.palette->screen()->geometry().size() - windows::outerSize(*w.palette);
+        QCOMPARE(w.palette->pos(),
+                 QPoint(px(free.width() * 15 / 3.0), px(free.height() * 15 / 3.0)));
     }
 };
 

@@ -111,6 +111,16 @@ int main(int argc, char** argv) {
         }
         if (!linked) source = path;
     }
+
+    // In the program the dialog opens in a running application: fonts, style and the first
+    // window are set up already. A dialog on a small folder first pays for them here too.
+    {
+        store.write(store::Area::Picoran, store::keys::kFormFile, store::keys::kPath,
+                    top.filePath(QStringLiteral("other")));
+        windows::FileDialog warmUp(editor, kaoSlots, store, fileKao, fullPreview);
+        warmUp.show();
+        pumpUntil([] { return true; });
+    }
     store.write(store::Area::Picoran, store::keys::kFormFile, store::keys::kPath, big.path());
 
     StallMeter meter;

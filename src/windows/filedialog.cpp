@@ -41,8 +41,13 @@ constexpr std::array<int, 4> kLabelLefts{90, 1530, 2970, 4410};
 constexpr std::array<int, 4> kLabelTops{360, 630, 900, 1170};
 // A large listing goes into the list in steps of about this long, so the window keeps
 // answering while it fills.
-constexpr int kFillStepMs = 15;
+constexpr int kFillStepMs = 8;
 constexpr int kFillChunk = 500;
+// Deleting 100,000 list items at once holds the window up for 30 to 70 ms: a list longer than
+// this is emptied from its end in steps, its first rows showing the new names meanwhile.
+constexpr int kRetireChunk = 4096;
+// Rows below the new names that may be in sight while the rest of the old list goes.
+constexpr int kBlankRows = 256;
 // A save or a delete changes a few names: the list is mended where they are, keeping its
 // scroll position, instead of being filled again.
 constexpr qsizetype kMendLimit = 256;
@@ -256,9 +261,14 @@ bool FileDialog::chooseDirectory(const QString& path) {
 bool FileDialog::setDirectory(const QString& path) {
     if (!chooseDirectory(path)) return false;
     fillDirectories();
-    releaseNames(m_files);
+    // No file of the folder left is selected in the next one.
+    {
+        const QSignalBlocker block(m_filPcr);
+        m_filPcr->setCurrentRow(-1);
+    }
+    replaceFiles({});
     m_reselect.clear();
-    m_filPcr->clear();
+    m_reselectRow = -1;
     scan();
     return true;
 }
@@ -311,26 +321,37 @@ void FileDialog::scanFinished() {
 }
 
 bool FileDialog::isListing() const {
-    return (m_scan && !m_scan->isFinished()) || m_filPcr->count() < m_files.size();
+    return (m_scan && !m_scan->isFinished()) || !filesShown();
 }
 
 void FileDialog::refreshFiles() {
     scan();
 }
 
+bool FileDialog::filesShown() const {
+    return m_synced == m_files.size() && m_filPcr->count() == m_files.size();
+}
+
 void FileDialog::showFiles(const QStringList& files) {
-    const bool filling = m_filPcr->count() < m_files.size();
-    if (files == m_files && (filling || m_filPcr->count() == files.size())) return;
-    if (!filling && m_filPcr->count() == m_files.size() && mendFiles(files)) return;
-    const QListWidgetItem* current = m_filPcr->currentItem();
-    if (current) m_reselect = current->text();
+    if (files == m_files) return;  // shown, or on its way into the list
+    if (filesShown() && mendFiles(files)) return;
+    replaceFiles(files);
+}
+
+void FileDialog::replaceFiles(const QStringList& files) {
+    if (const QListWidgetItem* current = m_filPcr->currentItem()) m_reselect = current->text();
     m_reselectRow = m_reselect.isEmpty() ? -1 : int(files.indexOf(m_reselect));
     {
         const QSignalBlocker block(m_filPcr);
-        m_filPcr->clear();
+        if (m_filPcr->count() <= kRetireChunk)
+            m_filPcr->clear();
+        else
+            m_filPcr->setCurrentRow(-1);  // its row is about to show another name
     }
     releaseNames(m_files);
     m_files = files;
+    m_synced = 0;
+    m_blanked = false;
     fillFiles();
 }
 
@@ -353,6 +374,7 @@ bool FileDialog::mendFiles(const QStringList& files) {
     for (qsizetype i = 0; i < added; ++i) m_filPcr->insertItem(int(head + i), files[head + i]);
     releaseNames(m_files);
     m_files = files;
+    m_synced = int(files.size());
     // The selected file stays selected; when it has gone, nothing is.
     if (!selected.isEmpty() &&
         (!m_filPcr->currentItem() || m_filPcr->currentItem()->text() != selected))
@@ -360,24 +382,46 @@ bool FileDialog::mendFiles(const QStringList& files) {
     return true;
 }
 
+void FileDialog::reselectIn(int first, int end) {
+    // The file selected before stays selected, unless the user chose another meanwhile.
+    if (m_reselectRow < first || m_reselectRow >= end) return;
+    if (!m_filPcr->currentItem()) m_filPcr->setCurrentRow(m_reselectRow);
+    m_reselect.clear();
+    m_reselectRow = -1;
+}
+
 void FileDialog::fillFiles() {
     const QSignalBlocker block(m_filPcr);
     QElapsedTimer step;
     step.start();
-    int row = m_filPcr->count();
+    const auto inStep = [&step] { return step.elapsed() < kFillStepMs; };
     const int size = int(m_files.size());
-    while (row < size && step.elapsed() < kFillStepMs) {
-        const int n = std::min(kFillChunk, size - row);
-        m_filPcr->addItems(m_files.mid(row, n));
-        // The file selected before stays selected, unless the user chose another meanwhile.
-        if (m_reselectRow >= row && m_reselectRow < row + n) {
-            if (!m_filPcr->currentItem()) m_filPcr->setCurrentRow(m_reselectRow);
-            m_reselect.clear();
-            m_reselectRow = -1;
-        }
-        row += n;
+    // Rows of the list before that are in sight below the new names show nothing.
+    if (!m_blanked && m_filPcr->count() > size) {
+        for (int r = size; r < std::min(m_filPcr->count(), size + kBlankRows); ++r)
+            m_filPcr->item(r)->setText(QString());
+        m_blanked = true;
     }
-    if (row < size) {
+    // Rows kept from the list before take the new names, top first.
+    while (m_synced < std::min(m_filPcr->count(), size) && inStep()) {
+        const int end = std::min({m_synced + kFillChunk, m_filPcr->count(), size});
+        for (int r = m_synced; r < end; ++r) m_filPcr->item(r)->setText(m_files[r]);
+        reselectIn(m_synced, end);
+        m_synced = end;
+    }
+    // The rest of the list before goes from its end.
+    while (m_filPcr->count() > size && inStep()) {
+        const int n = std::min(kRetireChunk, m_filPcr->count() - size);
+        m_filPcr->model()->removeRows(m_filPcr->count() - n, n);
+    }
+    // Names beyond the rows kept are added.
+    while (m_synced == m_filPcr->count() && m_synced < size && inStep()) {
+        const int n = std::min(kFillChunk, size - m_synced);
+        m_filPcr->addItems(m_files.mid(m_synced, n));
+        reselectIn(m_synced, m_synced + n);
+        m_synced += n;
+    }
+    if (!filesShown()) {
         m_fill->start(0);
     } else {
         m_reselect.clear();
@@ -391,7 +435,8 @@ QString FileDialog::currentPath() const {
 }
 
 void FileDialog::fileChosen(int row) {
-    if (row < 0 || row >= m_files.size()) return;
+    // A row that does not show its new name yet is not chosen.
+    if (row < 0 || row >= m_synced) return;
     m_txtFilename->setText(m_files[row]);
     const QString path = currentPath();
     if (m_fullPreview)

@@ -89,7 +89,10 @@ class FileDialog final : public ToolWindow {
     void scanFinished();
     void showFiles(const QStringList& files);
     bool mendFiles(const QStringList& files);
+    void replaceFiles(const QStringList& files);
     void fillFiles();
+    void reselectIn(int first, int end);
+    bool filesShown() const;
     void setPreview(int k);
     void setFileTitle(const QString& author);
     void fileChosen(int row);
@@ -125,8 +128,11 @@ class FileDialog final : public ToolWindow {
     QAction* m_mnuPopLoad = nullptr;
 
     QString m_dir;
-    // What the file list shows, or will once filled up to m_files.size().
+    // What the file list shows, or will once its rows have caught up: rows below m_synced show
+    // their name of m_files.
     QStringList m_files;
+    int m_synced = 0;
+    bool m_blanked = false;  // the rows in sight below the new names were blanked
     std::unique_ptr<FolderScan> m_scan;
     int m_depth = 0;              // of the subfolders in the folder list
     bool m_foldersShown = false;  // the subfolders of m_dir are in the folder list

@@ -109,6 +109,7 @@ class TestFileDialog final : public QObject {
     void largeFolderRelistedKeepsSelectionAndName_data();
     void largeFolderRelistedKeepsSelectionAndName();
     void navigatingWhileAScanRuns();
+    void leavingALargeFolder();
     void closeStoresAndLoadRestores();
     void workingSetOutlivesDialog();
 
@@ -859,6 +860,38 @@ void TestFileDialog::navigatingWhileAScanRuns() {
     QCOMPARE(m_f->dialogs->fileDialog(), nullptr);
     QThreadPool::globalInstance()->waitForDone();
     QTest::qWait(50);
+}
+
+void TestFileDialog::leavingALargeFolder() {
+    // Long enough that the list is emptied in steps, its first rows reused.
+    const QStringList expected = makeLargeFolder("big", 200);
+    QVERIFY(!expected.isEmpty());
+    QDir root(m_f->files.path());
+    QVERIFY(root.mkpath("small"));
+    writeSample("small/one.pcr");
+    writeSample("small/two.pcr");
+    m_f->store->write(Area::Picoran, keys::kFormFile, keys::kPath, root.filePath("big"));
+    FileDialog* dialog = open(FileCommand::Open);
+    auto* files = dialog->findChild<QListWidget*>("filPcr");
+    QTRY_VERIFY(!dialog->isListing());
+    clickFile(dialog, expected[0]);
+
+    QVERIFY(dialog->setDirectory(root.filePath("small")));
+    // At once: the new names on top, nothing selected, no old name in sight below them.
+    QCOMPARE(files->item(0)->text(), "one.pcr");
+    QCOMPARE(files->item(1)->text(), "two.pcr");
+    QVERIFY(files->count() == 2 || files->item(2)->text().isEmpty());
+    QCOMPARE(files->currentItem(), nullptr);
+    QTRY_VERIFY(!dialog->isListing());
+    QCOMPARE(shown(files), QStringList({"one.pcr", "two.pcr"}));
+    clickFile(dialog, "two.pcr");
+    QCOMPARE(dialog->currentPath(), root.filePath("small/two.pcr"));
+
+    // And back: the big list again, in order.
+    QVERIFY(dialog->setDirectory(root.filePath("big")));
+    QTRY_VERIFY(!dialog->isListing());
+    QCOMPARE(shown(files), expected);
+    QCOMPARE(files->currentItem(), nullptr);
 }
 
 void TestFileDialog::closeStoresAndLoadRestores() {

@@ -3,11 +3,18 @@
 #include <QTranslator>
 
 #include "appicon.h"
+#include "desktop/session.h"
 #include "program.h"
 #include "windows/twips.h"
 
 int main(int argc, char** argv) {
+    // Natively on Wayland: through XWayland the face reaches X11 windows only. Asked for
+    // through the environment before the application is made, then taken back, so programs
+    // we start (the help's browser) keep the user's own choice.
+    const QByteArray platform = desktop::platformRequestFromEnvironment();
+    if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
     QApplication application(argc, argv);
+    if (!platform.isEmpty()) qunsetenv("QT_QPA_PLATFORM");
     // The program speaks Japanese whatever the locale, Qt's own texts (a text field's context
     // menu) included; without the translation they stay English.
     QTranslator qtTexts;

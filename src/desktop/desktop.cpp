@@ -2,8 +2,11 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <cstdio>
 
 #include "desktop/dummy/dummydesktop.h"
+#include "desktop/session.h"
+#include "desktop/wayland/waylanddesktop.h"
 #ifdef PICORAN_HAVE_X11
 #include "desktop/x11/x11desktop.h"
 #endif
@@ -19,9 +22,20 @@ void copyToClipboards(const QString& text) {
 }
 
 std::unique_ptr<Desktop> createDesktop() {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("wayland")) return std::make_unique<WaylandDesktop>();
 #ifdef PICORAN_HAVE_X11
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (platform == QLatin1String("xcb")) {
+        static bool told = false;
+        if (!told && isWaylandSession(qgetenv("WAYLAND_DISPLAY"), qgetenv("XDG_SESSION_TYPE"))) {
+            told = true;
+            std::fputs(
+                "picoran: X11 (XWayland) で動いています。顔文字の貼り付けは X11 の"
+                "ウィンドウにだけ届きます。\n",
+                stderr);
+        }
         return X11Desktop::openOnFirstUse();
+    }
 #endif
     return std::make_unique<DummyDesktop>();
 }

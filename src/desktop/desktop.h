@@ -23,10 +23,18 @@ class Desktop {
     virtual void pasteAtCursor() = 0;
     /** Puts the window into the topmost layer or takes it out; cheap and idempotent. */
     virtual void setTopmost(QWindow* window, bool on) = 0;
+    /**
+     * Whether pasteAtCursor() can reach another program's window under the pointer, so a
+     * drag that window refused can still end in a paste there.
+     */
+    virtual bool pastesAtPointer() const { return false; }
 };
 
-/** The X11 implementation on the "xcb" platform when built with X11/XTest, else the dummy one
-    (which still copies through QClipboard, and does nothing for paste and topmost). */
+/**
+ * By Qt's platform: the Wayland desktop on "wayland"; the X11 one on "xcb" when built with
+ * X11/XTest (inside a Wayland session it says once on standard error that pastes reach X11
+ * windows only); else the dummy one, which still copies and does nothing for paste and topmost.
+ */
 std::unique_ptr<Desktop> createDesktop();
 
 /** Puts text on the clipboard and, where the platform has one, the primary selection. */

@@ -26,12 +26,19 @@ void DragHandle::paintEvent(QPaintEvent*) {
 
 void DragHandle::mousePressEvent(QMouseEvent* event) {
     event->accept();
+    m_dragStart.press(*event);
     emit mouseDown();
 }
 
 void DragHandle::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
+    m_dragStart.release();
     emit mouseUp();
+}
+
+void DragHandle::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+    if (m_dragStart.move(*event)) emit dragRequested();
 }
 
 }  // namespace windows

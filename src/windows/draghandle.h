@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "facedrag.h"
+
 namespace windows {
 
 /**
@@ -20,14 +22,18 @@ class DragHandle final : public QWidget {
   signals:
     void mouseDown();
     void mouseUp();
+    /** The left button was held and moved past the drag distance since its press. */
+    void dragRequested();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
   private:
     bool m_shown = true;
+    DragStart m_dragStart;
 };
 
 }  // namespace windows

@@ -56,13 +56,20 @@ int FaceButton::buttonCode(Qt::MouseButton button) {
 void FaceButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) QPushButton::mousePressEvent(event);
     event->accept();
+    m_dragStart.press(*event);
     emit mouseDown(m_index, buttonCode(event->button()));
 }
 
 void FaceButton::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) QPushButton::mouseReleaseEvent(event);
     event->accept();
+    m_dragStart.release();
     emit mouseUp(m_index, buttonCode(event->button()));
+}
+
+void FaceButton::mouseMoveEvent(QMouseEvent* event) {
+    QPushButton::mouseMoveEvent(event);
+    if (m_dragStart.move(*event)) emit dragRequested(m_index);
 }
 
 }  // namespace windows

@@ -2,6 +2,8 @@
 
 #include <QPushButton>
 
+#include "facedrag.h"
+
 namespace windows {
 
 /**
@@ -21,14 +23,21 @@ class FaceButton final : public QPushButton {
   signals:
     void mouseDown(int index, int button);
     void mouseUp(int index, int button);
+    /**
+     * The left button was held and moved past the drag distance since its press. A drag run
+     * from here takes the release, so whoever runs it also lifts the button (setDown).
+     */
+    void dragRequested(int index);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
     int m_index;
+    DragStart m_dragStart;
 };
 
 }  // namespace windows

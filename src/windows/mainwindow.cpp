@@ -16,6 +16,7 @@
 #include "draghandle.h"
 #include "dragicon.h"
 #include "facebutton.h"
+#include "facedrag.h"
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
 #include "kao/randomsource.h"
@@ -208,6 +209,9 @@ void MainWindow::buildControls(QWidget* client) {
     m_drag->setGeometry(twipsRect(0, 1200, 480, 480));
     connect(m_drag, &DragHandle::mouseDown, this, &MainWindow::dragHandleDown);
     connect(m_drag, &DragHandle::mouseUp, this, &MainWindow::dragHandleUp);
+    connect(m_drag, &DragHandle::dragRequested, this, &MainWindow::dragHandleDragged);
+    m_faceDrag = new FaceDrag(m_desktop, this);
+    connect(m_faceDrag, &FaceDrag::pasteHintRequested, this, &MainWindow::pasteHintRequested);
 
     m_gousei = new QLineEdit(client);
     m_gousei->setObjectName(QStringLiteral("txtGousei"));
@@ -409,11 +413,21 @@ QString MainWindow::faceCaption(int k) const {
 void MainWindow::dragHandleDown() {
     m_drag->setShown(false);
     m_drag->setCursor(dragCursor());
-    m_editor.copyGousei();
+    const bool copied = m_editor.copyGousei();
+    m_faceDrag->pressed(copied ? m_editor.gousei() : QString());
 }
 
 void MainWindow::dragHandleUp() {
-    m_desktop.pasteAtCursor();
+    m_faceDrag->released();
+    restoreDragHandle();
+}
+
+void MainWindow::dragHandleDragged() {
+    // The drag takes the press's release, which may never come back to the handle.
+    if (m_faceDrag->start(m_drag)) restoreDragHandle();
+}
+
+void MainWindow::restoreDragHandle() {
     m_drag->setShown(true);
     m_drag->unsetCursor();
 }

@@ -29,6 +29,7 @@ namespace windows {
 class Dialogs;
 class DragHandle;
 class FaceButton;
+class FaceDrag;
 class PartCombo;
 
 /**
@@ -85,6 +86,8 @@ class MainWindow final : public QMainWindow {
   signals:
     /** Any way of quitting from this window: close request, cmdEnd, mnuEnd. */
     void shutdownRequested();
+    /** A face dragged from the drag handle was refused and stays on the clipboard only. */
+    void pasteHintRequested(const QString& face);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -97,6 +100,8 @@ class MainWindow final : public QMainWindow {
     void showCopied(bool copied);
     void dragHandleDown();
     void dragHandleUp();
+    void dragHandleDragged();
+    void restoreDragHandle();
 
     kao::FaceEditor& m_editor;
     kao::KaoSlots& m_slots;
@@ -109,6 +114,7 @@ class MainWindow final : public QMainWindow {
     std::array<FaceButton*, kao::kSlots> m_kao{};
     QLineEdit* m_gousei = nullptr;
     DragHandle* m_drag = nullptr;
+    FaceDrag* m_faceDrag = nullptr;
     QWidget* m_client = nullptr;
     QPushButton* m_cmdMain = nullptr;
     QPushButton* m_cmdRCon = nullptr;

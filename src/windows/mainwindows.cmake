@@ -6,4 +6,5 @@ target_sources(windows PRIVATE
   partcombo.h partcombo.cpp
   facebutton.h facebutton.cpp
   draghandle.h draghandle.cpp
+  facedrag.h facedrag.cpp
   dragicon.h dragicon.cpp)

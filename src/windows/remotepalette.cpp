@@ -15,6 +15,7 @@
 #include "dialogs.h"
 #include "dragicon.h"
 #include "facebutton.h"
+#include "facedrag.h"
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
 #include "mainwindow.h"
@@ -53,6 +54,7 @@ RemotePalette::RemotePalette(MainWindow& main, kao::FaceEditor& editor, kao::Kao
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                               Qt::MSWindowsFixedSizeDialogHint),
       m_main(main),
+      m_editor(editor),
       m_slots(faceSlots),
       m_dialogs(dialogs),
       m_desktop(desktop),
@@ -70,8 +72,14 @@ RemotePalette::RemotePalette(MainWindow& main, kao::FaceEditor& editor, kao::Kao
         b->setText(m_captions[k]);
         connect(b, &FaceButton::mouseDown, this, &RemotePalette::faceDown);
         connect(b, &FaceButton::mouseUp, this, &RemotePalette::faceUp);
+        connect(b, &FaceButton::dragRequested, this, &RemotePalette::faceDragged);
         m_kao[k] = b;
     }
+    m_faceDrag = new FaceDrag(m_desktop, this);
+    // Until the next copy, which sets the title to the face again.
+    auto showHint = [this](const QString& face) { setWindowTitle(pasteHintTitle(face)); };
+    connect(m_faceDrag, &FaceDrag::pasteHintRequested, this, showHint);
+    connect(&m_main, &MainWindow::pasteHintRequested, this, showHint);
     connect(&m_slots, &kao::KaoSlots::captionChanged, this, &RemotePalette::setCaption);
     connect(&m_slots, &kao::KaoSlots::remeasureRequested, this, &RemotePalette::measureButtons);
     connect(&editor, &kao::FaceEditor::faceCopied, this,
@@ -306,6 +314,8 @@ void RemotePalette::faceDown(int k, int button) {
         m_kao[k]->setCursor(dragCursor());
     }
     m_slots.press(k, button);
+    const bool copied = button == kao::KaoSlots::kLeft && m_editor.isCopied();
+    m_faceDrag->pressed(copied ? m_editor.gousei() : QString());
     // The slot popup opened by a right press takes that press's release; the release still
     // pastes, as every release on a face button does.
     if (button == kao::KaoSlots::kRight && QApplication::activePopupWidget()) {
@@ -325,7 +335,18 @@ bool RemotePalette::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RemotePalette::faceUp(int k) {
-    m_desktop.pasteAtCursor();
+    m_faceDrag->released();
+    restoreAfterPress(k);
+}
+
+void RemotePalette::faceDragged(int k) {
+    // The drag takes the press's release, which may never come back to the button.
+    if (!m_faceDrag->start(m_kao[k])) return;
+    m_kao[k]->setDown(false);
+    restoreAfterPress(k);
+}
+
+void RemotePalette::restoreAfterPress(int k) {
     m_kao[k]->unsetCursor();
     m_main.setDragHandleVisible(true);
 }

@@ -25,6 +25,7 @@ namespace windows {
 
 class Dialogs;
 class FaceButton;
+class FaceDrag;
 class MainWindow;
 
 /**
@@ -99,11 +100,14 @@ class RemotePalette final : public QMainWindow {
     void topClicked();
     void faceDown(int k, int button);
     void faceUp(int k);
+    void faceDragged(int k);
+    void restoreAfterPress(int k);
     // Button width in twips as laid out: BtnWidth, or less when the grid would not fit the screen.
     int cellWidth() const;
     void showCaption(int k);
 
     MainWindow& m_main;
+    kao::FaceEditor& m_editor;
     kao::KaoSlots& m_slots;
     Dialogs& m_dialogs;
     desktop::Desktop& m_desktop;
@@ -121,6 +125,7 @@ class RemotePalette final : public QMainWindow {
     QTimer* m_tmrInit = nullptr;
     QTimer* m_tmrTop = nullptr;
     int m_popupButton = -1;  // the face button whose right press opened the slot popup
+    FaceDrag* m_faceDrag = nullptr;
     QAction* m_mnuRcon = nullptr;
     QAction* m_mnuMain = nullptr;
     QAction* m_mnuPopTop = nullptr;

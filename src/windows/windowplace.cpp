@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 
+#include "desktop/session.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
 #include "twips.h"
@@ -138,6 +139,8 @@ void storeWindowPlace(const QWidget& window, store::SettingsStore& store, const 
 }
 
 void storeWindowPlace(QPoint framePosition, store::SettingsStore& store, const QString& section) {
+    // Where the platform cannot say, the stored place stays as it was rather than the origin.
+    if (!desktop::windowPlacesKnown(QGuiApplication::platformName())) return;
     store.writeTwips(Area::Picoran, section, keys::kTop, twips(framePosition.y()));
     store.writeTwips(Area::Picoran, section, keys::kLeft, twips(framePosition.x()));
 }

@@ -9,6 +9,7 @@
 #include "desktop/x11/x11desktop.h"
 #include "pastetargetprocess.h"
 #include "x11probe.h"
+#include "xtermtarget.h"
 
 using desktop::PasteOutcome;
 using desktop::WindowId;
@@ -41,10 +42,6 @@ class PasteTarget final {
     PasteTargetProcess m_process;
 };
 
-QString fileText(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 }  // namespace
 
 class TestX11Desktop final : public QObject {
@@ -103,6 +100,9 @@ void TestX11Desktop::connectsOnFirstUse() {
     QVERIFY(!x11->isConnected());
     x11->beep();
     QVERIFY(x11->isConnected());
+    // A question about the connection opens it too.
+    const auto asked = desktop::createDesktop();
+    QVERIFY(asked->pastesAtPointer());
 }
 
 void TestX11Desktop::pointAt(WindowId window) {
@@ -113,10 +113,21 @@ void TestX11Desktop::pointAt(WindowId window) {
 
 void TestX11Desktop::activateOwn() {
     m_own.clear();
-    m_own.activateWindow();
-    m_own.setFocus();
+    // A target mapped just before may still be handed the focus by the window manager: ask
+    // again until our window has it and keeps it a moment.
+    const WindowId own = m_own.winId();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            if (m_probe.focus() != own) {
+                m_own.activateWindow();
+                m_own.setFocus();
+                return false;
+            }
+            QTest::qWait(150);
+            return m_probe.focus() == own;
+        }(),
+        kStartMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_own.isActiveWindow(), kStartMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_probe.focus(), WindowId(m_own.winId()), kStartMs);
 }
 
 void TestX11Desktop::typeSentinelIntoOwn() {
@@ -168,27 +179,12 @@ void TestX11Desktop::pasteIntoXterm_data() {
 
 void TestX11Desktop::pasteIntoXterm() {
     QFETCH(QString, face);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString idFile = dir.filePath(QStringLiteral("windowid"));
-    const QString received = dir.filePath(QStringLiteral("received"));
-    // The shell reports the terminal's window and records, unechoed and unbuffered, whatever
-    // the terminal sends it.
-    QProcess xterm;
-    xterm.start(QStringLiteral("xterm"),
-                {QStringLiteral("-u8"), QStringLiteral("-fa"), QStringLiteral("IPAGothic"),
-                 QStringLiteral("-fs"), QStringLiteral("12"), QStringLiteral("-geometry"),
-                 QStringLiteral("50x6+100+300"), QStringLiteral("-e"), QStringLiteral("sh"),
-                 QStringLiteral("-c"),
-                 QStringLiteral("stty raw -echo; echo \"$WINDOWID\" > \"$1\"; exec cat > \"$2\""),
-                 QStringLiteral("sh"), idFile, received});
-    QVERIFY(xterm.waitForStarted(kStartMs));
-    QTRY_VERIFY_WITH_TIMEOUT(fileText(idFile).endsWith(QLatin1Char('\n')), kStartMs);
-    pasteFromOwnInto(fileText(idFile).trimmed().toULong(), face);
+    XtermTarget xterm;
+    const WindowId window = xterm.window(kStartMs);
+    QVERIFY(window != 0);
+    pasteFromOwnInto(window, face);
     if (QTest::currentTestFailed()) return;
-    QTRY_COMPARE_WITH_TIMEOUT(fileText(received), face, kArriveMs);
-    xterm.kill();
-    xterm.waitForFinished();
+    QTRY_COMPARE_WITH_TIMEOUT(xterm.received(), face, kArriveMs);
 }
 
 void TestX11Desktop::nothingPastedElsewhere_data() {

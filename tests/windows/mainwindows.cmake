@@ -4,6 +4,8 @@ picoran_add_test(tst_mainwindow GUI SOURCES tst_mainwindow.cpp windowfixture.h q
 picoran_add_test(tst_remotepalette GUI SOURCES tst_remotepalette.cpp windowfixture.h quietgrabs.h
   LIBS windows LABELS windows)
 picoran_add_test(tst_facebutton GUI SOURCES tst_facebutton.cpp LIBS windows LABELS windows)
+picoran_add_test(tst_facedrag GUI SOURCES tst_facedrag.cpp windowfixture.h quietgrabs.h
+  LIBS windows LABELS windows)
 picoran_add_test(tst_viewmodes GUI SOURCES tst_viewmodes.cpp windowfixture.h quietgrabs.h
   LIBS windows LABELS windows)
 
@@ -12,7 +14,7 @@ if(TARGET X11::Xtst AND TARGET paste_target)
   set(desktop_tests ${PROJECT_SOURCE_DIR}/tests/desktop)
   picoran_add_x11_test(tst_palettedrag_x11 SOURCES tst_palettedrag_x11.cpp windowfixture.h
                        ${desktop_tests}/x11probe.h ${desktop_tests}/x11probe.cpp
-                       ${desktop_tests}/pastetargetprocess.h
+                       ${desktop_tests}/pastetargetprocess.h ${desktop_tests}/xtermtarget.h
                        LIBS app X11::Xtst LABELS windows)
   target_include_directories(tst_palettedrag_x11 PRIVATE ${desktop_tests})
   target_compile_definitions(tst_palettedrag_x11 PRIVATE PASTE_TARGET="$<TARGET_FILE:paste_target>")
@@ -24,3 +26,10 @@ picoran_add_test(tst_prompts GUI SOURCES tst_prompts.cpp LIBS windows LABELS win
 
 # Where windows are placed: stored places kept within reach of the screens.
 picoran_add_test(tst_windowplace SOURCES tst_windowplace.cpp LIBS windows LABELS windows)
+
+# A face dragged from the palette or the drag handle on a Wayland compositor: by drag and
+# drop, or left on the clipboard.
+if(TARGET wayland_probe)
+  picoran_add_wayland_test(tst_palettedrag_wayland SOURCES tst_palettedrag_wayland.cpp
+                           windowfixture.h LIBS app LABELS windows)
+endif()

@@ -1,9 +1,16 @@
-// A face dragged from the palette into another application's text field, on a real X server.
+// A face dragged from the palette or the drag handle into other applications' windows, on a
+// real X server: by drag and drop where the window takes a drop, by a paste at the pointer
+// where it does not.
 
 #include <QAction>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <functional>
+#include <optional>
 
 #include "app/program.h"
 #include "kao/faceeditor.h"
@@ -14,10 +21,50 @@
 #include "windows/mainwindow.h"
 #include "windows/remotepalette.h"
 #include "x11probe.h"
+#include "xtermtarget.h"
 
 namespace {
 
 constexpr int kWaitMs = 10000;
+// Long enough for a paste that was wrongly sent to arrive: the paste's own bounded waits.
+constexpr int kNothingArrivesMs = 1200;
+const QPoint kEmptyCorner{1275, 1019};  // nothing is ever shown there
+
+/**
+ * Plays pointer steps from timers. A drag runs in a nested event loop inside the move
+ * handling, so a test moving the pointer in line would never get past the first move.
+ */
+class PointerScript final {
+  public:
+    explicit PointerScript(X11Probe& hand) : m_hand(hand) {}
+    void at(int delayMs, std::function<void()> step) {
+        m_elapsed += delayMs;
+        QTimer::singleShot(m_elapsed, [step] { step(); });
+    }
+    void move(int delayMs, QPoint to) {
+        at(delayMs, [this, to] { m_hand.movePointer(to); });
+    }
+    void button(int delayMs, bool down) {
+        at(delayMs, [this, down] { m_hand.pressButton(down); });
+    }
+    /** A press at from, held while moving to to in steps, released there. */
+    void drag(QPoint from, QPoint to, std::function<void()> beforeRelease) {
+        move(0, from);
+        button(100, true);
+        for (int step = 1; step <= 12; ++step) move(30, from + (to - from) * step / 12);
+        // A few more motions over the target, so it has answered before the drop.
+        for (int wiggle : {1, -1, 0}) move(60, to + QPoint(wiggle, 0));
+        at(100, std::move(beforeRelease));
+        button(0, false);
+        at(50, [this] { m_done = true; });
+    }
+    bool isDone() const { return m_done; }
+
+  private:
+    X11Probe& m_hand;
+    int m_elapsed = 0;
+    bool m_done = false;
+};
 
 }  // namespace
 
@@ -26,30 +73,53 @@ class TestPaletteDragX11 final : public QObject {
   private slots:
     void aDraggedFaceArrives_data() {
         QTest::addColumn<bool>("fromPalette");
-        QTest::newRow("palette face button") << true;
-        QTest::newRow("main window's drag handle") << false;
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<bool>("arrives");
+        QTest::newRow("palette to a Qt line edit") << true << "qt" << true;
+        QTest::newRow("palette to a Qt line edit that never takes the focus: only a drop")
+            << true << "qt unfocused" << true;
+        QTest::newRow("handle to a Qt line edit that never takes the focus: only a drop")
+            << false << "qt unfocused" << true;
+        QTest::newRow("palette to xterm, which takes no drop: pasted") << true << "xterm" << true;
+        QTest::newRow("handle to xterm, which takes no drop: pasted") << false << "xterm" << true;
+        QTest::newRow("palette to an empty place") << true << "empty" << false;
+        QTest::newRow("palette to our own face field") << true << "own" << false;
+        QTest::newRow("handle to our own face field") << false << "own" << false;
+        QTest::newRow("palette press without moving") << true << "still" << false;
+        QTest::newRow("handle press without moving") << false << "still" << false;
     }
     void aDraggedFaceArrives() {
         QFETCH(bool, fromPalette);
+        QFETCH(QString, over);
+        QFETCH(bool, arrives);
         QTemporaryDir runtime;
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         fixture::FreshStoreFolder folder;
         {
-            // Both windows, away from the target's corner.
+            // Both windows, away from the targets.
             store::SettingsStore stored;
             using store::Area;
             namespace keys = store::keys;
             stored.write(Area::Picoran, keys::kFormMain, keys::kRCon, "True");
-            stored.writeTwips(Area::Picoran, keys::kFormMain, keys::kTop, 350 * 15);
-            stored.writeTwips(Area::Picoran, keys::kFormMain, keys::kLeft, 100 * 15);
+            stored.writeTwips(Area::Picoran, keys::kFormMain, keys::kTop, 100 * 15);
+            stored.writeTwips(Area::Picoran, keys::kFormMain, keys::kLeft, 700 * 15);
             stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kTop, 550 * 15);
             stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kLeft, 800 * 15);
         }
         X11Probe hand;
         QVERIFY(hand.isOpen());
-        PasteTargetProcess target(QStringLiteral(PASTE_TARGET));
+        const bool unfocused = over == "qt unfocused";
+        PasteTargetProcess target(QStringLiteral(PASTE_TARGET),
+                                  unfocused ? QStringList{"--no-focus"} : QStringList{});
         const desktop::WindowId targetWindow = target.window(kWaitMs);
         QVERIFY(targetWindow != 0);
+        std::optional<XtermTarget> xterm;
+        desktop::WindowId xtermWindow = 0;
+        if (over == "xterm") {
+            xterm.emplace();
+            xtermWindow = xterm->window(kWaitMs);
+            QVERIFY(xtermWindow != 0);
+        }
 
         app::Program program;  // the real desktop
         program.setExitFunction([](int) {});
@@ -65,22 +135,34 @@ class TestPaletteDragX11 final : public QObject {
         const QString face = fromPalette ? " (^o^) " : " (;_;) ";
         QWidget* source = fromPalette ? static_cast<QWidget*>(button)
                                       : main.findChild<QWidget*>(QStringLiteral("imgDrag"));
+        auto* gousei = main.findChild<QLineEdit*>(QStringLiteral("txtGousei"));
 
         const QPoint from = source->mapToGlobal(source->rect().center());
-        hand.movePointer(from);
-        QTest::qWait(100);
-        hand.pressButton(true);
-        QTRY_VERIFY_WITH_TIMEOUT(!main.isDragHandleVisible(), kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(program.editor().gousei(), face, kWaitMs);
-        const QPoint to = hand.centre(targetWindow);
-        for (int step = 1; step <= 10; ++step) {
-            hand.movePointer(from + (to - from) * step / 10);
-            QTest::qWait(20);
+        QPoint to = from;
+        if (over.startsWith("qt")) to = hand.centre(targetWindow);
+        if (over == "xterm") to = hand.centre(xtermWindow);
+        if (over == "empty") to = kEmptyCorner;
+        if (over == "own") to = gousei->mapToGlobal(gousei->rect().center());
+        PointerScript script(hand);
+        bool hiddenWhileHeld = false;
+        script.drag(from, to, [&] { hiddenWhileHeld = !main.isDragHandleVisible(); });
+        QTRY_VERIFY_WITH_TIMEOUT(script.isDone(), kWaitMs);
+
+        QVERIFY(hiddenWhileHeld);
+        if (arrives && xterm) {
+            QTRY_COMPARE_WITH_TIMEOUT(xterm->received(), face, kWaitMs);
+        } else if (arrives) {
+            QTRY_VERIFY_WITH_TIMEOUT(!target.received().isEmpty(), kWaitMs);
+            QCOMPARE(target.received(), QStringList{face});
+        } else {
+            QTest::qWait(kNothingArrivesMs);
         }
-        hand.pressButton(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!target.received().isEmpty(), kWaitMs);
-        QCOMPARE(target.received(), QStringList{face});
+        if (over != "qt" && over != "qt unfocused") QVERIFY(target.received().isEmpty());
+        QCOMPARE(gousei->text(), face);  // our own field took nothing
+        QCOMPARE(QGuiApplication::clipboard()->text(), face);
         QVERIFY(main.isDragHandleVisible());
+        QVERIFY(!button->isDown());
+        QCOMPARE(source->cursor().shape(), Qt::ArrowCursor);
     }
 
     // Window managers move a client that is resized before it was framed, or shown again

@@ -27,8 +27,10 @@ class FakeDesktop final : public desktop::Desktop {
     void beep() override { ++beeps; }
     void pasteAtCursor() override { ++pastes; }
     void setTopmost(QWindow*, bool on) override { topmost << on; }
+    bool pastesAtPointer() const override { return reachesOtherWindows; }
 
     QStringList copies;
+    bool reachesOtherWindows = true;  // as on X11; false as on Wayland
     int beeps = 0;
     int pastes = 0;
     QList<bool> topmost;

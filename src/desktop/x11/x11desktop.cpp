@@ -61,7 +61,7 @@ std::unique_ptr<X11Desktop::Connection> X11Desktop::openConnection(PasteTiming t
 
 X11Desktop::X11Desktop(PasteTiming timing) : m_timing(timing) {}
 
-X11Desktop::Connection* X11Desktop::x() {
+X11Desktop::Connection* X11Desktop::x() const {
     // Opening it costs start-up time, and many runs never beep, paste or stay on top.
     if (!m_x && !m_triedToConnect) {
         m_triedToConnect = true;
@@ -91,6 +91,11 @@ void X11Desktop::pasteAtCursor() {
         if (window->handle()) own.push_back(window->winId());
     }
     m_lastPaste = x->paster->paste(own);
+}
+
+bool X11Desktop::pastesAtPointer() const {
+    const Connection* x = this->x();
+    return x && x->paster.has_value();
 }
 
 void X11Desktop::setTopmost(QWindow* window, bool on) {

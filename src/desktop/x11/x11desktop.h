@@ -24,6 +24,7 @@ class X11Desktop final : public Desktop {
     void beep() override;
     void pasteAtCursor() override;
     void setTopmost(QWindow* window, bool on) override;
+    bool pastesAtPointer() const override;
 
     /** How the last paste ended; nothing before the first one. */
     std::optional<PasteOutcome> lastPaste() const { return m_lastPaste; }
@@ -36,11 +37,12 @@ class X11Desktop final : public Desktop {
     explicit X11Desktop(PasteTiming timing);
     static std::unique_ptr<Connection> openConnection(PasteTiming timing);
     /** The connection, opened on first use; nullptr when it cannot be opened. */
-    Connection* x();
+    Connection* x() const;
 
     PasteTiming m_timing;
-    std::unique_ptr<Connection> m_x;
-    bool m_triedToConnect = false;
+    // Opened by the first request that needs it, a question like pastesAtPointer() included.
+    mutable std::unique_ptr<Connection> m_x;
+    mutable bool m_triedToConnect = false;
     std::optional<PasteOutcome> m_lastPaste;
 };
 

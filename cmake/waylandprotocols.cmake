@@ -1,13 +1,23 @@
 # Client code for a Wayland protocol of ours, made by wayland-scanner:
 #   picoran_wayland_protocol(TARGET XML NAME)
-# adds NAME-client.h and NAME-protocol.c (from XML) to TARGET and puts the header on its
-# include path.
+# adds NAME-client.h and NAME-protocol.c (from XML) to TARGET, puts the header on its
+# include path and links libwayland-client. PICORAN_WAYLAND_FOUND says whether both
+# libwayland-client and wayland-scanner were found.
 include_guard(GLOBAL)
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(WaylandClient REQUIRED IMPORTED_TARGET wayland-client)
-pkg_get_variable(PICORAN_WAYLAND_SCANNER wayland-scanner wayland_scanner)
-if(NOT PICORAN_WAYLAND_SCANNER)
-  find_program(PICORAN_WAYLAND_SCANNER wayland-scanner REQUIRED)
+find_package(PkgConfig)
+if(PKG_CONFIG_FOUND)
+  pkg_check_modules(WaylandClient QUIET IMPORTED_TARGET GLOBAL wayland-client)
+  pkg_get_variable(picoran_scanner_program wayland-scanner wayland_scanner)
+endif()
+if(NOT picoran_scanner_program)
+  find_program(picoran_scanner_program wayland-scanner)
+endif()
+# Cached: the guard keeps a second include from setting them in another folder's scope.
+set(PICORAN_WAYLAND_SCANNER "${picoran_scanner_program}" CACHE INTERNAL "wayland-scanner")
+if(TARGET PkgConfig::WaylandClient AND PICORAN_WAYLAND_SCANNER)
+  set(PICORAN_WAYLAND_FOUND TRUE CACHE INTERNAL "libwayland-client and wayland-scanner found")
+else()
+  set(PICORAN_WAYLAND_FOUND FALSE CACHE INTERNAL "libwayland-client and wayland-scanner found")
 endif()
 
 function(picoran_wayland_protocol target xml name)

@@ -9,6 +9,9 @@
 # and the paste target of tests/desktop (PASTE_TARGET, PasteTargetProcess).
 # A test fails when the compositor cannot start.
 include(${PROJECT_SOURCE_DIR}/cmake/waylandprotocols.cmake)
+if(NOT PICORAN_WAYLAND_FOUND)
+  message(FATAL_ERROR "The Wayland tests need libwayland-dev and libwayland-bin (tools/deps.sh)")
+endif()
 
 set(PICORAN_WAYLAND_DIR ${CMAKE_BINARY_DIR}/wayland-server)
 set(PICORAN_WAYLAND_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/wayland)

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSessionManager>
 
@@ -29,7 +30,11 @@ namespace keys = store::keys;
 Program::Program(std::unique_ptr<desktop::Desktop> desktop, QObject* parent)
     : QObject(parent),
       m_store(std::make_unique<store::SettingsStore>()),
-      m_desktop(desktop ? std::move(desktop) : desktop::createDesktop()),
+      // The portal's consent sits beside the settings, readable by the user only.
+      m_desktop(desktop ? std::move(desktop)
+                        : desktop::createDesktop(
+                              QFileInfo(m_store->fileName(Area::Picoran)).absolutePath() +
+                              QStringLiteral("/BKHpicoran-remotedesktop.token"))),
       m_random(std::make_unique<kao::ClockRandom>()),
       m_editor(std::make_unique<kao::FaceEditor>()),
       m_slots(std::make_unique<kao::KaoSlots>(*m_editor)),

@@ -21,9 +21,10 @@ void copyToClipboards(const QString& text) {
     if (clipboard->supportsSelection()) clipboard->setText(text, QClipboard::Selection);
 }
 
-std::unique_ptr<Desktop> createDesktop() {
+std::unique_ptr<Desktop> createDesktop(const QString& portalTokenFile) {
     const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("wayland")) return std::make_unique<WaylandDesktop>();
+    if (platform == QLatin1String("wayland"))
+        return std::make_unique<WaylandDesktop>(portalTokenFile);
 #ifdef PICORAN_HAVE_X11
     if (platform == QLatin1String("xcb")) {
         static bool told = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QWindow;
@@ -28,14 +29,25 @@ class Desktop {
      * drag that window refused can still end in a paste there.
      */
     virtual bool pastesAtPointer() const { return false; }
+    /**
+     * Whether sendPasteKeys() can type into whichever window has the keyboard focus, so a
+     * refused drop can end in a paste after the user clicks the target.
+     */
+    virtual bool sendsPasteKeys() const { return false; }
+    /**
+     * Sends the paste chord to the focused window, once, and then calls done with whether it
+     * went; it may answer later (a desktop asking the user's consent first).
+     */
+    virtual void sendPasteKeys(std::function<void(bool)> done) { done(false); }
 };
 
 /**
  * By Qt's platform: the Wayland desktop on "wayland"; the X11 one on "xcb" when built with
  * X11/XTest (inside a Wayland session it says once on standard error that pastes reach X11
  * windows only); else the dummy one, which still copies and does nothing for paste and topmost.
+ * portalTokenFile is where a Wayland desktop keeps the RemoteDesktop portal's consent.
  */
-std::unique_ptr<Desktop> createDesktop();
+std::unique_ptr<Desktop> createDesktop(const QString& portalTokenFile = QString());
 
 /** Puts text on the clipboard and, where the platform has one, the primary selection. */
 void copyToClipboards(const QString& text);

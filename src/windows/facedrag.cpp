@@ -29,6 +29,9 @@ Qt::DropAction runDrag(QDrag& drag, Qt::DropActions actions) {
     return drag.exec(actions, Qt::CopyAction);
 }
 
+// A leave this close to the end of the drag came with the release.
+constexpr qint64 kLeftAtReleaseMs = 50;
+
 }  // namespace
 
 AfterDrag afterDrag(Qt::DropAction result, bool pastesAtPointer) {
@@ -94,6 +97,8 @@ void FaceDrag::pressed(const QString& face) {
 bool FaceDrag::start(QWidget* source) {
     if (m_dragging || m_settled || m_face.isEmpty() || !source) return false;
     m_dragging = true;
+    m_overOwnWindow = false;
+    m_leftOwnWindow.invalidate();
     auto* drag = new QDrag(source);  // Qt deletes it once the drag is over
     auto* mime = new QMimeData;
     mime->setText(m_face);
@@ -107,6 +112,10 @@ bool FaceDrag::start(QWidget* source) {
     qApp->installEventFilter(this);
     const Qt::DropAction result = runDrag(*drag, Qt::CopyAction);
     qApp->removeEventFilter(this);
+    // A release over our window ends the drag there: on Wayland a refused target hears a
+    // leave at the release, not a drop, so a leave at the very end counts as over our window.
+    const bool overOwnWindow = m_overOwnWindow || (m_leftOwnWindow.isValid() &&
+                                                   m_leftOwnWindow.elapsed() < kLeftAtReleaseMs);
     m_dragging = false;
     m_settled = true;
     switch (afterDrag(result, m_desktop.pastesAtPointer())) {
@@ -116,7 +125,7 @@ bool FaceDrag::start(QWidget* source) {
             m_desktop.pasteAtCursor();
             break;
         case AfterDrag::PasteHint:
-            emit pasteHintRequested(m_face);
+            emit pasteHintRequested(m_face, overOwnWindow);
             break;
     }
     return true;
@@ -130,6 +139,16 @@ void FaceDrag::released() {
 bool FaceDrag::eventFilter(QObject* watched, QEvent* event) {
     // Watching only while our own drag runs. Our own fields would take the face as typed
     // text; a release over one of our windows pastes nothing, drag or not.
+    // Our windows hear the drag come and go (their widgets only where they take drops).
+    if (watched->isWindowType()) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+            event->type() == QEvent::Drop)
+            m_overOwnWindow = true;
+        if (event->type() == QEvent::DragLeave) {
+            m_overOwnWindow = false;
+            m_leftOwnWindow.start();
+        }
+    }
     switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove:

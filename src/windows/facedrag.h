@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -81,8 +82,11 @@ class FaceDrag final : public QObject {
     bool isDragging() const { return m_dragging; }
 
   signals:
-    /** A refused drop left the face on the clipboard only: tell the user how to paste it. */
-    void pasteHintRequested(const QString& face);
+    /**
+     * A refused drop left the face on the clipboard only: tell the user how to paste it.
+     * overOwnWindow: it was released over one of our windows, where nothing is pasted.
+     */
+    void pasteHintRequested(const QString& face, bool overOwnWindow);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,6 +96,8 @@ class FaceDrag final : public QObject {
     QString m_face;
     bool m_dragging = false;
     bool m_settled = false;
+    bool m_overOwnWindow = false;   // the drag is over one of our windows
+    QElapsedTimer m_leftOwnWindow;  // since the drag last left one
 };
 
 }  // namespace windows

@@ -86,8 +86,9 @@ class MainWindow final : public QMainWindow {
   signals:
     /** Any way of quitting from this window: close request, cmdEnd, mnuEnd. */
     void shutdownRequested();
-    /** A face dragged from the drag handle was refused and stays on the clipboard only. */
-    void pasteHintRequested(const QString& face);
+    /** A face dragged from the drag handle was refused and stays on the clipboard only;
+        overOwnWindow when it was released over one of our windows. */
+    void pasteHintRequested(const QString& face, bool overOwnWindow);
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -7,4 +7,5 @@ target_sources(windows PRIVATE
   facebutton.h facebutton.cpp
   draghandle.h draghandle.cpp
   facedrag.h facedrag.cpp
+  pastearming.h pastearming.cpp
   dragicon.h dragicon.cpp)

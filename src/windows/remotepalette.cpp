@@ -19,6 +19,7 @@
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
 #include "mainwindow.h"
+#include "pastearming.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
 #include "twips.h"
@@ -76,14 +77,22 @@ RemotePalette::RemotePalette(MainWindow& main, kao::FaceEditor& editor, kao::Kao
         m_kao[k] = b;
     }
     m_faceDrag = new FaceDrag(m_desktop, this);
-    // Until the next copy, which sets the title to the face again.
-    auto showHint = [this](const QString& face) { setWindowTitle(pasteHintTitle(face)); };
-    connect(m_faceDrag, &FaceDrag::pasteHintRequested, this, showHint);
-    connect(&m_main, &MainWindow::pasteHintRequested, this, showHint);
+    m_arming = new PasteArming(m_desktop, {}, this);
+    connect(m_arming, &PasteArming::titleRequested, this, &QWidget::setWindowTitle);
+    // A refused drop: the paste waits for the user's click where the keys can be sent, else
+    // the title says how to paste by hand, until the next copy sets the face again. Released
+    // over our own window, nothing is to be pasted anywhere.
+    auto afterRefusal = [this](const QString& face, bool overOwnWindow) {
+        if (overOwnWindow || !m_arming->arm(face)) setWindowTitle(pasteHintTitle(face));
+    };
+    connect(m_faceDrag, &FaceDrag::pasteHintRequested, this, afterRefusal);
+    connect(&m_main, &MainWindow::pasteHintRequested, this, afterRefusal);
     connect(&m_slots, &kao::KaoSlots::captionChanged, this, &RemotePalette::setCaption);
     connect(&m_slots, &kao::KaoSlots::remeasureRequested, this, &RemotePalette::measureButtons);
-    connect(&editor, &kao::FaceEditor::faceCopied, this,
-            [this](const QString& face) { setWindowTitle(face); });
+    connect(&editor, &kao::FaceEditor::faceCopied, this, [this](const QString& face) {
+        m_arming->disarm();
+        setWindowTitle(face);
+    });
 
     m_tmrInit = new QTimer(this);
     m_tmrInit->setObjectName(QStringLiteral("tmrInit"));

@@ -27,6 +27,7 @@ class Dialogs;
 class FaceButton;
 class FaceDrag;
 class MainWindow;
+class PasteArming;
 
 /**
  * The remote palette (frmRCon): the sixteen face buttons in a grid sized to their captions,
@@ -126,6 +127,7 @@ class RemotePalette final : public QMainWindow {
     QTimer* m_tmrTop = nullptr;
     int m_popupButton = -1;  // the face button whose right press opened the slot popup
     FaceDrag* m_faceDrag = nullptr;
+    PasteArming* m_arming = nullptr;
     QAction* m_mnuRcon = nullptr;
     QAction* m_mnuMain = nullptr;
     QAction* m_mnuPopTop = nullptr;

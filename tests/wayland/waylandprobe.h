@@ -19,12 +19,14 @@ class QWidget;
  * commands run asynchronously from whatever event loop is running, so a drag keeps going
  * while the dragging widget sits in QDrag::exec()'s own loop.
  *
- * Places: a Wayland client cannot place its windows, and sway tiles new windows over the
- * whole output (split between them). A test gets a known place with place(), which floats
- * the window and moves it through swaymsg; windows with a fixed size (minimum = maximum)
- * and dialogs float by themselves, centred. Coordinates are the output's (1280 × 1024, one
- * output at 0, 0); windows have no borders or title bars. Focus follows clicks, not the
- * pointer.
+ * Places: a Wayland client cannot place its windows, and sway would tile them over the
+ * whole output (only fixed-size windows and dialogs float there by themselves). The tests'
+ * sway config floats every window at the size it asks for, centred; a test gets a known
+ * place with place(), which moves (and resizes) it through swaymsg by its container id and
+ * waits until sway has applied it. Coordinates are the output's (1280 × 1024, one output at
+ * 0, 0); windows have no borders or title bars. Focus follows clicks, not the pointer.
+ * Qt reads the clipboard only while one of its windows has the keyboard focus, and a copy
+ * is taken only with a fresh input serial: copy in a press, as the program does.
  */
 class WaylandProbe final : public QObject {
     Q_OBJECT

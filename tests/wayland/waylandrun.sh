@@ -17,7 +17,7 @@ export WAYLAND_DISPLAY SWAYSOCK XDG_RUNTIME_DIR HOME
 swaymsg -t get_version >/dev/null || { echo "waylandrun.sh: the compositor is gone" >&2; exit 1; }
 export QT_QPA_PLATFORM=wayland
 unset DISPLAY
-lifetime=${PICORAN_WAYLAND_TEST_LIFETIME:-600}
+lifetime=${PICORAN_WAYLAND_TEST_LIFETIME:-300}
 if [ -s "$dir/user" ]; then
     user=$(cat "$dir/user")
     program=$(command -v "$1") || { echo "waylandrun.sh: no $1" >&2; exit 1; }

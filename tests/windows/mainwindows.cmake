@@ -21,6 +21,12 @@ if(TARGET X11::Xtst AND TARGET paste_target)
   add_dependencies(tst_palettedrag_x11 paste_target)
 endif()
 
+# A refused drop pasted at the next click, on the Wayland tests' compositor.
+if(PICORAN_WAYLAND_FOUND)
+  picoran_add_wayland_test(tst_armedpaste_wayland SOURCES tst_armedpaste_wayland.cpp
+                           windowfixture.h LIBS app LABELS windows)
+endif()
+
 # The real message boxes and input box behind every prompt.
 picoran_add_test(tst_prompts GUI SOURCES tst_prompts.cpp LIBS windows LABELS windows)
 

@@ -16,6 +16,7 @@
 #include "windowfixture.h"
 #include "windows/facedrag.h"
 #include "windows/mainwindow.h"
+#include "windows/pastearming.h"
 #include "windows/remotepalette.h"
 
 namespace {
@@ -151,10 +152,12 @@ class TestPaletteDragWayland final : public QObject {
             QCOMPARE(run.target.received(), QStringList());
         }
         QTRY_COMPARE_WITH_TIMEOUT(WaylandProbe::clipboard(), std::optional<QString>(face), kWaitMs);
-        // Refused, the face waits on the clipboard and the palette says how to paste it.
-        const bool refused = over == "empty" || over == "own";
-        QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(),
-                                  refused ? windows::pasteHintTitle(face) : face, kWaitMs);
+        // Refused, the face waits on the clipboard and the palette says how to paste it: sway
+        // has a virtual keyboard, so by a click where it should go, except over our own window.
+        const QString title = over == "empty" ? windows::armedTitle(face)
+                              : over == "own" ? windows::pasteHintTitle(face)
+                                              : face;
+        QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), title, kWaitMs);
         QCOMPARE(gousei->text(), face);  // our own field took nothing
         QTRY_VERIFY_WITH_TIMEOUT(main.isDragHandleVisible(), kWaitMs);
         QVERIFY(!button->isDown());

@@ -1,8 +1,77 @@
 #include "desktop/wayland/waylanddesktop.h"
 
 #include <QWindow>
+#include <cstdio>
+#include <utility>
+
+#ifdef PICORAN_HAVE_WAYLAND_KEYS
+#include "desktop/wayland/waylandkeyboard.h"
+#endif
+#ifdef PICORAN_HAVE_PORTAL_KEYS
+#include "desktop/wayland/portalkeyboard.h"
+#endif
 
 namespace desktop {
+
+// Built without one of them: never made.
+#ifndef PICORAN_HAVE_WAYLAND_KEYS
+class WaylandKeyboard final {};
+#endif
+#ifndef PICORAN_HAVE_PORTAL_KEYS
+class PortalKeyboard final {};
+#endif
+
+WaylandDesktop::WaylandDesktop(const QString& portalTokenFile) {
+    const char* choice =
+        "picoran: 貼り付けのキーを送る手段がありません"
+        "（ドロップできない所は Ctrl+V で貼り付け）。\n";
+#ifdef PICORAN_HAVE_WAYLAND_KEYS
+    m_keyboard = WaylandKeyboard::open();
+    if (m_keyboard)
+        choice =
+            "picoran: 貼り付けのキーは仮想キーボードで送ります"
+            "（ドロップできない所はクリックで貼り付け）。\n";
+#endif
+#ifdef PICORAN_HAVE_PORTAL_KEYS
+    if (!m_keyboard && PortalKeyboard::isAvailable(QDBusConnection::sessionBus())) {
+        m_portal = std::make_unique<PortalKeyboard>(QDBusConnection::sessionBus(), portalTokenFile);
+        choice =
+            "picoran: 貼り付けのキーはリモートデスクトップのポータルで送ります"
+            "（ドロップできない所はクリックで貼り付け、初回は許可を求められます）。\n";
+    }
+#else
+    (void)portalTokenFile;
+#endif
+    static bool told = false;
+    if (!std::exchange(told, true)) std::fputs(choice, stderr);
+}
+
+WaylandDesktop::~WaylandDesktop() = default;
+
+bool WaylandDesktop::sendsPasteKeys() const {
+#ifdef PICORAN_HAVE_PORTAL_KEYS
+    if (m_portal && m_portal->hasGivenUp()) return false;
+#endif
+    return m_keyboard || m_portal;
+}
+
+void WaylandDesktop::sendPasteKeys(std::function<void(bool)> done) {
+#ifdef PICORAN_HAVE_WAYLAND_KEYS
+    if (m_keyboard) {
+        const bool sent = m_keyboard->sendPaste();
+        if (!sent) m_keyboard.reset();  // the compositor is gone or refused: the hint from now on
+        done(sent);
+        return;
+    }
+#endif
+#ifdef PICORAN_HAVE_PORTAL_KEYS
+    if (m_portal) {
+        m_portal->sendPaste(std::move(done));
+        return;
+    }
+#endif
+    done(false);
+}
 
 void WaylandDesktop::copyText(const QString& text) {
     copyToClipboards(text);

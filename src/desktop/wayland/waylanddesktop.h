@@ -1,20 +1,40 @@
 #pragma once
 
+#include <memory>
+
 #include "desktop/desktop.h"
 
 namespace desktop {
 
+class PortalKeyboard;
+class WaylandKeyboard;
+
 /**
- * The desktop on Qt's native Wayland platform. No client may look at or type into other
- * windows here, so the face travels by drag and drop (windows layer) and this class only
- * copies and asks for the topmost layer the way the compositor allows.
+ * The desktop on Qt's native Wayland platform. No client may look at other windows here, so
+ * the face travels by drag and drop (windows layer); where the compositor offers a virtual
+ * keyboard or a RemoteDesktop portal, the paste keys reach the focused window after the user
+ * clicked it. It copies and
+ * asks for the topmost layer the way the compositor allows.
  */
 class WaylandDesktop final : public Desktop {
   public:
+    /**
+     * Looks once for a way to send paste keys, a virtual keyboard first, then the
+     * RemoteDesktop portal (its consent kept in portalTokenFile), and says on standard error
+     * which it found.
+     */
+    explicit WaylandDesktop(const QString& portalTokenFile = QString());
+    ~WaylandDesktop() override;
     void copyText(const QString& text) override;
     void beep() override;
     void pasteAtCursor() override;
     void setTopmost(QWindow* window, bool on) override;
+    bool sendsPasteKeys() const override;
+    void sendPasteKeys(std::function<void(bool)> done) override;
+
+  private:
+    std::unique_ptr<WaylandKeyboard> m_keyboard;
+    std::unique_ptr<PortalKeyboard> m_portal;
 };
 
 }  // namespace desktop

@@ -178,7 +178,12 @@ int main(int argc, char** argv) {
 
     // A store and a runtime folder of the benchmark's own, left in the state of a normal
     // second start by a first run that stored everything.
-    QTemporaryDir config, runtime;
+    // The runtime folder on tmpfs, as a desktop session's /run/user/UID is: on disk, the
+    // single-instance lock's fsync would be timed at every start.
+    QTemporaryDir config;
+    QTemporaryDir runtime(QDir(QStringLiteral("/dev/shm")).exists()
+                              ? QStringLiteral("/dev/shm/picoran-bench-XXXXXX")
+                              : QDir::tempPath() + QStringLiteral("/picoran-bench-XXXXXX"));
     setenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()).constData(), 1);
     setenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()).constData(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -206,11 +211,12 @@ int main(int argc, char** argv) {
     for (size_t c = 0; c < n; ++c)
         std::printf("%-20s  start to visible %.1f ms, resident after start %ld kB\n", names[c],
                     median(ms[c]), median(kb[c]));
+    // The goals hold against the baseline that shows Japanese in the same fonts: a window
+    // without Japanese text never loads them.
     for (size_t c = 1; c < n; ++c)
-        std::printf(
-            "against %-20s time ratio %.3f (goal <= 1.10), memory ratio %.3f (goal <= "
-            "1.15)\n",
-            names[c], median(ms[0]) / median(ms[c]), double(median(kb[0])) / double(median(kb[c])));
+        std::printf("against %-20s time ratio %.3f%s, memory ratio %.3f%s\n", names[c],
+                    median(ms[0]) / median(ms[c]), c == 2 ? " (goal <= 1.05)" : "",
+                    double(median(kb[0])) / double(median(kb[c])), c == 2 ? " (goal <= 1.08)" : "");
     XCloseDisplay(d);
     return 0;
 }

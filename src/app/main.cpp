@@ -1,11 +1,10 @@
 #include <QApplication>
-#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "appicon.h"
 #include "desktop/session.h"
 #include "program.h"
-#include "windows/dragicon.h"
 #include "windows/twips.h"
 
 int main(int argc, char** argv) {
@@ -23,10 +22,8 @@ int main(int argc, char** argv) {
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
     QApplication::setFont(windows::pGothicFont(9));
-    // Installed, the window carries the menu entry's icon; run from the build, our own drawing.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.picoran.Picoran"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.picoran.Picoran"),
-                                                 QIcon(windows::dragHandlePixmap(32))));
+    QApplication::setWindowIcon(app::applicationIcon());
     // The palette may be the only window shown; hiding windows must never quit.
     QApplication::setQuitOnLastWindowClosed(false);
     app::Program program;

@@ -35,7 +35,7 @@ std::unique_ptr<Desktop> createDesktop(const QString& portalTokenFile) {
                 "ウィンドウにだけ届きます。\n",
                 stderr);
         }
-        if (auto x11 = X11Desktop::open()) return x11;
+        return X11Desktop::openOnFirstUse();
     }
 #endif
     return std::make_unique<DummyDesktop>();

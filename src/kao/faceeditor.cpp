@@ -71,6 +71,18 @@ void FaceEditor::setEntry(int column, int pos, const QString& text) {
     if (pos >= 0 && pos <= before) emit listChanged(column);
 }
 
+void FaceEditor::setEntryRange(int column, int first, const QStringList& texts) {
+    BuhinList& list = m_boxes.at(column).list;
+    bool changed = false;
+    for (int i = 0; i < texts.size(); ++i) {
+        const int pos = first + i;
+        const int before = list.size();
+        list.set(pos, texts.at(i));
+        changed = changed || (pos >= 0 && pos <= before);
+    }
+    if (changed) emit listChanged(column);
+}
+
 void FaceEditor::insertEntry(int column, int pos, const QString& text) {
     m_boxes.at(column).list.insert(pos, text);
     emit listChanged(column);

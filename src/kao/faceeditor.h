@@ -71,6 +71,11 @@ class FaceEditor final : public QObject {
 
     // --- lists -----------------------------------------------------------------------------
     void setEntry(int column, int pos, const QString& text);
+    /**
+     * Writes texts at first, first + 1, ... exactly as setEntry() one by one would, and tells
+     * the views once (loading the stored lists would otherwise redraw a box per entry).
+     */
+    void setEntryRange(int column, int first, const QStringList& texts);
     void insertEntry(int column, int pos, const QString& text);
     void removeEntry(int column, int pos);
     void setEntries(int column, const QStringList& entries);

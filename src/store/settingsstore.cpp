@@ -189,13 +189,12 @@ QString SettingsStore::fileName(Area area) const {
 }
 
 void loadBuhinLists(const SettingsStore& store, kao::FaceEditor& editor) {
-    std::array<std::array<QString, kao::kStoredEntries>, kao::kColumns> table;
+    std::array<QStringList, kao::kColumns> table;
     for (int c = 0; c < kao::kColumns; ++c)
         for (int e = 0; e < kao::kStoredEntries; ++e)
-            table[c][e] = withoutControlChars(store.read(
+            table[c] << withoutControlChars(store.read(
                 Area::Picoran, QLatin1String(keys::kCboBuhin), keys::indexKey(c, e), QString()));
-    for (int c = 0; c < kao::kColumns; ++c)
-        for (int e = 0; e < kao::kStoredEntries; ++e) editor.setEntry(c, e, table[c][e]);
+    for (int c = 0; c < kao::kColumns; ++c) editor.setEntryRange(c, 0, table[c]);
 }
 
 void saveBuhinLists(SettingsStore& store, const kao::FaceEditor& editor) {

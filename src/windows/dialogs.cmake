@@ -4,6 +4,7 @@ target_sources(windows PRIVATE
   windowplace.h windowplace.cpp
   toolwindow.h toolwindow.cpp
   filedialog.h filedialog.cpp
+  folderscan.h folderscan.cpp
   partseditor.h partseditor.cpp
   aboutwindow.h aboutwindow.cpp
   help.h help.cpp)

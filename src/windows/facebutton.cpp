@@ -1,6 +1,8 @@
 #include "facebutton.h"
 
 #include <QMouseEvent>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include "kao/kaoslots.h"
 
@@ -9,10 +11,33 @@ namespace windows {
 FaceButton::FaceButton(int index, QWidget* parent) : QPushButton(parent), m_index(index) {
     setObjectName(QStringLiteral("cmdKao(%1)").arg(index));
     setFocusPolicy(Qt::TabFocus);
-    // Face buttons stand out in the window background colour, not the button face.
-    QPalette pal = palette();
-    pal.setColor(QPalette::Button, pal.color(QPalette::Base));
-    setPalette(pal);
+}
+
+namespace {
+// Face buttons stand out in the window background colour, not the button face. All of them
+// paint with one palette: the style caches a button's panel by the palette's key, and a
+// palette of each button's own would miss that cache for every button.
+const QPalette& facePalette(const QPalette& inherited) {
+    static QPalette shared;
+    static qint64 source = -1;
+    if (inherited.cacheKey() != source) {
+        source = inherited.cacheKey();
+        shared = inherited;
+        // The active colour in every group, whichever state the first button painted in.
+        shared.setColor(QPalette::Button, inherited.color(QPalette::Active, QPalette::Base));
+    }
+    return shared;
+}
+}  // namespace
+
+void FaceButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QPalette::ColorGroup group = option.palette.currentColorGroup();
+    option.palette = facePalette(option.palette);
+    option.palette.setCurrentColorGroup(group);
+    painter.drawControl(QStyle::CE_PushButton, option);
 }
 
 int FaceButton::buttonCode(Qt::MouseButton button) {

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +15,10 @@
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QTimer>
+#include <algorithm>
 
+#include "folderscan.h"
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
 #include "prompts.h"
@@ -32,10 +36,21 @@ namespace keys = store::keys;
 namespace {
 
 const QString kBadName = QStringLiteral("ファイル名を正しく入力してください。");
-const QString kFilePattern = QStringLiteral("*.pcr");
 constexpr int kMemoLength = 256;
 constexpr std::array<int, 4> kLabelLefts{90, 1530, 2970, 4410};
 constexpr std::array<int, 4> kLabelTops{360, 630, 900, 1170};
+// A large listing goes into the list in steps of about this long, so the window keeps
+// answering while it fills.
+constexpr int kFillStepMs = 8;
+constexpr int kFillChunk = 500;
+// Deleting 100,000 list items at once holds the window up for 30 to 70 ms: a list longer than
+// this is emptied from its end in steps, its first rows showing the new names meanwhile.
+constexpr int kRetireChunk = 4096;
+// Rows below the new names that may be in sight while the rest of the old list goes.
+constexpr int kBlankRows = 256;
+// A save or a delete changes a few names: the list is mended where they are, keeping its
+// scroll position, instead of being filled again.
+constexpr qsizetype kMendLimit = 256;
 
 QString myData() {
     return QStringLiteral("my data  ") +
@@ -148,22 +163,29 @@ void FileDialog::buildControls() {
         m_mnuPop->addAction(QStringLiteral("このデータのみ編集"), this, &FileDialog::popLoad);
     m_mnuPopLoad->setObjectName(QStringLiteral("mnuPopLoad"));
 
+    m_fill = new QTimer(this);
+    m_fill->setSingleShot(true);
+    connect(m_fill, &QTimer::timeout, this, &FileDialog::fillFiles);
+
     m_dir = QDir::currentPath();
     fillDrives();
     const int current = m_drvPcr->findText(QStorageInfo(m_dir).rootPath());
     m_drvPcr->setCurrentIndex(current >= 0 ? current : 0);
-    fillDirectories();
-    refreshFiles();
 }
 
 void FileDialog::loadHandling() {
     setWindowTitle(kao::appTitle() + QStringLiteral("　ファイル"));
     placeWindow(*this, m_store, keys::kFormFile, 1, 4);
-    // A stored drive or directory that has gone leaves the lists where they are.
+    // A stored drive or directory that has gone leaves the lists where they are. The folder
+    // is listed once, where the dialog ends up.
     const QString drive = m_store.read(Area::Picoran, keys::kFormFile, keys::kDrive, {});
-    if (!drive.isEmpty()) setDrive(drive);
-    const QString path = m_store.read(Area::Picoran, keys::kFormFile, keys::kPath, {});
-    if (!path.isEmpty()) setDirectory(path);
+    if (const int index = m_drvPcr->findText(drive); !drive.isEmpty() && index >= 0) {
+        m_drvPcr->setCurrentIndex(index);
+        chooseDirectory(drive);
+    }
+    chooseDirectory(m_store.read(Area::Picoran, keys::kFormFile, keys::kPath, {}));
+    fillDirectories();
+    scan();
 }
 
 void FileDialog::applyCommand(FileCommand command) {
@@ -229,20 +251,30 @@ bool FileDialog::setDrive(const QString& root) {
     return true;
 }
 
-bool FileDialog::setDirectory(const QString& path) {
+bool FileDialog::chooseDirectory(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isDir() || !info.isReadable()) return false;
     m_dir = QDir::cleanPath(info.absoluteFilePath());
+    return true;
+}
+
+bool FileDialog::setDirectory(const QString& path) {
+    if (!chooseDirectory(path)) return false;
     fillDirectories();
-    m_files.clear();
-    m_filPcr->clear();
-    refreshFiles();
+    // No file of the folder left is selected in the next one.
+    {
+        const QSignalBlocker block(m_filPcr);
+        m_filPcr->setCurrentRow(-1);
+    }
+    replaceFiles({});
+    m_reselect.clear();
+    m_reselectRow = -1;
+    scan();
     return true;
 }
 
 void FileDialog::fillDirectories() {
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = style()->standardIcon(QStyle::SP_DirIcon);
     QStringList chain;
     for (QDir d(m_dir);;) {
         chain.prepend(d.absolutePath());
@@ -250,33 +282,151 @@ void FileDialog::fillDirectories() {
     }
     QSignalBlocker block(m_dirPcr);
     m_dirPcr->clear();
-    auto add = [this](const QString& path, const QString& text, const QIcon& icon, int depth) {
-        auto* item = new QListWidgetItem(icon, QString(depth, QLatin1Char(' ')) + text, m_dirPcr);
-        item->setData(Qt::UserRole, path);
-        item->setToolTip(path);
-    };
     for (int i = 0; i < chain.size(); ++i) {
         const QString name = QFileInfo(chain[i]).fileName();
-        add(chain[i], name.isEmpty() ? QDir::toNativeSeparators(chain[i]) : name, open, i);
+        addFolder(chain[i], name.isEmpty() ? QDir::toNativeSeparators(chain[i]) : name, open, i);
     }
     m_dirPcr->setCurrentRow(int(chain.size()) - 1);
-    const QDir dir(m_dir);
-    const QStringList subdirs =
-        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : subdirs) add(dir.filePath(name), name, closed, int(chain.size()));
+    // The subfolders come with the folder's listing.
+    m_depth = int(chain.size());
+    m_foldersShown = false;
+}
+
+void FileDialog::addFolder(const QString& path, const QString& text, const QIcon& icon, int depth) {
+    auto* item = new QListWidgetItem(icon, QString(depth, QLatin1Char(' ')) + text, m_dirPcr);
+    item->setData(Qt::UserRole, path);
+    item->setToolTip(path);
+}
+
+void FileDialog::scan() {
+    // A scan still running for another folder, or an older listing of this one, is dropped.
+    m_scan = std::make_unique<FolderScan>(m_dir);
+    if (m_scan->isFinished())
+        scanFinished();
+    else
+        connect(m_scan.get(), &FolderScan::finished, this, &FileDialog::scanFinished);
+}
+
+void FileDialog::scanFinished() {
+    const FolderListing& listing = m_scan->listing();
+    if (!m_foldersShown) {
+        const QSignalBlocker block(m_dirPcr);
+        const QIcon closed = style()->standardIcon(QStyle::SP_DirIcon);
+        const QDir dir(m_dir);
+        for (const QString& name : listing.folders)
+            addFolder(dir.filePath(name), name, closed, m_depth);
+        m_foldersShown = true;
+    }
+    showFiles(listing.files);
+}
+
+bool FileDialog::isListing() const {
+    return (m_scan && !m_scan->isFinished()) || !filesShown();
 }
 
 void FileDialog::refreshFiles() {
-    const QStringList files =
-        QDir(m_dir).entryList({kFilePattern}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    if (files == m_files && m_filPcr->count() == files.size()) return;
+    scan();
+}
+
+bool FileDialog::filesShown() const {
+    return m_synced == m_files.size() && m_filPcr->count() == m_files.size();
+}
+
+void FileDialog::showFiles(const QStringList& files) {
+    if (files == m_files) return;  // shown, or on its way into the list
+    if (filesShown() && mendFiles(files)) return;
+    replaceFiles(files);
+}
+
+void FileDialog::replaceFiles(const QStringList& files) {
+    if (const QListWidgetItem* current = m_filPcr->currentItem()) m_reselect = current->text();
+    m_reselectRow = m_reselect.isEmpty() ? -1 : int(files.indexOf(m_reselect));
+    {
+        const QSignalBlocker block(m_filPcr);
+        if (m_filPcr->count() <= kRetireChunk)
+            m_filPcr->clear();
+        else
+            m_filPcr->setCurrentRow(-1);  // its row is about to show another name
+    }
+    releaseNames(m_files);
+    m_files = files;
+    m_synced = 0;
+    m_blanked = false;
+    fillFiles();
+}
+
+bool FileDialog::mendFiles(const QStringList& files) {
+    // Both lists are sorted alike: what changed lies between the common head and tail.
+    const qsizetype shorter = std::min(m_files.size(), files.size());
+    qsizetype head = 0;
+    while (head < shorter && m_files[head] == files[head]) ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head &&
+           m_files[m_files.size() - 1 - tail] == files[files.size() - 1 - tail])
+        ++tail;
+    const qsizetype removed = m_files.size() - head - tail;
+    const qsizetype added = files.size() - head - tail;
+    if (removed + added > kMendLimit) return false;
     const QListWidgetItem* current = m_filPcr->currentItem();
     const QString selected = current ? current->text() : QString();
-    QSignalBlocker block(m_filPcr);
-    m_filPcr->clear();
-    m_filPcr->addItems(files);
+    const QSignalBlocker block(m_filPcr);
+    for (qsizetype i = 0; i < removed; ++i) delete m_filPcr->takeItem(int(head));
+    for (qsizetype i = 0; i < added; ++i) m_filPcr->insertItem(int(head + i), files[head + i]);
+    releaseNames(m_files);
     m_files = files;
-    if (!selected.isEmpty()) m_filPcr->setCurrentRow(int(files.indexOf(selected)));
+    m_synced = int(files.size());
+    // The selected file stays selected; when it has gone, nothing is.
+    if (!selected.isEmpty() &&
+        (!m_filPcr->currentItem() || m_filPcr->currentItem()->text() != selected))
+        m_filPcr->setCurrentRow(int(files.indexOf(selected)));
+    return true;
+}
+
+void FileDialog::reselectIn(int first, int end) {
+    // The file selected before stays selected, unless the user chose another meanwhile.
+    if (m_reselectRow < first || m_reselectRow >= end) return;
+    if (!m_filPcr->currentItem()) m_filPcr->setCurrentRow(m_reselectRow);
+    m_reselect.clear();
+    m_reselectRow = -1;
+}
+
+void FileDialog::fillFiles() {
+    const QSignalBlocker block(m_filPcr);
+    QElapsedTimer step;
+    step.start();
+    const auto inStep = [&step] { return step.elapsed() < kFillStepMs; };
+    const int size = int(m_files.size());
+    // Rows of the list before that are in sight below the new names show nothing.
+    if (!m_blanked && m_filPcr->count() > size) {
+        for (int r = size; r < std::min(m_filPcr->count(), size + kBlankRows); ++r)
+            m_filPcr->item(r)->setText(QString());
+        m_blanked = true;
+    }
+    // Rows kept from the list before take the new names, top first.
+    while (m_synced < std::min(m_filPcr->count(), size) && inStep()) {
+        const int end = std::min({m_synced + kFillChunk, m_filPcr->count(), size});
+        for (int r = m_synced; r < end; ++r) m_filPcr->item(r)->setText(m_files[r]);
+        reselectIn(m_synced, end);
+        m_synced = end;
+    }
+    // The rest of the list before goes from its end.
+    while (m_filPcr->count() > size && inStep()) {
+        const int n = std::min(kRetireChunk, m_filPcr->count() - size);
+        m_filPcr->model()->removeRows(m_filPcr->count() - n, n);
+    }
+    // Names beyond the rows kept are added.
+    while (m_synced == m_filPcr->count() && m_synced < size && inStep()) {
+        const int n = std::min(kFillChunk, size - m_synced);
+        m_filPcr->addItems(m_files.mid(m_synced, n));
+        reselectIn(m_synced, m_synced + n);
+        m_synced += n;
+    }
+    if (!filesShown()) {
+        m_fill->start(0);
+    } else {
+        m_reselect.clear();
+        m_reselectRow = -1;
+    }
 }
 
 QString FileDialog::currentPath() const {
@@ -285,7 +435,8 @@ QString FileDialog::currentPath() const {
 }
 
 void FileDialog::fileChosen(int row) {
-    if (row < 0 || row >= m_files.size()) return;
+    // A row that does not show its new name yet is not chosen.
+    if (row < 0 || row >= m_synced) return;
     m_txtFilename->setText(m_files[row]);
     const QString path = currentPath();
     if (m_fullPreview)
@@ -319,7 +470,6 @@ bool FileDialog::readKaoFile(const QString& path) {
         failed();
         return false;
     }
-    refreshFiles();
     // From here on the working set may hold a mix of two files.
     setWholeFileShown(false);
     QString item;
@@ -355,7 +505,6 @@ bool FileDialog::readKaoFileHeader(const QString& path) {
     QString item;
     // Only plain files: opening a pipe or a device could wait forever.
     bool ok = QFileInfo(path).isFile() && reader.open();
-    if (ok) refreshFiles();
     for (int i = 0; ok && i < kao::kSlots * kao::kColumns; ++i) ok = reader.readItem(&item);
     if (ok && (ok = reader.readItem(&item))) setFileTitle(item);
     if (ok && (ok = reader.readItem(&item))) m_txtMemo->setText(item);
@@ -403,9 +552,11 @@ void FileDialog::preview() {
 }
 
 void FileDialog::save() {
-    const bool ok = writeKaoFile(currentPath());
-    refreshFiles();
-    if (ok) close();
+    // A successful write has listed the folder again already.
+    if (writeKaoFile(currentPath()))
+        close();
+    else
+        refreshFiles();
 }
 
 void FileDialog::bulkLoad() {
@@ -452,6 +603,9 @@ bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FileDialog::closeHandling() {
+    // The dialog is discarded: a listing still running is not waited for, even at exit.
+    m_scan.reset();
+    m_fill->stop();
     storeWindowPlace(*this, m_store, keys::kFormFile);
     m_store.write(Area::Picoran, keys::kFormFile, keys::kDrive, drive());
     m_store.write(Area::Picoran, keys::kFormFile, keys::kPath, m_dir);

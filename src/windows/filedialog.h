@@ -2,12 +2,14 @@
 
 #include <QStringList>
 #include <array>
+#include <memory>
 
 #include "dialogs.h"
 #include "kao/kao.h"
 #include "toolwindow.h"
 
 class QComboBox;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -15,8 +17,11 @@ class QListWidgetItem;
 class QMenu;
 class QAction;
 class QPushButton;
+class QTimer;
 
 namespace windows {
+
+class FolderScan;
 
 /**
  * The face file dialog ("frmFile"): previews the sixteen faces of a file, takes all of them
@@ -58,8 +63,13 @@ class FileDialog final : public ToolWindow {
     bool readKaoFileHeader(const QString& path);
     /** Writes the working set, asking before overwriting or losing characters. */
     bool writeKaoFile(const QString& path);
-    /** Lists the directory's face files again, keeping the selection. */
+    /**
+     * Lists the directory's face files again, keeping the selection. A large folder is listed
+     * off the window thread and the list follows when that is done.
+     */
     void refreshFiles();
+    /** Whether a listing of the folder is still on its way or being put into the lists. */
+    bool isListing() const;
 
     /** The version line of the file last read. */
     QString versionRead() const { return m_version; }
@@ -72,7 +82,17 @@ class FileDialog final : public ToolWindow {
     void buildControls();
     void loadHandling();
     void fillDrives();
+    bool chooseDirectory(const QString& path);
     void fillDirectories();
+    void addFolder(const QString& path, const QString& text, const QIcon& icon, int depth);
+    void scan();
+    void scanFinished();
+    void showFiles(const QStringList& files);
+    bool mendFiles(const QStringList& files);
+    void replaceFiles(const QStringList& files);
+    void fillFiles();
+    void reselectIn(int first, int end);
+    bool filesShown() const;
     void setPreview(int k);
     void setFileTitle(const QString& author);
     void fileChosen(int row);
@@ -108,7 +128,17 @@ class FileDialog final : public ToolWindow {
     QAction* m_mnuPopLoad = nullptr;
 
     QString m_dir;
+    // What the file list shows, or will once its rows have caught up: rows below m_synced show
+    // their name of m_files.
     QStringList m_files;
+    int m_synced = 0;
+    bool m_blanked = false;  // the rows in sight below the new names were blanked
+    std::unique_ptr<FolderScan> m_scan;
+    int m_depth = 0;              // of the subfolders in the folder list
+    bool m_foldersShown = false;  // the subfolders of m_dir are in the folder list
+    QTimer* m_fill = nullptr;
+    QString m_reselect;  // the file selected when the list was replaced
+    int m_reselectRow = -1;
     int m_popPos = 0;
     QString m_author;
     QString m_version;

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -22,8 +23,14 @@ QRect twipsRect(double left, double top, double width, double height) {
 namespace {
 // The Windows families come first when installed; a family that is missing is left out,
 // since looking for it again through fontconfig's fallbacks for every control is slow.
+// Asking the font database is slow too (it walks the aliases of a missing family), so each
+// family is asked once; fonts installed while the program runs count from the next start.
 QStringList available(const QString& wanted, const QString& fallback) {
-    if (QFontDatabase::hasFamily(wanted)) return {wanted, fallback};
+    static QHash<QString, bool> installed;
+    auto known = installed.constFind(wanted);
+    if (known == installed.constEnd())
+        known = installed.insert(wanted, QFontDatabase::hasFamily(wanted));
+    if (*known) return {wanted, fallback};
     return {fallback};
 }
 

@@ -167,7 +167,15 @@ class TestProgram final : public QObject {
         QCOMPARE(run.program.editor().currentKao(), kSmile);
         QCOMPARE(run.mainChild<QComboBox>("cboBuhin(3)")->currentText(), QStringLiteral("o"));
         QVERIFY(!run.program.editor().undoEnabled());
-        for (int c = 0; c < kao::kColumns; ++c) QCOMPARE(run.program.editor().list(c).size(), 16);
+        // The stored lists, loaded a box at a time, are what the boxes offer.
+        for (int c = 0; c < kao::kColumns; ++c) {
+            const QStringList& entries = run.program.editor().list(c).entries();
+            QCOMPARE(entries.size(), 16);
+            const auto* box = run.mainChild<QComboBox>(QStringLiteral("cboBuhin(%1)").arg(c));
+            QStringList shown;
+            for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
+            QCOMPARE(shown, entries);
+        }
         QCOMPARE(run.program.initDate().toSecsSinceEpoch(), first.toSecsSinceEpoch());
         QVERIFY(!run.program.mainWindow().mnuMe()->isChecked());
         QVERIFY(!run.program.editor().eyeLinkage());

@@ -49,6 +49,7 @@ class TestX11Desktop final : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase();
+    void connectsOnFirstUse();
     void copySetsClipboardAndSelection();
     void pasteIntoQtField_data();
     void pasteIntoQtField();
@@ -91,6 +92,20 @@ void TestX11Desktop::initTestCase() {
     m_own.move(700, 600);
     m_own.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_own, kStartMs));
+}
+
+void TestX11Desktop::connectsOnFirstUse() {
+    // Start-up opens no connection of its own; the first request that needs one does.
+    const auto created = desktop::createDesktop();
+    auto* x11 = dynamic_cast<desktop::X11Desktop*>(created.get());
+    QVERIFY(x11);
+    x11->copyText(QStringLiteral("(^o^)"));
+    QVERIFY(!x11->isConnected());
+    x11->beep();
+    QVERIFY(x11->isConnected());
+    // A question about the connection opens it too.
+    const auto asked = desktop::createDesktop();
+    QVERIFY(asked->pastesAtPointer());
 }
 
 void TestX11Desktop::pointAt(WindowId window) {

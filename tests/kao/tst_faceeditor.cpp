@@ -32,6 +32,8 @@ class TestFaceEditor final : public QObject {
     Q_OBJECT
   private slots:
     void buhinListAccess();
+    void entryRangeMatchesEntryByEntry_data();
+    void entryRangeMatchesEntryByEntry();
     void composition_data();
     void composition();
     void setKaoRecomposesAndMarksNotCopied();
@@ -66,6 +68,45 @@ void TestFaceEditor::buhinListAccess() {
     list.removeAt(3);
     list.removeAt(9);
     QCOMPARE(list.entries(), QStringList({"A", "i", "b"}));
+}
+
+void TestFaceEditor::entryRangeMatchesEntryByEntry_data() {
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("signals");
+    const QStringList stored{"", "^", "", "=", ",", "\"\"", "", "x"};
+    QTest::newRow("empty list, as at start-up") << QStringList() << 0 << stored << 1;
+    QTest::newRow("longer list: the rest stays")
+        << QStringList({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}) << 0 << stored << 1;
+    QTest::newRow("from the middle, growing") << QStringList({"a", "b", "c"}) << 2 << stored << 1;
+    QTest::newRow("past the end: nothing") << QStringList({"a"}) << 3 << stored << 0;
+    QTest::newRow("no texts") << QStringList({"a"}) << 0 << QStringList() << 0;
+}
+
+void TestFaceEditor::entryRangeMatchesEntryByEntry() {
+    QFETCH(QStringList, before);
+    QFETCH(int, first);
+    QFETCH(QStringList, texts);
+    FaceEditor one, bulk;
+    for (FaceEditor* e : {&one, &bulk}) {
+        e->setEntries(kao::FaceEditor::kMouth, before);
+        if (!before.isEmpty()) e->select(kao::FaceEditor::kMouth, 0);
+    }
+    for (int i = 0; i < texts.size(); ++i)
+        one.setEntry(kao::FaceEditor::kMouth, first + i, texts[i]);
+    QSignalSpy lists(&bulk, &FaceEditor::listChanged);
+    QSignalSpy textChanges(&bulk, &FaceEditor::textChanged);
+    bulk.setEntryRange(kao::FaceEditor::kMouth, first, texts);
+
+    QCOMPARE(bulk.list(kao::FaceEditor::kMouth).entries(),
+             one.list(kao::FaceEditor::kMouth).entries());
+    QCOMPARE(bulk.box(kao::FaceEditor::kMouth).selection,
+             one.box(kao::FaceEditor::kMouth).selection);
+    QCOMPARE(bulk.text(kao::FaceEditor::kMouth), one.text(kao::FaceEditor::kMouth));
+    QCOMPARE(bulk.gousei(), one.gousei());
+    QTEST(int(lists.size()), "signals");
+    QVERIFY(textChanges.isEmpty());
 }
 
 void TestFaceEditor::composition_data() {

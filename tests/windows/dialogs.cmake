@@ -11,10 +11,6 @@ picoran_add_test(tst_dialogwiring GUI SOURCES tst_dialogwiring.cpp windowfixture
   LIBS windows LABELS windows)
 picoran_copy_help(tst_dialogwiring)
 
-# Benchmark, not a test: how the file dialog's lists keep up with large folders.
-add_executable(bench_filelist bench_filelist.cpp)
-target_link_libraries(bench_filelist PRIVATE windows)
-
 # Texts in fixed-height boxes, not cut, at the scales users run with.
 foreach(scale 1 1.5 2)
   string(REPLACE "." "_" suffix ${scale})

@@ -3,6 +3,7 @@ picoran_add_test(tst_mainwindow GUI SOURCES tst_mainwindow.cpp windowfixture.h q
   LIBS windows LABELS windows)
 picoran_add_test(tst_remotepalette GUI SOURCES tst_remotepalette.cpp windowfixture.h quietgrabs.h
   LIBS windows LABELS windows)
+picoran_add_test(tst_facebutton GUI SOURCES tst_facebutton.cpp LIBS windows LABELS windows)
 picoran_add_test(tst_facedrag GUI SOURCES tst_facedrag.cpp windowfixture.h quietgrabs.h
   LIBS windows LABELS windows)
 picoran_add_test(tst_viewmodes GUI SOURCES tst_viewmodes.cpp windowfixture.h quietgrabs.h

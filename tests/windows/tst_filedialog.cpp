@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -8,13 +9,16 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include "dialogfixture.h"
 #include "store/facefile.h"
 #include "store/keys.h"
 #include "windows/filedialog.h"
+#include "windows/folderscan.h"
 
 using store::Area;
 using testing::DialogFixture;
@@ -99,7 +103,13 @@ class TestFileDialog final : public QObject {
     void folderDeletedWhileShown_data();
     void folderDeletedWhileShown();
     void navigationAndFileList();
-    void readingRefreshesTheList();
+    void listedAgainOnlyWhenItCanHaveChanged_data();
+    void listedAgainOnlyWhenItCanHaveChanged();
+    void largeFolderFillsWhileTheWindowAnswers();
+    void largeFolderRelistedKeepsSelectionAndName_data();
+    void largeFolderRelistedKeepsSelectionAndName();
+    void navigatingWhileAScanRuns();
+    void leavingALargeFolder();
     void closeStoresAndLoadRestores();
     void workingSetOutlivesDialog();
 
@@ -110,6 +120,7 @@ class TestFileDialog final : public QObject {
     void click(FileDialog* dialog, const char* button);
     QMenu* popupOn(FileDialog* dialog, int k);
     void writeSample(const QString& name, const QString& tag = QStringLiteral("f"));
+    QStringList makeLargeFolder(const QString& name, int extra = 0);
 
     QTemporaryDir m_xdg;
     std::unique_ptr<DialogFixture> m_f;
@@ -172,6 +183,27 @@ void TestFileDialog::writeSample(const QString& name, const QString& tag) {
     data.memo = QStringLiteral("めも");
     data.version = kao::appTitle();
     QVERIFY(store::writeFaceFile(m_f->files.filePath(name), data));
+}
+
+// A folder too large to be listed on the spot: face files (hard links to one sample, some
+// named in capitals), other files and subfolders. Returns its face files as QDir sorts them.
+QStringList TestFileDialog::makeLargeFolder(const QString& name, int extra) {
+    QDir root(m_f->files.path());
+    root.mkpath(name);
+    QDir dir(root.filePath(name));
+    writeSample(name + "/F00000.PCR");
+    const QByteArray first = QFile::encodeName(dir.filePath("F00000.PCR"));
+    const int count = windows::FolderScan::kQuickEntries * 2 + extra;
+    for (int i = 1; i < count; ++i) {
+        const QString file =
+            QString::fromLatin1(i % 7 ? "f%1.pcr" : "F%1.Pcr").arg(i, 5, 10, QLatin1Char('0'));
+        if (::link(first.constData(), QFile::encodeName(dir.filePath(file)).constData()) != 0)
+            return {};
+    }
+    for (const char* other : {"notes.txt", "x.pcr.bak", ".hidden.pcr"})
+        writeAll(dir.filePath(other), "x");
+    for (const char* sub : {"zeta", "Alpha", "beta"}) dir.mkdir(sub);
+    return dir.entryList({"*.pcr"}, QDir::Files, QDir::Name | QDir::IgnoreCase);
 }
 
 void TestFileDialog::openingCommands_data() {
@@ -689,24 +721,177 @@ void TestFileDialog::navigationAndFileList() {
     QCOMPARE(dialog->directory(), "/");
 }
 
-void TestFileDialog::readingRefreshesTheList() {
+namespace {
+QStringList shown(const QListWidget* list) {
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i) names << list->item(i)->text();
+    return names;
+}
+}  // namespace
+
+void TestFileDialog::listedAgainOnlyWhenItCanHaveChanged_data() {
+    QTest::addColumn<FileCommand>("command");
+    QTest::newRow("open: whole files read") << FileCommand::Open;
+    QTest::newRow("save: headers read") << FileCommand::Save;
+}
+
+void TestFileDialog::listedAgainOnlyWhenItCanHaveChanged() {
+    QFETCH(FileCommand, command);
     writeSample("b.pcr");
-    FileDialog* dialog = open(FileCommand::Open);
+    FileDialog* dialog = open(command);
     auto* files = dialog->findChild<QListWidget*>("filPcr");
-    QCOMPARE(files->count(), 1);
-    // Files come and go behind the dialog's back; reading one lists the folder again and
-    // keeps the clicked file selected.
+    QCOMPARE(shown(files), QStringList({"b.pcr"}));
+    // Files that come behind the dialog's back: reading one does not list the folder again.
     writeSample("a.pcr");
     writeSample("c.pcr");
     clickFile(dialog, "b.pcr");
-    QCOMPARE(files->count(), 3);
-    QCOMPARE(files->currentItem()->text(), "b.pcr");
     QCOMPARE(dialog->windowTitle(), "b.pcr   by 作者");
-    QVERIFY(QFile::remove(m_f->files.filePath("a.pcr")));
-    clickFile(dialog, "c.pcr");
-    QCOMPARE(files->count(), 2);
-    QCOMPARE(files->currentItem()->text(), "c.pcr");
-    QVERIFY(m_f->prompts.calls.isEmpty());
+    QCOMPARE(shown(files), QStringList({"b.pcr"}));
+    setName(dialog, "c.pcr");
+    click(dialog, "cmdPre");
+    QCOMPARE(shown(files), QStringList({"b.pcr"}));
+
+    // A delete and a save change the folder: the list follows, the selection stays.
+    setName(dialog, "a.pcr");
+    m_f->prompts.answers = {Prompts::Ok};
+    click(dialog, "cmdDel");
+    QCOMPARE(shown(files), QStringList({"b.pcr", "c.pcr"}));
+    QVERIFY(files->currentItem());
+    QCOMPARE(files->currentItem()->text(), "b.pcr");
+    writeSample("e.pcr");
+    QVERIFY(dialog->writeKaoFile(m_f->files.filePath("D.pcr")));
+    QCOMPARE(shown(files), QStringList({"b.pcr", "c.pcr", "D.pcr", "e.pcr"}));
+    QVERIFY(files->currentItem());
+    QCOMPARE(files->currentItem()->text(), "b.pcr");
+    QVERIFY(m_f->prompts.calls.size() == 1);
+}
+
+void TestFileDialog::largeFolderFillsWhileTheWindowAnswers() {
+    const QStringList expected = makeLargeFolder("big");
+    QVERIFY(!expected.isEmpty());
+    m_f->store->write(Area::Picoran, keys::kFormFile, keys::kPath, m_f->files.filePath("big"));
+    FileDialog* dialog = open(FileCommand::Open);
+    auto* files = dialog->findChild<QListWidget*>("filPcr");
+    auto* dirs = dialog->findChild<QListWidget*>("dirPcr");
+    // The dialog is up before the folder is listed; a name typed meanwhile stays.
+    QVERIFY(dialog->isListing());
+    QVERIFY(files->count() < expected.size());
+    setName(dialog, "typed.pcr");
+    QTRY_VERIFY(!dialog->isListing());
+    QCOMPARE(shown(files), expected);
+    const QStringList folders = shown(dirs);
+    QCOMPARE(folders.mid(folders.size() - 3).replaceInStrings(" ", ""),
+             QStringList({"Alpha", "beta", "zeta"}));
+    QCOMPARE(dialog->findChild<QLineEdit*>("txtFilename")->text(), "typed.pcr");
+    QCOMPARE(dialog->currentPath(), m_f->files.filePath("big/typed.pcr"));
+
+    clickFile(dialog, expected[2]);
+    QCOMPARE(files->currentRow(), 2);
+    QCOMPARE(dialog->windowTitle(), expected[2] + "   by 作者");
+}
+
+void TestFileDialog::largeFolderRelistedKeepsSelectionAndName_data() {
+    QTest::addColumn<int>("added");
+    QTest::addColumn<bool>("keepsScroll");
+    QTest::newRow("a delete: the list is mended in place") << 0 << true;
+    // More changes than are mended in place: the list fills again from the top.
+    QTest::newRow("many new files: the list fills again") << 400 << false;
+}
+
+void TestFileDialog::largeFolderRelistedKeepsSelectionAndName() {
+    QFETCH(int, added);
+    QFETCH(bool, keepsScroll);
+    QStringList expected = makeLargeFolder("big");
+    QVERIFY(!expected.isEmpty());
+    m_f->store->write(Area::Picoran, keys::kFormFile, keys::kPath, m_f->files.filePath("big"));
+    FileDialog* dialog = open(FileCommand::Open);
+    auto* files = dialog->findChild<QListWidget*>("filPcr");
+    QTRY_VERIFY(!dialog->isListing());
+    const QString selected = expected[3];
+    clickFile(dialog, selected);
+
+    QDir big(m_f->files.filePath("big"));
+    const QByteArray first = QFile::encodeName(big.filePath("F00000.PCR"));
+    for (int i = 0; i < added; ++i)
+        QCOMPARE(
+            ::link(first.constData(),
+                   QFile::encodeName(big.filePath(QStringLiteral("n%1.pcr").arg(i))).constData()),
+            0);
+    const QString doomed = expected[10];
+    setName(dialog, doomed);
+    files->scrollToItem(files->item(300), QAbstractItemView::PositionAtTop);
+    const int scrolled = files->verticalScrollBar()->value();
+    m_f->prompts.answers = {Prompts::Ok};
+    click(dialog, "cmdDel");
+    QVERIFY(!QFile::exists(big.filePath(doomed)));
+    QTRY_VERIFY(!dialog->isListing());
+    QCOMPARE(shown(files), big.entryList({"*.pcr"}, QDir::Files, QDir::Name | QDir::IgnoreCase));
+    QVERIFY(files->currentItem());
+    QCOMPARE(files->currentItem()->text(), selected);
+    QCOMPARE(dialog->findChild<QLineEdit*>("txtFilename")->text(), doomed);
+    QCOMPARE(m_f->prompts.calls.size(), 1);
+    if (keepsScroll) QCOMPARE(files->verticalScrollBar()->value(), scrolled);
+}
+
+void TestFileDialog::navigatingWhileAScanRuns() {
+    const QStringList expected = makeLargeFolder("big");
+    QVERIFY(!expected.isEmpty());
+    QDir root(m_f->files.path());
+    QVERIFY(root.mkpath("small"));
+    writeSample("small/one.pcr");
+    m_f->store->write(Area::Picoran, keys::kFormFile, keys::kPath, root.filePath("big"));
+    FileDialog* dialog = open(FileCommand::Open);
+    auto* files = dialog->findChild<QListWidget*>("filPcr");
+    QVERIFY(dialog->isListing());
+    QVERIFY(dialog->setDirectory(root.filePath("small")));
+    QCOMPARE(shown(files), QStringList({"one.pcr"}));
+    // The big folder's listing, when it is done, is dropped.
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(50);
+    QCOMPARE(dialog->directory(), root.filePath("small"));
+    QCOMPARE(shown(files), QStringList({"one.pcr"}));
+    QVERIFY(!dialog->isListing());
+
+    // Back in the big folder while it is listed, then closed: nothing arrives afterwards.
+    QVERIFY(dialog->setDirectory(root.filePath("big")));
+    QVERIFY(dialog->isListing());
+    m_f->dialogs->closeFile();
+    DialogFixture::flushDeletes();
+    QCOMPARE(m_f->dialogs->fileDialog(), nullptr);
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(50);
+}
+
+void TestFileDialog::leavingALargeFolder() {
+    // Long enough that the list is emptied in steps, its first rows reused.
+    const QStringList expected = makeLargeFolder("big", 200);
+    QVERIFY(!expected.isEmpty());
+    QDir root(m_f->files.path());
+    QVERIFY(root.mkpath("small"));
+    writeSample("small/one.pcr");
+    writeSample("small/two.pcr");
+    m_f->store->write(Area::Picoran, keys::kFormFile, keys::kPath, root.filePath("big"));
+    FileDialog* dialog = open(FileCommand::Open);
+    auto* files = dialog->findChild<QListWidget*>("filPcr");
+    QTRY_VERIFY(!dialog->isListing());
+    clickFile(dialog, expected[0]);
+
+    QVERIFY(dialog->setDirectory(root.filePath("small")));
+    // At once: the new names on top, nothing selected, no old name in sight below them.
+    QCOMPARE(files->item(0)->text(), "one.pcr");
+    QCOMPARE(files->item(1)->text(), "two.pcr");
+    QVERIFY(files->count() == 2 || files->item(2)->text().isEmpty());
+    QCOMPARE(files->currentItem(), nullptr);
+    QTRY_VERIFY(!dialog->isListing());
+    QCOMPARE(shown(files), QStringList({"one.pcr", "two.pcr"}));
+    clickFile(dialog, "two.pcr");
+    QCOMPARE(dialog->currentPath(), root.filePath("small/two.pcr"));
+
+    // And back: the big list again, in order.
+    QVERIFY(dialog->setDirectory(root.filePath("big")));
+    QTRY_VERIFY(!dialog->isListing());
+    QCOMPARE(shown(files), expected);
+    QCOMPARE(files->currentItem(), nullptr);
 }
 
 void TestFileDialog::closeStoresAndLoadRestores() {

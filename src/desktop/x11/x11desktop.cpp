@@ -45,6 +45,15 @@ struct X11Desktop::Connection {
 };
 
 std::unique_ptr<X11Desktop> X11Desktop::open(PasteTiming timing) {
+    auto desktop = openOnFirstUse(timing);
+    return desktop->x() ? std::move(desktop) : nullptr;
+}
+
+std::unique_ptr<X11Desktop> X11Desktop::openOnFirstUse(PasteTiming timing) {
+    return std::unique_ptr<X11Desktop>(new X11Desktop(timing));
+}
+
+std::unique_ptr<X11Desktop::Connection> X11Desktop::openConnection(PasteTiming timing) {
     const QByteArray name = qtDisplayName();
     auto x = std::make_unique<Connection>();
     x->display = openX11Display(name.isEmpty() ? nullptr : name.constData());
@@ -56,10 +65,19 @@ std::unique_ptr<X11Desktop> X11Desktop::open(PasteTiming timing) {
     }
     x->netWmState = XInternAtom(display, "_NET_WM_STATE", False);
     x->netWmStateAbove = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
-    return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(x)));
+    return x;
 }
 
-X11Desktop::X11Desktop(std::unique_ptr<Connection> connection) : m_x(std::move(connection)) {}
+X11Desktop::X11Desktop(PasteTiming timing) : m_timing(timing) {}
+
+X11Desktop::Connection* X11Desktop::x() const {
+    // Opening it costs start-up time, and many runs never beep, paste or stay on top.
+    if (!m_x && !m_triedToConnect) {
+        m_triedToConnect = true;
+        m_x = openConnection(m_timing);
+    }
+    return m_x.get();
+}
 
 X11Desktop::~X11Desktop() = default;
 
@@ -68,18 +86,22 @@ void X11Desktop::copyText(const QString& text) {
 }
 
 void X11Desktop::beep() {
-    XBell(m_x->display.get(), 0);
-    XFlush(m_x->display.get());
+    Connection* x = this->x();
+    if (!x) return;
+    XBell(x->display.get(), 0);
+    XFlush(x->display.get());
 }
 
 void X11Desktop::pasteAtCursor() {
-    if (!m_x->paster) return;
-    m_lastPaste = m_x->paster->paste(ownWindows());
+    Connection* x = this->x();
+    if (!x || !x->paster) return;
+    m_lastPaste = x->paster->paste(ownWindows());
 }
 
 TitledPaste X11Desktop::pasteIntoTitled(const QString& prefix) {
-    if (!m_x->paster) return TitledPaste::Unsupported;
-    m_lastPaste = m_x->paster->pasteIntoTitled(prefix, ownWindows());
+    Connection* x = this->x();
+    if (!x || !x->paster) return TitledPaste::Unsupported;
+    m_lastPaste = x->paster->pasteIntoTitled(prefix, ownWindows());
     switch (*m_lastPaste) {
         case PasteOutcome::Pasted:
             return TitledPaste::Pasted;
@@ -91,22 +113,25 @@ TitledPaste X11Desktop::pasteIntoTitled(const QString& prefix) {
 }
 
 bool X11Desktop::pastesAtPointer() const {
-    return m_x->paster.has_value();
+    const Connection* x = this->x();
+    return x && x->paster.has_value();
 }
 
 void X11Desktop::setTopmost(QWindow* window, bool on) {
     // A window never shown has no X window yet, and asking for its id would create one; a
     // hidden window is not managed, so the window manager would drop the request anyway.
     if (!window || !window->handle() || !window->isVisible()) return;
-    Display* display = m_x->display.get();
+    Connection* x = this->x();
+    if (!x) return;
+    Display* display = x->display.get();
     const Window id = window->winId();
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = id;
-    event.xclient.message_type = m_x->netWmState;
+    event.xclient.message_type = x->netWmState;
     event.xclient.format = 32;
     event.xclient.data.l[0] = on ? kStateAdd : kStateRemove;
-    event.xclient.data.l[1] = static_cast<long>(m_x->netWmStateAbove);
+    event.xclient.data.l[1] = static_cast<long>(x->netWmStateAbove);
     event.xclient.data.l[3] = kSourceApplication;
     XSendEvent(display, DefaultRootWindow(display), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &event);

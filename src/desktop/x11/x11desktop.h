@@ -14,6 +14,11 @@ class X11Desktop final : public Desktop {
   public:
     /** Connects to the display Qt uses; nullptr when that fails. */
     static std::unique_ptr<X11Desktop> open(PasteTiming timing = {});
+    /**
+     * Connects at the first request that needs the display (the bell, a paste, the topmost
+     * layer); where that fails, those requests quietly do nothing.
+     */
+    static std::unique_ptr<X11Desktop> openOnFirstUse(PasteTiming timing = {});
     ~X11Desktop() override;
 
     void copyText(const QString& text) override;
@@ -25,13 +30,21 @@ class X11Desktop final : public Desktop {
 
     /** How the last paste ended; nothing before the first one. */
     std::optional<PasteOutcome> lastPaste() const { return m_lastPaste; }
+    /** Whether the connection of our own to the display is open. */
+    bool isConnected() const { return m_x != nullptr; }
 
   private:
     // Xlib's macros clash with Qt's names, so its types stay out of this header.
     struct Connection;
-    explicit X11Desktop(std::unique_ptr<Connection> connection);
+    explicit X11Desktop(PasteTiming timing);
+    static std::unique_ptr<Connection> openConnection(PasteTiming timing);
+    /** The connection, opened on first use; nullptr when it cannot be opened. */
+    Connection* x() const;
 
-    std::unique_ptr<Connection> m_x;
+    PasteTiming m_timing;
+    // Opened by the first request that needs it, a question like pastesAtPointer() included.
+    mutable std::unique_ptr<Connection> m_x;
+    mutable bool m_triedToConnect = false;
     std::optional<PasteOutcome> m_lastPaste;
 };
 

@@ -1,7 +1,8 @@
 // Measures the time from the paste call to the text arriving in a Qt text field on X11.
 // Usage: bench_paste_latency PASTE_TARGET [RUNS]; run it through run-paste-latency.sh, which
-// provides an X server. Two series: starting with the focus on our own window, as after a
-// press on a face button (activation included), and into a target that already has it.
+// provides an X server. Three series: starting with the focus on our own window, as after a
+// press on a face button (activation included), into a target that already has it, and from
+// our own window into the target found by its title, as a click on the palette does.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
     }
     probe.movePointer(probe.centre(targetWindow));
 
-    auto measure = [&](bool fromOwnWindow) {
+    auto measure = [&](bool fromOwnWindow, bool byTitle) {
         Series series;
         for (int i = 0; i < runs; ++i) {
             if (fromOwnWindow) {
@@ -117,7 +118,11 @@ int main(int argc, char** argv) {
             desktop->copyText(face);
             arrived.clear();
             const qint64 startNs = clock.nsecsElapsed();
-            desktop->pasteAtCursor();
+            if (byTitle) {
+                (void)desktop->pasteIntoTitled(QStringLiteral("paste target"));
+            } else {
+                desktop->pasteAtCursor();
+            }
             const qint64 calledNs = clock.nsecsElapsed();
             if (!waitFor([&] { return arrived == face; }, kWaitMs)) {
                 ++series.lost;
@@ -129,11 +134,13 @@ int main(int argc, char** argv) {
         return series;
     };
 
-    const Series fromOwn = measure(true);
-    const Series focused = measure(false);
+    const Series fromOwn = measure(true, false);
+    const Series focused = measure(false, false);
+    const Series byTitle = measure(true, true);
     print("from our own window (activation included)", fromOwn);
     print("into the already focused target", focused);
+    print("from our own window into the target found by its title", byTitle);
     target.kill();
     target.waitForFinished();
-    return fromOwn.lost + focused.lost == 0 ? 0 : 1;
+    return fromOwn.lost + focused.lost + byTitle.lost == 0 ? 0 : 1;
 }

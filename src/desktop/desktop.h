@@ -8,10 +8,21 @@ class QWindow;
 
 namespace desktop {
 
+/** How a paste into a window found by its title ended. */
+enum class TitledPaste {
+    Pasted,
+    /** No window but ours has a title beginning so. */
+    NotFound,
+    /** The window was found but the keys could not be sent (no focus, a modifier held). */
+    NotDelivered,
+    /** This desktop does not let the program find other programs' windows. */
+    Unsupported,
+};
+
 /**
  * What the program needs from the desktop: the clipboard, the bell, pasting into the window
- * under the pointer and the topmost layer. Every operation reports nothing and never fails
- * loudly; where the platform cannot do something it quietly does nothing.
+ * under the pointer or one named by its title, and the topmost layer. Every operation reports
+ * nothing and never fails loudly; where the platform cannot do something it quietly does nothing.
  */
 class Desktop {
   public:
@@ -22,6 +33,15 @@ class Desktop {
     virtual void beep() = 0;
     /** Pastes the clipboard into the window under the pointer; bounded, reports nothing. */
     virtual void pasteAtCursor() = 0;
+    /**
+     * Pastes the clipboard into the top-most window whose title begins with prefix, compared
+     * as typed, never one of ours; the focus stays in that window. Bounded like the paste at
+     * the pointer. The default: this desktop cannot find windows by title.
+     */
+    virtual TitledPaste pasteIntoTitled(const QString& prefix) {
+        (void)prefix;
+        return TitledPaste::Unsupported;
+    }
     /** Puts the window into the topmost layer or takes it out; cheap and idempotent. */
     virtual void setTopmost(QWindow* window, bool on) = 0;
     /**

@@ -42,6 +42,9 @@ struct PasteTarget {
     WindowId deepest = 0;
     /** False when no window manager manages it: the focus is then set directly. */
     bool managed = false;
+    /** Chosen by the pointer, so PointerRoot focus already sends the keys there; a window
+        chosen by its title has to hold the focus itself. */
+    bool underPointer = true;
 
     bool operator==(const PasteTarget&) const = default;
 };

@@ -64,7 +64,7 @@ void FaceButton::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) QPushButton::mouseReleaseEvent(event);
     event->accept();
     m_dragStart.release();
-    emit mouseUp(m_index, buttonCode(event->button()));
+    emit mouseUp(m_index, buttonCode(event->button()), event->globalPosition().toPoint());
 }
 
 void FaceButton::mouseMoveEvent(QMouseEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QPushButton>
 
 #include "facedrag.h"
@@ -8,8 +9,9 @@ namespace windows {
 
 /**
  * A face button (cmdKao(k)) on the main window or the palette. It reports every mouse
- * button's press and release with its index and the button code of kao::KaoSlots, and
- * swallows them, so no press on a face button reaches the window behind it.
+ * button's press and release with its index and the button code of kao::KaoSlots (a release
+ * also with where on the screen it happened), and swallows them, so no press on a face button
+ * reaches the window behind it.
  */
 class FaceButton final : public QPushButton {
     Q_OBJECT
@@ -22,7 +24,7 @@ class FaceButton final : public QPushButton {
 
   signals:
     void mouseDown(int index, int button);
-    void mouseUp(int index, int button);
+    void mouseUp(int index, int button, QPoint globalPos);
     /**
      * The left button was held and moved past the drag distance since its press. A drag run
      * from here takes the release, so whoever runs it also lifts the button (setDown).

@@ -2,6 +2,7 @@
 target_sources(windows PRIVATE
   mainwindow.h mainwindow.cpp
   remotepalette.h remotepalette.cpp
+  pastechoice.h pastechoice.cpp
   viewmodes.h viewmodes.cpp
   partcombo.h partcombo.cpp
   facebutton.h facebutton.cpp

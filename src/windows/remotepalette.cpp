@@ -20,6 +20,7 @@
 #include "kao/kaoslots.h"
 #include "mainwindow.h"
 #include "pastearming.h"
+#include "pastechoice.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
 #include "twips.h"
@@ -72,7 +73,8 @@ RemotePalette::RemotePalette(MainWindow& main, kao::FaceEditor& editor, kao::Kao
         m_captions[k] = m_slots.caption(k);
         b->setText(m_captions[k]);
         connect(b, &FaceButton::mouseDown, this, &RemotePalette::faceDown);
-        connect(b, &FaceButton::mouseUp, this, &RemotePalette::faceUp);
+        connect(b, &FaceButton::mouseUp, this,
+                [this](int index, int, QPoint at) { faceUp(index, at); });
         connect(b, &FaceButton::dragRequested, this, &RemotePalette::faceDragged);
         m_kao[k] = b;
     }
@@ -323,8 +325,8 @@ void RemotePalette::faceDown(int k, int button) {
         m_kao[k]->setCursor(dragCursor());
     }
     m_slots.press(k, button);
-    const bool copied = button == kao::KaoSlots::kLeft && m_editor.isCopied();
-    m_faceDrag->pressed(copied ? m_editor.gousei() : QString());
+    m_pressCopied = button == kao::KaoSlots::kLeft && m_editor.isCopied();
+    m_faceDrag->pressed(m_pressCopied ? m_editor.gousei() : QString());
     // The slot popup opened by a right press takes that press's release; the release still
     // pastes, as every release on a face button does.
     if (button == kao::KaoSlots::kRight && QApplication::activePopupWidget()) {
@@ -338,19 +340,30 @@ bool RemotePalette::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         qApp->removeEventFilter(this);
         const int k = std::exchange(m_popupButton, -1);
-        faceUp(k);
+        faceUp(k, static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void RemotePalette::faceUp(int k) {
-    m_faceDrag->released();
+void RemotePalette::faceUp(int k, QPoint globalPos) {
+    // A drag takes its press's release, so a release that comes here is a click or a press
+    // that never became a drag.
+    const bool copied = std::exchange(m_pressCopied, false);
+    switch (releasePaste(copied, frameGeometry().contains(globalPos), m_main.editer())) {
+        case ReleasePaste::AtPointer:
+            m_faceDrag->released();
+            break;
+        case ReleasePaste::IntoTitled:
+            pasteIntoEditor();
+            break;
+    }
     restoreAfterPress(k);
 }
 
 void RemotePalette::faceDragged(int k) {
     // The drag takes the press's release, which may never come back to the button.
     if (!m_faceDrag->start(m_kao[k])) return;
+    m_pressCopied = false;  // the drag delivered the face; no click follows
     m_kao[k]->setDown(false);
     restoreAfterPress(k);
 }
@@ -358,6 +371,31 @@ void RemotePalette::faceDragged(int k) {
 void RemotePalette::restoreAfterPress(int k) {
     m_kao[k]->unsetCursor();
     m_main.setDragHandleVisible(true);
+}
+
+void RemotePalette::pasteIntoEditor() {
+    // The title shows the face after every copy; what went wrong stays there until the next.
+    const QString editer = m_main.editer();
+    switch (m_desktop.pasteIntoTitled(editer)) {
+        case desktop::TitledPaste::Pasted:
+            break;
+        case desktop::TitledPaste::NotFound:
+            m_desktop.beep();
+            setWindowTitle(QStringLiteral("「%1」で始まるウィンドウが見つかりません").arg(editer));
+            break;
+        case desktop::TitledPaste::NotDelivered:
+            m_desktop.beep();
+            setWindowTitle(
+                QStringLiteral("「%1」のウィンドウに貼り付けられませんでした").arg(editer));
+            break;
+        case desktop::TitledPaste::Unsupported:
+            // Said once: the face is still copied, and the user may paste it by hand.
+            if (!std::exchange(m_toldNoTitleSearch, true)) {
+                setWindowTitle(
+                    QStringLiteral("このデスクトップでは貼付け先のウィンドウを探せません"));
+            }
+            break;
+    }
 }
 
 void RemotePalette::storeOptions() {

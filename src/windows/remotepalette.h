@@ -100,7 +100,8 @@ class RemotePalette final : public QMainWindow {
     void initTick();
     void topClicked();
     void faceDown(int k, int button);
-    void faceUp(int k);
+    void faceUp(int k, QPoint globalPos);
+    void pasteIntoEditor();
     void faceDragged(int k);
     void restoreAfterPress(int k);
     // Button width in twips as laid out: BtnWidth, or less when the grid would not fit the screen.
@@ -125,7 +126,9 @@ class RemotePalette final : public QMainWindow {
     bool m_defaultPlace = false;  // no stored place: placed again once measured
     QTimer* m_tmrInit = nullptr;
     QTimer* m_tmrTop = nullptr;
-    int m_popupButton = -1;  // the face button whose right press opened the slot popup
+    int m_popupButton = -1;      // the face button whose right press opened the slot popup
+    bool m_pressCopied = false;  // the last face-button press copied a face
+    bool m_toldNoTitleSearch = false;
     FaceDrag* m_faceDrag = nullptr;
     PasteArming* m_arming = nullptr;
     QAction* m_mnuRcon = nullptr;

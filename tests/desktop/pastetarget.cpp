@@ -1,7 +1,7 @@
 // A paste target for the X11 tests and the benchmark: one text field filling a window.
 // Prints "ready <window id>" once shown, then "got:<text>" for every text that arrives, and
 // clears the field so that each line is one paste. With --no-focus the window refuses the
-// keyboard focus (input hint false).
+// keyboard focus (input hint false); --title TEXT names the window, --at X,Y places it.
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
@@ -11,15 +11,21 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const bool noFocus = app.arguments().contains(QStringLiteral("--no-focus"));
+    const QStringList arguments = app.arguments();
+    const bool noFocus = arguments.contains(QStringLiteral("--no-focus"));
+    auto option = [&arguments](const char* name, const QString& fallback) {
+        const qsizetype at = arguments.indexOf(QLatin1String(name));
+        return at > 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : fallback;
+    };
+    const QStringList place = option("--at", QStringLiteral("100,100")).split(QLatin1Char(','));
     QWidget window;
-    window.setWindowTitle(QStringLiteral("paste target"));
+    window.setWindowTitle(option("--title", QStringLiteral("paste target")));
     if (noFocus) window.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     auto* field = new QLineEdit(&window);
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(field);
     window.resize(400, 120);
-    window.move(100, 100);
+    window.move(place.value(0).toInt(), place.value(1).toInt());
     QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString& text) {
         if (text.isEmpty()) return;
         std::printf("got:%s\n", text.toUtf8().constData());

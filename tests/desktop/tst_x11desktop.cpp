@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,6 +58,8 @@ class TestX11Desktop final : public QObject {
     void nothingPastedElsewhere_data();
     void nothingPastedElsewhere();
     void heldModifierStopsThePaste();
+    void pasteIntoTitledFollowsTheStack();
+    void pasteIntoTitledReadsLatin1Titles();
     void topmostOnAndOff();
 
   private:
@@ -236,6 +239,54 @@ void TestX11Desktop::heldModifierStopsThePaste() {
     m_probe.typeKey("z");
     QTRY_VERIFY_WITH_TIMEOUT(!target.received().isEmpty(), kArriveMs);
     QCOMPARE(target.received(), QStringList{QStringLiteral("z")});
+}
+
+void TestX11Desktop::pasteIntoTitledFollowsTheStack() {
+    PasteTarget first({"--title", "memo - first", "--at", "100,100"});
+    PasteTarget second({"--title", "memo - second", "--at", "600,100"});
+    const WindowId firstWindow = first.window();
+    const WindowId secondWindow = second.window();
+    QTRY_VERIFY_WITH_TIMEOUT(firstWindow != 0 && m_probe.managedClient(firstWindow), kStartMs);
+    QTRY_VERIFY_WITH_TIMEOUT(secondWindow != 0 && m_probe.managedClient(secondWindow), kStartMs);
+    // Ours matches too, and is the top-most every time: the click was on it.
+    m_own.setWindowTitle(QStringLiteral("memo - own"));
+    const auto restoreTitle = qScopeGuard([this] { m_own.setWindowTitle("own window"); });
+    struct Step {
+        const char* prefix;
+        const char* face;
+        WindowId into;
+    };
+    // An exact title raises its window; the bare prefix then finds that one, the upper.
+    const Step steps[] = {{"memo - first", "A", firstWindow},
+                          {"memo", "B", firstWindow},
+                          {"memo - second", "C", secondWindow},
+                          {"memo", "D", secondWindow}};
+    QStringList toFirst, toSecond;
+    for (const Step& step : steps) {
+        activateOwn();
+        if (QTest::currentTestFailed()) return;
+        m_desktop->copyText(QString::fromLatin1(step.face));
+        QCOMPARE(m_desktop->pasteIntoTitled(QString::fromLatin1(step.prefix)),
+                 desktop::TitledPaste::Pasted);
+        (step.into == firstWindow ? toFirst : toSecond) << QString::fromLatin1(step.face);
+        QTRY_COMPARE_WITH_TIMEOUT(first.received(), toFirst, kArriveMs);
+        QTRY_COMPARE_WITH_TIMEOUT(second.received(), toSecond, kArriveMs);
+        QCOMPARE(m_probe.managedClient(m_probe.focus()), step.into);
+    }
+    activateOwn();
+    QCOMPARE(m_desktop->pasteIntoTitled(QStringLiteral("memo - own")),
+             desktop::TitledPaste::NotFound);
+    typeSentinelIntoOwn();
+}
+
+void TestX11Desktop::pasteIntoTitledReadsLatin1Titles() {
+    const WindowId bare = m_probe.createLatin1Window("caf\xe9 - menu", {900, 300});
+    const auto destroy = qScopeGuard([this, bare] { m_probe.destroyWindow(bare); });
+    QTRY_VERIFY_WITH_TIMEOUT(m_probe.managedClient(bare) == bare, kStartMs);
+    activateOwn();
+    m_desktop->copyText(QStringLiteral("PASTED"));
+    QCOMPARE(m_desktop->pasteIntoTitled(QStringLiteral("café")), desktop::TitledPaste::Pasted);
+    QCOMPARE(m_probe.focus(), bare);
 }
 
 void TestX11Desktop::topmostOnAndOff() {

@@ -90,6 +90,23 @@ WindowId X11Probe::activeWindow() const {
     return raw && count == 1 ? *reinterpret_cast<const Window*>(raw) : 0;
 }
 
+WindowId X11Probe::createLatin1Window(const QByteArray& title, QPoint at) {
+    Display* display = m_x->display.get();
+    const Window window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), at.x(), at.y(), 200, 80, 0, 0,
+                            WhitePixel(display, DefaultScreen(display)));
+    XChangeProperty(display, window, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.constData()), int(title.size()));
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
+void X11Probe::destroyWindow(WindowId window) {
+    XDestroyWindow(m_x->display.get(), window);
+    XSync(m_x->display.get(), False);
+}
+
 void X11Probe::movePointer(QPoint at) {
     XTestFakeMotionEvent(m_x->display.get(), -1, at.x(), at.y(), CurrentTime);
     XSync(m_x->display.get(), False);

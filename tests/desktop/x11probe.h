@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPoint>
 #include <QStringList>
 #include <memory>
@@ -25,6 +26,10 @@ class X11Probe final {
     desktop::WindowId focus() const;
     /** The window manager's idea of the active window. */
     desktop::WindowId activeWindow() const;
+    /** A bare top-level window whose only title is WM_NAME of type STRING (Latin-1), as older
+        programs set it; shown. */
+    desktop::WindowId createLatin1Window(const QByteArray& title, QPoint at);
+    void destroyWindow(desktop::WindowId window);
     void movePointer(QPoint at);
     /** Presses or releases a mouse button (1 left, 3 right) through XTest. */
     void pressButton(bool down, unsigned button = 1);

@@ -9,16 +9,19 @@ picoran_add_test(tst_facedrag GUI SOURCES tst_facedrag.cpp windowfixture.h quiet
 picoran_add_test(tst_viewmodes GUI SOURCES tst_viewmodes.cpp windowfixture.h quietgrabs.h
   LIBS windows LABELS windows)
 
-# A face dragged from the palette into another program, on the X server of the desktop tests.
+# The whole program against other programs' windows, on the X server of the desktop tests:
+# a face dragged from the palette, and a click pasting into the window named by its title.
 if(TARGET X11::Xtst AND TARGET paste_target)
   set(desktop_tests ${PROJECT_SOURCE_DIR}/tests/desktop)
-  picoran_add_x11_test(tst_palettedrag_x11 SOURCES tst_palettedrag_x11.cpp windowfixture.h
-                       ${desktop_tests}/x11probe.h ${desktop_tests}/x11probe.cpp
-                       ${desktop_tests}/pastetargetprocess.h ${desktop_tests}/xtermtarget.h
-                       LIBS app X11::Xtst LABELS windows)
-  target_include_directories(tst_palettedrag_x11 PRIVATE ${desktop_tests})
-  target_compile_definitions(tst_palettedrag_x11 PRIVATE PASTE_TARGET="$<TARGET_FILE:paste_target>")
-  add_dependencies(tst_palettedrag_x11 paste_target)
+  foreach(name tst_palettedrag_x11 tst_autopaste_x11)
+    picoran_add_x11_test(${name} SOURCES ${name}.cpp windowfixture.h pointerscript.h
+                         ${desktop_tests}/x11probe.h ${desktop_tests}/x11probe.cpp
+                         ${desktop_tests}/pastetargetprocess.h ${desktop_tests}/xtermtarget.h
+                         LIBS app X11::Xtst LABELS windows)
+    target_include_directories(${name} PRIVATE ${desktop_tests})
+    target_compile_definitions(${name} PRIVATE PASTE_TARGET="$<TARGET_FILE:paste_target>")
+    add_dependencies(${name} paste_target)
+  endforeach()
 endif()
 
 # A refused drop pasted at the next click, on the Wayland tests' compositor.

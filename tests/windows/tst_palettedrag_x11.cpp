@@ -15,6 +15,7 @@
 #include "app/program.h"
 #include "kao/faceeditor.h"
 #include "pastetargetprocess.h"
+#include "pointerscript.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
 #include "windowfixture.h"
@@ -29,42 +30,6 @@ constexpr int kWaitMs = 10000;
 // Long enough for a paste that was wrongly sent to arrive: the paste's own bounded waits.
 constexpr int kNothingArrivesMs = 1200;
 const QPoint kEmptyCorner{1275, 1019};  // nothing is ever shown there
-
-/**
- * Plays pointer steps from timers. A drag runs in a nested event loop inside the move
- * handling, so a test moving the pointer in line would never get past the first move.
- */
-class PointerScript final {
-  public:
-    explicit PointerScript(X11Probe& hand) : m_hand(hand) {}
-    void at(int delayMs, std::function<void()> step) {
-        m_elapsed += delayMs;
-        QTimer::singleShot(m_elapsed, [step] { step(); });
-    }
-    void move(int delayMs, QPoint to) {
-        at(delayMs, [this, to] { m_hand.movePointer(to); });
-    }
-    void button(int delayMs, bool down) {
-        at(delayMs, [this, down] { m_hand.pressButton(down); });
-    }
-    /** A press at from, held while moving to to in steps, released there. */
-    void drag(QPoint from, QPoint to, std::function<void()> beforeRelease) {
-        move(0, from);
-        button(100, true);
-        for (int step = 1; step <= 12; ++step) move(30, from + (to - from) * step / 12);
-        // A few more motions over the target, so it has answered before the drop.
-        for (int wiggle : {1, -1, 0}) move(60, to + QPoint(wiggle, 0));
-        at(100, std::move(beforeRelease));
-        button(0, false);
-        at(50, [this] { m_done = true; });
-    }
-    bool isDone() const { return m_done; }
-
-  private:
-    X11Probe& m_hand;
-    int m_elapsed = 0;
-    bool m_done = false;
-};
 
 }  // namespace
 

@@ -19,6 +19,8 @@ using store::Area;
 using windows::px;
 namespace keys = store::keys;
 
+Q_DECLARE_METATYPE(desktop::TitledPaste)
+
 namespace {
 
 const kao::Kao kSmile{"", "(", "^", "o", "^", "", ")", ""};
@@ -238,6 +240,90 @@ class TestRemotePalette final : public QObject {
         QCOMPARE(w.desktop.pastes, 1);
         QVERIFY(w.main->isDragHandleVisible());
         QCOMPARE(button->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // A click (press and release over the palette) with a title prefix sends the face into
+    // the user's editor; anything else pastes at the pointer, as a drag always has.
+    void aReleaseSendsTheFace_data() {
+        QTest::addColumn<QString>("editer");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<bool>("overPalette");
+        QTest::addColumn<int>("atPointer");
+        QTest::addColumn<QStringList>("intoTitled");
+        const QString avalon = QStringLiteral("c:\\avalon");
+        QTest::newRow("click with a prefix: into the editor")
+            << avalon << 2 << true << 0 << QStringList{avalon};
+        QTest::newRow("drag with a prefix: at the pointer")
+            << avalon << 2 << false << 1 << QStringList{};
+        QTest::newRow("click without a prefix: at the pointer")
+            << QString() << 2 << true << 1 << QStringList{};
+        QTest::newRow("click on an empty slot: nothing new for the editor")
+            << avalon << 3 << true << 1 << QStringList{};
+    }
+    void aReleaseSendsTheFace() {
+        QFETCH(QString, editer);
+        QFETCH(int, slot);
+        QFETCH(bool, overPalette);
+        QFETCH(int, atPointer);
+        QFETCH(QStringList, intoTitled);
+        fixture::Windows w;
+        w.main->setEditer(editer);
+        w.palette->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.palette.get()));
+        w.setSlot(2, kSmile);
+        QWidget* button = w.paletteChild(QStringLiteral("cmdKao(%1)").arg(slot));
+        QTest::mousePress(button, Qt::LeftButton);
+        const QPoint at = overPalette ? button->rect().center() : QPoint(5000, 5000);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, at);
+        QCOMPARE(w.desktop.pastes, atPointer);
+        QCOMPARE(w.desktop.titledPastes, intoTitled);
+        if (!intoTitled.isEmpty()) QCOMPARE(w.desktop.copiesBeforeTitledPaste, 1);
+        QVERIFY(w.main->isDragHandleVisible());
+        QCOMPARE(button->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // What a click into the editor ends with, in the palette's title and the bell, on a first
+    // and a second click; the copy in between shows the face again.
+    void aClickIntoTheEditorTellsWhatHappened_data() {
+        QTest::addColumn<desktop::TitledPaste>("answer");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("beeps");
+        QTest::addColumn<QString>("secondTitle");
+        const QString face = QStringLiteral(" (^o^) ");
+        const QString unsupported =
+            QStringLiteral("このデスクトップでは貼付け先のウィンドウを探せません");
+        QTest::newRow("pasted: the face") << desktop::TitledPaste::Pasted << face << 0 << face;
+        const QString notFound = QStringLiteral("「c:\\avalon」で始まるウィンドウが見つかりません");
+        const QString notDelivered =
+            QStringLiteral("「c:\\avalon」のウィンドウに貼り付けられませんでした");
+        QTest::newRow("no such window: every time")
+            << desktop::TitledPaste::NotFound << notFound << 1 << notFound;
+        QTest::newRow("found, keys not delivered: every time")
+            << desktop::TitledPaste::NotDelivered << notDelivered << 1 << notDelivered;
+        QTest::newRow("desktop without title search: said once")
+            << desktop::TitledPaste::Unsupported << unsupported << 0 << face;
+    }
+    void aClickIntoTheEditorTellsWhatHappened() {
+        QFETCH(desktop::TitledPaste, answer);
+        QFETCH(QString, title);
+        QFETCH(int, beeps);
+        QFETCH(QString, secondTitle);
+        fixture::Windows w;
+        w.main->setEditer(QStringLiteral("c:\\avalon"));
+        w.desktop.titledAnswer = answer;
+        w.palette->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.palette.get()));
+        w.setSlot(2, kSmile);
+        QWidget* button = w.paletteChild("cmdKao(2)");
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(w.palette->windowTitle(), title);
+        QCOMPARE(w.desktop.beeps, beeps);
+        QTest::mousePress(button, Qt::LeftButton);
+        QCOMPARE(w.palette->windowTitle(), QStringLiteral(" (^o^) "));
+        QTest::mouseRelease(button, Qt::LeftButton);
+        QCOMPARE(w.palette->windowTitle(), secondTitle);
+        QCOMPARE(w.desktop.titledPastes.size(), 2);
+        QCOMPARE(w.desktop.beeps, beeps * 2);
     }
 
     void rightPressOpensTheSlotPopup() {

@@ -26,6 +26,11 @@ class FakeDesktop final : public desktop::Desktop {
     void copyText(const QString& text) override { copies << text; }
     void beep() override { ++beeps; }
     void pasteAtCursor() override { ++pastes; }
+    desktop::TitledPaste pasteIntoTitled(const QString& prefix) override {
+        titledPastes << prefix;
+        copiesBeforeTitledPaste = int(copies.size());
+        return titledAnswer;
+    }
     void setTopmost(QWindow*, bool on) override { topmost << on; }
     bool pastesAtPointer() const override { return reachesOtherWindows; }
 
@@ -33,6 +38,9 @@ class FakeDesktop final : public desktop::Desktop {
     bool reachesOtherWindows = true;  // as on X11; false as on Wayland
     int beeps = 0;
     int pastes = 0;
+    QStringList titledPastes;
+    int copiesBeforeTitledPaste = -1;
+    desktop::TitledPaste titledAnswer = desktop::TitledPaste::Pasted;
     QList<bool> topmost;
 };
 
@@ -74,6 +82,29 @@ class FreshStoreFolder {
 
   private:
     QTemporaryDir m_dir;
+};
+
+/** A runtime folder of its own (the second-instance lock lives there) and a fresh store, for
+    a test that starts the whole program. */
+class ProgramFolders {
+  public:
+    ProgramFolders() { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path())); }
+
+    /** Stores the view to start with and both windows' places, in pixels. */
+    void storeView(bool both, QPoint mainAt, QPoint paletteAt) const {
+        store::SettingsStore stored;
+        using store::Area;
+        namespace keys = store::keys;
+        stored.writeBool(Area::Picoran, keys::kFormMain, keys::kRCon, both);
+        stored.writeTwips(Area::Picoran, keys::kFormMain, keys::kTop, mainAt.y() * 15);
+        stored.writeTwips(Area::Picoran, keys::kFormMain, keys::kLeft, mainAt.x() * 15);
+        stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kTop, paletteAt.y() * 15);
+        stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kLeft, paletteAt.x() * 15);
+    }
+
+  private:
+    QTemporaryDir m_runtime;
+    FreshStoreFolder m_store;
 };
 
 /** Both windows and the view modes over a fresh store, a fake desktop and scripted prompts. */

@@ -23,6 +23,15 @@ QByteArray qtDisplayName() {
     return {};
 }
 
+// This program's windows, which no paste may type into: it would only change the face.
+std::vector<WindowId> ownWindows() {
+    std::vector<WindowId> own;
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        if (window->handle()) own.push_back(window->winId());
+    }
+    return own;
+}
+
 constexpr long kStateRemove = 0;
 constexpr long kStateAdd = 1;
 constexpr long kSourceApplication = 1;
@@ -86,11 +95,21 @@ void X11Desktop::beep() {
 void X11Desktop::pasteAtCursor() {
     Connection* x = this->x();
     if (!x || !x->paster) return;
-    std::vector<WindowId> own;
-    for (QWindow* window : QGuiApplication::allWindows()) {
-        if (window->handle()) own.push_back(window->winId());
+    m_lastPaste = x->paster->paste(ownWindows());
+}
+
+TitledPaste X11Desktop::pasteIntoTitled(const QString& prefix) {
+    Connection* x = this->x();
+    if (!x || !x->paster) return TitledPaste::Unsupported;
+    m_lastPaste = x->paster->pasteIntoTitled(prefix, ownWindows());
+    switch (*m_lastPaste) {
+        case PasteOutcome::Pasted:
+            return TitledPaste::Pasted;
+        case PasteOutcome::NoTarget:
+            return TitledPaste::NotFound;
+        default:
+            return TitledPaste::NotDelivered;
     }
-    m_lastPaste = x->paster->paste(own);
 }
 
 bool X11Desktop::pastesAtPointer() const {

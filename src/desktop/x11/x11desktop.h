@@ -8,7 +8,8 @@
 
 namespace desktop {
 
-/** The desktop on X11: Qt's clipboard, the X bell, XTest paste, _NET_WM_STATE_ABOVE. */
+/** The desktop on X11: Qt's clipboard, the X bell, XTest paste at the pointer or into a
+    window found by its title, _NET_WM_STATE_ABOVE. */
 class X11Desktop final : public Desktop {
   public:
     /** Connects to the display Qt uses; nullptr when that fails. */
@@ -23,6 +24,7 @@ class X11Desktop final : public Desktop {
     void copyText(const QString& text) override;
     void beep() override;
     void pasteAtCursor() override;
+    TitledPaste pasteIntoTitled(const QString& prefix) override;
     void setTopmost(QWindow* window, bool on) override;
     bool pastesAtPointer() const override;
 

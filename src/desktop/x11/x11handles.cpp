@@ -1,5 +1,6 @@
 #include "desktop/x11/x11handles.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
@@ -77,6 +78,38 @@ std::vector<WindowId> ancestry(Display* display, Window window) {
         window = parent;
     }
     return chain;
+}
+
+std::optional<std::string> byteProperty(Display* display, Window window, Atom property, Atom* type,
+                                        long maxBytes) {
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* raw = nullptr;
+    // The length is in 32-bit units, whatever the property's format.
+    const int status = XGetWindowProperty(display, window, property, 0, (maxBytes + 3) / 4, False,
+                                          AnyPropertyType, type, &format, &items, &after, &raw);
+    X11Memory<unsigned char> data(raw);
+    if (status != Success || *type == None || format != 8) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(raw), items);
+}
+
+std::optional<std::vector<WindowId>> windowListProperty(Display* display, Window window,
+                                                        Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* raw = nullptr;
+    // Far more windows than any desktop shows; the bound only guards against nonsense.
+    constexpr long kMaxWindows = 1 << 16;
+    const int status = XGetWindowProperty(display, window, property, 0, kMaxWindows, False,
+                                          XA_WINDOW, &type, &format, &items, &after, &raw);
+    X11Memory<unsigned char> data(raw);
+    if (status != Success || type != XA_WINDOW || format != 32) return std::nullopt;
+    // Format 32 comes as an array of longs, whatever their width.
+    const auto* ids = reinterpret_cast<const unsigned long*>(raw);
+    return std::vector<WindowId>(ids, ids + items);
 }
 
 }  // namespace desktop

@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "desktop/pasteplan.h"
@@ -39,5 +41,14 @@ bool hasProperty(Display* display, Window window, Atom property);
 
 /** The window and its ancestors up to the root, the window first; empty when it vanished. */
 std::vector<WindowId> ancestry(Display* display, Window window);
+
+/** A property's first maxBytes bytes of 8-bit data and its type; nothing when the window does
+    not have it (or vanished) or its items are not bytes. */
+std::optional<std::string> byteProperty(Display* display, Window window, Atom property, Atom* type,
+                                        long maxBytes = 4096);
+
+/** A list of windows (type WINDOW) on the window; nothing when it has no such property. */
+std::optional<std::vector<WindowId>> windowListProperty(Display* display, Window window,
+                                                        Atom property);
 
 }  // namespace desktop

@@ -1,5 +1,6 @@
 #include "desktop/x11/x11paster.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -32,12 +33,29 @@ X11Paster::X11Paster(Display* display, PasteTiming timing)
       m_timing(timing),
       m_root(DefaultRootWindow(display)),
       m_wmState(XInternAtom(display, "WM_STATE", False)),
-      m_netActiveWindow(XInternAtom(display, "_NET_ACTIVE_WINDOW", False)) {}
+      m_netActiveWindow(XInternAtom(display, "_NET_ACTIVE_WINDOW", False)),
+      m_netClientListStacking(XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False)),
+      m_netClientList(XInternAtom(display, "_NET_CLIENT_LIST", False)),
+      m_netWmName(XInternAtom(display, "_NET_WM_NAME", False)),
+      m_utf8String(XInternAtom(display, "UTF8_STRING", False)),
+      m_compoundText(XInternAtom(display, "COMPOUND_TEXT", False)) {}
 
 PasteOutcome X11Paster::paste(const std::vector<WindowId>& ownWindows) {
     const auto target = choosePasteTarget(pointerChain(), ownWindows);
     if (!target) return PasteOutcome::NoTarget;
-    if (!waitForFocus(*target)) return PasteOutcome::NoFocus;
+    return deliver(*target);
+}
+
+PasteOutcome X11Paster::pasteIntoTitled(const QString& prefix,
+                                        const std::vector<WindowId>& ownWindows) {
+    const auto client = topmostTitled(clientTitles(), prefix, ownWindows);
+    if (!client) return PasteOutcome::NoTarget;
+    // Listed by the window manager, so it is managed; the pointer is over our palette.
+    return deliver(PasteTarget{*client, *client, true, false});
+}
+
+PasteOutcome X11Paster::deliver(const PasteTarget& target) const {
+    if (!waitForFocus(target)) return PasteOutcome::NoFocus;
     if (!waitForModifiers()) return PasteOutcome::ModifierHeld;
     return typeChord() ? PasteOutcome::Pasted : PasteOutcome::NoKeys;
 }
@@ -61,12 +79,55 @@ std::vector<WindowNode> X11Paster::pointerChain() const {
     return chain;
 }
 
-bool X11Paster::hasFocus(Window client) const {
+std::vector<ClientTitle> X11Paster::clientTitles() const {
+    // The stacking list runs from the bottom to the top; a window manager without it still
+    // lists its clients in the order they were mapped.
+    auto ids = windowListProperty(m_display, m_root, m_netClientListStacking);
+    if (!ids) ids = windowListProperty(m_display, m_root, m_netClientList);
+    std::vector<ClientTitle> clients;
+    for (WindowId id : ids.value_or(std::vector<WindowId>{})) {
+        ClientTitle client{id, std::nullopt, std::nullopt, TitleEncoding::Latin1};
+        Atom type = None;
+        client.netWmName = byteProperty(m_display, id, m_netWmName, &type);
+        if (client.netWmName && type != m_utf8String) client.netWmName.reset();
+        client.wmName = byteProperty(m_display, id, XA_WM_NAME, &type);
+        if (client.wmName && type == m_utf8String) {
+            client.wmNameEncoding = TitleEncoding::Utf8;
+        } else if (client.wmName && type == m_compoundText) {
+            client.wmName = compoundToUtf8(*client.wmName);
+            client.wmNameEncoding = TitleEncoding::Utf8;
+        } else if (client.wmName && type != XA_STRING) {
+            client.wmName.reset();
+        }
+        clients.push_back(std::move(client));
+    }
+    return clients;
+}
+
+std::optional<std::string> X11Paster::compoundToUtf8(const std::string& bytes) const {
+    XTextProperty property{};
+    property.value = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
+    property.encoding = m_compoundText;
+    property.format = 8;
+    property.nitems = bytes.size();
+    char** list = nullptr;
+    int count = 0;
+    if (Xutf8TextPropertyToTextList(m_display, &property, &list, &count) < Success || !list) {
+        return std::nullopt;
+    }
+    std::optional<std::string> text;
+    if (count > 0 && list[0]) text = std::string(list[0]);
+    XFreeStringList(list);
+    return text;
+}
+
+bool X11Paster::hasFocus(const PasteTarget& target) const {
+    const Window client = target.client;
     Window focus = None;
     int revert = 0;
     XGetInputFocus(m_display, &focus, &revert);
     if (focus == None) return false;
-    if (focus == PointerRoot) return focusIsOn({}, true, client);
+    if (focus == PointerRoot) return focusIsOn({}, target.underPointer, client);
     return focusIsOn(focus == client ? std::vector<WindowId>{focus} : ancestry(m_display, focus),
                      false, client);
 }
@@ -92,13 +153,13 @@ void X11Paster::activate(Window client) const {
 
 bool X11Paster::waitForFocus(const PasteTarget& target) const {
     const Window client = target.client;
-    if (hasFocus(client)) return true;
+    if (hasFocus(target)) return true;
     if (target.managed) activate(client);
     const bool acceptsForce = acceptsForcedFocus(client);
     bool forced = false;
     const auto start = Clock::now();
     for (;;) {
-        switch (focusStep(hasFocus(client), target.managed, forced, acceptsForce, msSince(start),
+        switch (focusStep(hasFocus(target), target.managed, forced, acceptsForce, msSince(start),
                           m_timing)) {
             case FocusStep::Paste:
                 return true;

@@ -1,16 +1,22 @@
 #pragma once
 
-#include <X11/Xlib.h>
-
+#include <QString>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "desktop/pasteplan.h"
+#include "desktop/titlesearch.h"
+
+// Xlib after Qt: its macros (Bool, Status, None) would break Qt's headers.
+#include <X11/Xlib.h>
 
 namespace desktop {
 
 /**
- * Pastes into the window under the pointer: finds it, has it activated, waits (bounded) for
- * the focus and for the modifiers to be released, then types Shift+Insert through XTest.
+ * Pastes into the window under the pointer or into one found by its title: has it activated,
+ * waits (bounded) for the focus and for the modifiers to be released, then types Shift+Insert
+ * through XTest.
  * Requests are flushed, not synced: a round trip after every request has caused long stalls.
  */
 class X11Paster final {
@@ -18,12 +24,19 @@ class X11Paster final {
     /** Uses the connection without owning it; it must have the XTest extension. */
     explicit X11Paster(Display* display, PasteTiming timing = {});
 
-    /** One paste; ownWindows are this program's windows, which are left alone. */
+    /** One paste at the pointer; ownWindows are this program's windows, which are left
+        alone. */
     PasteOutcome paste(const std::vector<WindowId>& ownWindows);
+    /** One paste into the top-most client whose title begins with prefix; NoTarget when there
+        is none but ownWindows. */
+    PasteOutcome pasteIntoTitled(const QString& prefix, const std::vector<WindowId>& ownWindows);
 
   private:
+    PasteOutcome deliver(const PasteTarget& target) const;
     std::vector<WindowNode> pointerChain() const;
-    bool hasFocus(Window client) const;
+    std::vector<ClientTitle> clientTitles() const;
+    std::optional<std::string> compoundToUtf8(const std::string& bytes) const;
+    bool hasFocus(const PasteTarget& target) const;
     bool acceptsForcedFocus(Window client) const;
     void activate(Window client) const;
     bool waitForFocus(const PasteTarget& target) const;
@@ -35,6 +48,11 @@ class X11Paster final {
     Window m_root;
     Atom m_wmState;
     Atom m_netActiveWindow;
+    Atom m_netClientListStacking;
+    Atom m_netClientList;
+    Atom m_netWmName;
+    Atom m_utf8String;
+    Atom m_compoundText;
 };
 
 }  // namespace desktop

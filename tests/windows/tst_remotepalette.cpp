@@ -38,8 +38,12 @@ int expectedHeight(int points) {
     return QFontMetrics(windows::terminalFont(points)).height() * windows::kTwipsPerPixel + 150;
 }
 
-void letThePaletteLayOut() {
-    QTest::qWait(20);
+// The palette lays itself out from a one-shot timer once the event loop idles; a fixed wait
+// can end before a loaded machine gets round to it.
+void letThePaletteLayOut(const QObject& palette) {
+    const auto* init = palette.findChild<QTimer*>(QStringLiteral("tmrInit"));
+    QVERIFY(init);
+    QTRY_VERIFY(!init->isActive());
 }
 
 }  // namespace
@@ -107,7 +111,7 @@ class TestRemotePalette final : public QObject {
         QFETCH(int, columns);
         fixture::Windows w;
         w.setSlot(0, kSmile);
-        letThePaletteLayOut();
+        letThePaletteLayOut(*w.palette);
         w.paletteAction(QStringLiteral("mnuPopClm(%1)").arg(columns))->trigger();
         const int width = expectedWidth({"(^o^)"}, 10), height = expectedHeight(10);
         QCOMPARE(w.palette->btnWidth(), width);
@@ -135,7 +139,7 @@ class TestRemotePalette final : public QObject {
 
     void emptyCaptionsGiveThePaddingAlone() {
         fixture::Windows w;
-        letThePaletteLayOut();
+        letThePaletteLayOut(*w.palette);
         QCOMPARE(w.palette->btnWidth(), 180);
         QCOMPARE(w.palette->btnHeight(), expectedHeight(10));
     }
@@ -144,7 +148,7 @@ class TestRemotePalette final : public QObject {
         fixture::Windows w;
         w.setSlot(0, kSmile);
         w.setSlot(9, kSleep);
-        letThePaletteLayOut();
+        letThePaletteLayOut(*w.palette);
         const int at10 = w.palette->btnWidth();
         QCOMPARE(at10, expectedWidth({"(^o^)", ".｡o○ ZZZ"}, 10));
         w.paletteAction("MnuPopFont(14)")->trigger();
@@ -158,7 +162,7 @@ class TestRemotePalette final : public QObject {
 
     void writingASlotRemeasures() {
         fixture::Windows w;
-        letThePaletteLayOut();
+        letThePaletteLayOut(*w.palette);
         QCOMPARE(w.palette->btnWidth(), 180);
         w.editor.setKao(kSleep);
         QTest::mousePress(w.mainChild("cmdKao(4)"), Qt::RightButton);
@@ -426,7 +430,7 @@ class TestRemotePalette final : public QObject {
         faces[3] = long3;
         faces[4] = kSmile;
         w.kaoSlots.replaceAll(faces);
-        letThePaletteLayOut();
+        letThePaletteLayOut(*w.palette);
         w.palette->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.palette.get()));
         const QRect screen = w.palette->screen()->availableGeometry();
@@ -447,7 +451,7 @@ class TestRemotePalette final : public QObject {
     void theMenuStaysReachableWhenNarrow() {
         fixture::Windows w;
         w.setSlot(0, kSmile);
-        letThePaletteLayOut();
+        letThePaletteLayOut(*w.palette);
         w.paletteAction("mnuPopClm(1)")->trigger();
         w.paletteAction("MnuPopFont(6)")->trigger();
         w.palette->show();
@@ -465,7 +469,7 @@ class TestRemotePalette final : public QObject {
     void theFirstDefaultPlaceFollowsTheMeasuredSize() {
         fixture::Windows w;
         w.setSlot(0, kSleep);
-        letThePaletteLayOut();
+        letThePaletteLayOut(*w.palette);
         QVERIFY(w.palette->width() > 200);
         const QSize free = w.palette->screen()->geometry().size() - windows::outerSize(*w.palette);
         QCOMPARE(w.palette->pos(),

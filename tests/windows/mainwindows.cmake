@@ -28,6 +28,9 @@ endif()
 if(PICORAN_WAYLAND_FOUND)
   picoran_add_wayland_test(tst_armedpaste_wayland SOURCES tst_armedpaste_wayland.cpp
                            windowfixture.h LIBS app LABELS windows)
+  # A click on a palette face pasted into the window found by its title.
+  picoran_add_wayland_test(tst_autopaste_wayland SOURCES tst_autopaste_wayland.cpp
+                           windowfixture.h LIBS app LABELS windows)
 endif()
 
 # The real message boxes and input box behind every prompt.

@@ -1,11 +1,13 @@
 #include "desktop/wayland/waylanddesktop.h"
 
+#include <QGuiApplication>
 #include <QWindow>
 #include <cstdio>
 #include <utility>
 
 #ifdef PICORAN_HAVE_WAYLAND_KEYS
 #include "desktop/wayland/waylandkeyboard.h"
+#include "desktop/wayland/waylandtoplevels.h"
 #endif
 #ifdef PICORAN_HAVE_PORTAL_KEYS
 #include "desktop/wayland/portalkeyboard.h"
@@ -16,6 +18,7 @@ namespace desktop {
 // Built without one of them: never made.
 #ifndef PICORAN_HAVE_WAYLAND_KEYS
 class WaylandKeyboard final {};
+class WaylandToplevels final {};
 #endif
 #ifndef PICORAN_HAVE_PORTAL_KEYS
 class PortalKeyboard final {};
@@ -27,6 +30,8 @@ WaylandDesktop::WaylandDesktop(const QString& portalTokenFile) {
         "（ドロップできない所は Ctrl+V で貼り付け）。\n";
 #ifdef PICORAN_HAVE_WAYLAND_KEYS
     m_keyboard = WaylandKeyboard::open();
+    // Only worth keeping where the keys can follow the activation.
+    if (m_keyboard) m_toplevels = WaylandToplevels::open();
     if (m_keyboard)
         choice =
             "picoran: 貼り付けのキーは仮想キーボードで送ります"
@@ -71,6 +76,35 @@ void WaylandDesktop::sendPasteKeys(std::function<void(bool)> done) {
     }
 #endif
     done(false);
+}
+
+TitledPaste WaylandDesktop::pasteIntoTitled(const QString& prefix) {
+#ifdef PICORAN_HAVE_WAYLAND_KEYS
+    if (!m_toplevels || !m_keyboard) return TitledPaste::Unsupported;
+    // Our windows are known here by the app_id Qt gives them and by their titles.
+    QString ownAppId = QGuiApplication::desktopFileName();
+    if (ownAppId.endsWith(QLatin1String(".desktop"))) ownAppId.chop(8);
+    std::vector<QString> ownTitles;
+    for (const QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->isVisible()) ownTitles.push_back(window->title());
+    // Long enough for a busy compositor, short enough not to freeze the palette.
+    constexpr auto kActivation = std::chrono::milliseconds(1500);
+    switch (m_toplevels->activateTitled(prefix, ownAppId, ownTitles, kActivation)) {
+        case WaylandToplevels::Activation::NotFound:
+            return TitledPaste::NotFound;
+        case WaylandToplevels::Activation::NotActivated:
+            return TitledPaste::NotDelivered;
+        case WaylandToplevels::Activation::Activated:
+            break;
+    }
+    if (m_keyboard->sendPaste()) return TitledPaste::Pasted;
+    m_keyboard.reset();  // the compositor is gone or refused: no keys from now on
+    m_toplevels.reset();
+    return TitledPaste::NotDelivered;
+#else
+    (void)prefix;
+    return TitledPaste::Unsupported;
+#endif
 }
 
 void WaylandDesktop::copyText(const QString& text) {

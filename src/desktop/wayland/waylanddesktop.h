@@ -8,6 +8,7 @@ namespace desktop {
 
 class PortalKeyboard;
 class WaylandKeyboard;
+class WaylandToplevels;
 
 /**
  * The desktop on Qt's native Wayland platform. No client may look at other windows here, so
@@ -31,10 +32,12 @@ class WaylandDesktop final : public Desktop {
     void setTopmost(QWindow* window, bool on) override;
     bool sendsPasteKeys() const override;
     void sendPasteKeys(std::function<void(bool)> done) override;
+    TitledPaste pasteIntoTitled(const QString& prefix) override;
 
   private:
     std::unique_ptr<WaylandKeyboard> m_keyboard;
     std::unique_ptr<PortalKeyboard> m_portal;
+    std::unique_ptr<WaylandToplevels> m_toplevels;
 };
 
 }  // namespace desktop

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QSocketNotifier>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+struct wl_display;
+struct wl_seat;
+struct zwlr_foreign_toplevel_manager_v1;
+
+namespace desktop {
+
+/**
+ * Other programs' windows with their titles, as wlroots compositors tell of them
+ * (zwlr_foreign_toplevel_manager_v1), on a Wayland connection of its own. Kept current by
+ * reading the compositor's events as they come.
+ */
+class WaylandToplevels final {
+  public:
+    struct Toplevel;
+    struct Owner;
+
+    /** The list, or nothing when the compositor offers none or cannot be reached. */
+    static std::unique_ptr<WaylandToplevels> open();
+    ~WaylandToplevels();
+    WaylandToplevels(const WaylandToplevels&) = delete;
+    WaylandToplevels& operator=(const WaylandToplevels&) = delete;
+
+    /** How an activation by title ended. */
+    enum class Activation { Activated, NotFound, NotActivated };
+
+    /**
+     * Activates the window whose title begins with prefix (compared as typed) that was
+     * activated most recently, else the first such one told of, never one whose app_id is
+     * ownAppId or whose title is one of ownTitles; waits at most timeout until the compositor
+     * says it is active.
+     */
+    Activation activateTitled(const QString& prefix, const QString& ownAppId,
+                              const std::vector<QString>& ownTitles,
+                              std::chrono::milliseconds timeout);
+
+  private:
+    WaylandToplevels() = default;
+    /** Reads and handles events for at most timeout; false when the connection broke. */
+    bool dispatchFor(std::chrono::milliseconds timeout);
+    /** Waits at most timeout until the compositor has handled every request sent so far. */
+    bool sync(std::chrono::milliseconds timeout);
+
+    wl_display* m_display = nullptr;
+    wl_seat* m_seat = nullptr;
+    zwlr_foreign_toplevel_manager_v1* m_manager = nullptr;
+    std::vector<std::unique_ptr<Toplevel>> m_toplevels;
+    unsigned long m_activations = 0;
+    std::unique_ptr<Owner> m_owner;
+    std::unique_ptr<QSocketNotifier> m_events;
+};
+
+}  // namespace desktop

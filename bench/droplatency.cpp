@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "desktop/desktop.h"
+#include "latencysupport.h"
 #include "windows/draghandle.h"
 #include "windows/facedrag.h"
 #ifdef PICORAN_BENCH_X11
@@ -24,29 +25,12 @@
 #include "waylandprobe.h"
 #endif
 
+using bench::percentile;
+using bench::waitFor;
+
 namespace {
 
 constexpr int kWaitMs = 5000;
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[index];
-}
-
-template <class Done>
-bool waitFor(Done done, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) return false;
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 /** The hand: moves the pointer and the left button of the display server. */
 class Hand {
@@ -192,27 +176,17 @@ int main(int argc, char** argv) {
     if (wayland) wayland->setStarted([&] { return drag.isDragging(); });
 #endif
 
-    QProcess target;
-    QString arrived;
-    qint64 arrivedNs = 0;
     QElapsedTimer clock;
     clock.start();
-    unsigned long targetWindow = 0;
-    QObject::connect(&target, &QProcess::readyReadStandardOutput, [&] {
-        while (target.canReadLine()) {
-            const QString line = QString::fromUtf8(target.readLine()).chopped(1);
-            if (line.startsWith(QLatin1String("ready "))) targetWindow = line.mid(6).toULong();
-            if (line.startsWith(QLatin1String("got:"))) {
-                arrived = line.mid(4);
-                arrivedNs = clock.nsecsElapsed();
-            }
-        }
-    });
+    bench::TargetOutput target(clock);
     // Refusing the focus, the target can only get the text by the drop.
-    target.start(QString::fromLocal8Bit(argv[1]), {QStringLiteral("--no-focus")});
+    target.process.start(QString::fromLocal8Bit(argv[1]), {QStringLiteral("--no-focus")});
     std::optional<QPoint> to;
     if (!waitFor(
-            [&] { return (to = hand->targetCentre(targetWindow, target.processId())).has_value(); },
+            [&] {
+                return (to = hand->targetCentre(target.window, target.process.processId()))
+                    .has_value();
+            },
             20000)) {
         std::fprintf(stderr, "the paste target did not show up\n");
         return 1;
@@ -227,20 +201,20 @@ int main(int argc, char** argv) {
     int lost = 0;
     for (int i = 0; i < runs; ++i) {
         face = QStringLiteral("(^o^)%1").arg(i);
-        arrived.clear();
+        target.arrived.clear();
         qint64 dropNs = 0;
         bool released = false;
         hand->drag(*from, *to, [&] {
             dropNs = clock.nsecsElapsed();
             released = true;
         });
-        if (!waitFor([&] { return released && arrived == face; }, kWaitMs + 1000)) {
+        if (!waitFor([&] { return released && target.arrived == face; }, kWaitMs + 1000)) {
             ++lost;
             std::fprintf(stderr, "drop %d: nothing arrived\n", i);
             waitFor([&] { return released && !drag.isDragging(); }, kWaitMs);
             continue;
         }
-        arrivalMs.push_back((arrivedNs - dropNs) / 1e6);
+        arrivalMs.push_back((target.arrivedNs - dropNs) / 1e6);
         waitFor([&] { return !drag.isDragging(); }, kWaitMs);
     }
     std::printf("drop on %s: %zu runs, %d lost\n", qPrintable(QGuiApplication::platformName()),
@@ -248,7 +222,5 @@ int main(int argc, char** argv) {
     std::printf("  drop to text arrived: median %.1f ms, p90 %.1f ms, min %.1f ms, max %.1f ms\n",
                 percentile(arrivalMs, 0.5), percentile(arrivalMs, 0.9), percentile(arrivalMs, 0),
                 percentile(arrivalMs, 1));
-    target.kill();
-    target.waitForFinished();
     return lost == 0 ? 0 : 1;
 }

@@ -14,7 +14,11 @@
 #include <vector>
 
 #include "desktop/x11/x11desktop.h"
+#include "latencysupport.h"
 #include "x11probe.h"
+
+using bench::percentile;
+using bench::waitFor;
 
 namespace {
 
@@ -26,13 +30,6 @@ struct Series {
     int lost = 0;
 };
 
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[index];
-}
-
 void print(const char* name, const Series& series) {
     const auto& a = series.arrivalMs;
     std::printf("%s: %zu runs, %d lost\n", name, a.size(), series.lost);
@@ -42,20 +39,6 @@ void print(const char* name, const Series& series) {
         percentile(a, 0.5), percentile(a, 0.9), percentile(a, 0), percentile(a, 1));
     std::printf("  the paste call itself:      median %.1f ms, max %.1f ms\n",
                 percentile(series.callMs, 0.5), percentile(series.callMs, 1));
-}
-
-// Spins the event loop (the clipboard owner must answer the target) until done() holds.
-template <class Done>
-bool waitFor(Done done, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) return false;
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
 }
 
 }  // namespace
@@ -80,29 +63,16 @@ int main(int argc, char** argv) {
     own.move(700, 600);
     own.show();
 
-    QProcess target;
-    QString arrived;
-    qint64 arrivedNs = 0;
     QElapsedTimer clock;
     clock.start();
-    unsigned long targetWindow = 0;
-    QObject::connect(&target, &QProcess::readyReadStandardOutput, [&] {
-        while (target.canReadLine()) {
-            const QString line = QString::fromUtf8(target.readLine()).chopped(1);
-            if (line.startsWith(QLatin1String("ready "))) targetWindow = line.mid(6).toULong();
-            if (line.startsWith(QLatin1String("got:"))) {
-                arrived = line.mid(4);
-                arrivedNs = clock.nsecsElapsed();
-            }
-        }
-    });
-    target.start(QString::fromLocal8Bit(argv[1]), {});
-    if (!waitFor([&] { return targetWindow != 0 && probe.managedClient(targetWindow) != 0; },
+    bench::TargetOutput target(clock);
+    target.process.start(QString::fromLocal8Bit(argv[1]), {});
+    if (!waitFor([&] { return target.window != 0 && probe.managedClient(target.window) != 0; },
                  20000)) {
         std::fprintf(stderr, "the paste target did not show up\n");
         return 1;
     }
-    probe.movePointer(probe.centre(targetWindow));
+    probe.movePointer(probe.centre(target.window));
 
     auto measure = [&](bool fromOwnWindow, bool byTitle) {
         Series series;
@@ -116,7 +86,7 @@ int main(int argc, char** argv) {
             }
             const QString face = QStringLiteral("(^o^)%1").arg(i);
             desktop->copyText(face);
-            arrived.clear();
+            target.arrived.clear();
             const qint64 startNs = clock.nsecsElapsed();
             if (byTitle) {
                 (void)desktop->pasteIntoTitled(QStringLiteral("paste target"));
@@ -124,12 +94,12 @@ int main(int argc, char** argv) {
                 desktop->pasteAtCursor();
             }
             const qint64 calledNs = clock.nsecsElapsed();
-            if (!waitFor([&] { return arrived == face; }, kWaitMs)) {
+            if (!waitFor([&] { return target.arrived == face; }, kWaitMs)) {
                 ++series.lost;
                 continue;
             }
             series.callMs.push_back((calledNs - startNs) / 1e6);
-            series.arrivalMs.push_back((arrivedNs - startNs) / 1e6);
+            series.arrivalMs.push_back((target.arrivedNs - startNs) / 1e6);
         }
         return series;
     };
@@ -140,7 +110,5 @@ int main(int argc, char** argv) {
     print("from our own window (activation included)", fromOwn);
     print("into the already focused target", focused);
     print("from our own window into the target found by its title", byTitle);
-    target.kill();
-    target.waitForFinished();
     return fromOwn.lost + focused.lost + byTitle.lost == 0 ? 0 : 1;
 }

@@ -1,0 +1,68 @@
+#pragma once
+
+// What the paste and drop latency benchmarks share: the paste target's output, the wait and
+// the figures.
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
+
+namespace bench {
+
+inline double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[index];
+}
+
+// Spins the event loop (the clipboard owner must answer the target) until done() holds.
+template <class Done>
+bool waitFor(Done done, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms) return false;
+        QEventLoop loop;
+        QTimer::singleShot(1, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+/** The paste target program, read as its lines come: "ready <id>", then "got:<text>" for
+    every text, with the moment it arrived on the given clock. */
+class TargetOutput final {
+  public:
+    explicit TargetOutput(const QElapsedTimer& clock) : m_clock(clock) {
+        QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] { read(); });
+    }
+    ~TargetOutput() {
+        process.kill();
+        process.waitForFinished();
+    }
+
+    QProcess process;
+    unsigned long window = 0;
+    QString arrived;
+    qint64 arrivedNs = 0;
+
+  private:
+    void read() {
+        while (process.canReadLine()) {
+            const QString line = QString::fromUtf8(process.readLine()).chopped(1);
+            if (line.startsWith(QLatin1String("ready "))) window = line.mid(6).toULong();
+            if (line.startsWith(QLatin1String("got:"))) {
+                arrived = line.mid(4);
+                arrivedNs = m_clock.nsecsElapsed();
+            }
+        }
+    }
+
+    const QElapsedTimer& m_clock;
+};
+
+}  // namespace bench

@@ -252,7 +252,7 @@ void RemotePalette::arrangeButtons() {
     const int cell = cellWidth();
     for (int k = 0; k < kButtons; ++k) {
         m_kao[k]->setGeometry(twipsRect(m_btnLeft[k], m_btnTop[k], cell, m_btnHeight));
-        showCaption(k);
+        showCaption(k, cell);
     }
     // However narrow the grid, the menu keeps its caption instead of collapsing into the
     // menu bar's extension button.
@@ -265,11 +265,10 @@ void RemotePalette::arrangeButtons() {
     keepReachable(*this);
 }
 
-void RemotePalette::showCaption(int k) {
+void RemotePalette::showCaption(int k, int cell) {
     FaceButton* b = m_kao[k];
     const QString& caption = m_captions[k];
     // Only buttons narrowed to fit the screen elide; otherwise the caption shows as it is.
-    const int cell = cellWidth();
     if (cell >= m_btnWidth) {
         b->setText(caption);
         return;
@@ -297,7 +296,7 @@ void RemotePalette::chooseFontSize(int points) {
 
 void RemotePalette::setCaption(int k, const QString& caption) {
     m_captions.at(k) = caption;
-    showCaption(k);
+    showCaption(k, cellWidth());
 }
 
 QString RemotePalette::caption(int k) const {

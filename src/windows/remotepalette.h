@@ -106,7 +106,8 @@ class RemotePalette final : public QMainWindow {
     void restoreAfterPress(int k);
     // Button width in twips as laid out: BtnWidth, or less when the grid would not fit the screen.
     int cellWidth() const;
-    void showCaption(int k);
+    // The caption of button k in a cell of that width (twips), elided only in a narrowed cell.
+    void showCaption(int k, int cell);
 
     MainWindow& m_main;
     kao::FaceEditor& m_editor;

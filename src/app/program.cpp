@@ -81,6 +81,8 @@ bool Program::startUp() {
     m_main->mnuSeiri()->setChecked(
         m_store->readBool(Area::Picoran, keys::kFormMain, keys::kMnuSeiri, true));
     setTitle(QStringLiteral("_^)"));
+    // The boxes show only the face start-up ends with, not each one passing through.
+    m_main->holdMirroring(true);
     store::loadBuhinLists(*m_store, *m_editor);
     setTitle(QStringLiteral("＼(^_^)"));
     store::loadKaoSlots(*m_store, *m_slots);
@@ -93,6 +95,7 @@ bool Program::startUp() {
     }
     m_main->setEditer(m_store->read(Area::Picoran, keys::kFormMain, keys::kEditer, QString()));
     m_editor->restoreUndo();
+    m_main->holdMirroring(false);
     setTitle(QString());
     m_views->settleView();
 

@@ -327,16 +327,23 @@ void MainWindow::buildMenus() {
 void MainWindow::bindModel() {
     for (PartCombo* box : m_boxes) box->mirrorList();
     connect(&m_editor, &kao::FaceEditor::textChanged, this,
-            [this](int column, const QString& text) { m_boxes.at(column)->mirrorText(text); });
-    connect(&m_editor, &kao::FaceEditor::selectionChanged, this,
-            [this](int column, int pos) { m_boxes.at(column)->mirrorSelection(pos); });
-    connect(&m_editor, &kao::FaceEditor::listChanged, this,
-            [this](int column) { m_boxes.at(column)->mirrorList(); });
+            [this](int column, const QString& text) {
+                if (!m_mirrorHeld) m_boxes.at(column)->mirrorText(text);
+            });
+    connect(&m_editor, &kao::FaceEditor::selectionChanged, this, [this](int column, int pos) {
+        if (!m_mirrorHeld)
+            m_boxes.at(column)->mirrorSelection(pos);
+        else if (pos >= 0 && pos < m_editor.list(column).size())
+            m_heldSelection.at(column) = pos;
+    });
+    connect(&m_editor, &kao::FaceEditor::listChanged, this, [this](int column) {
+        if (!m_mirrorHeld) m_boxes.at(column)->mirrorList();
+    });
     connect(&m_editor, &kao::FaceEditor::partsEnabledChanged, this, [this](bool on) {
         for (PartCombo* box : m_boxes) box->setEnabled(on);
     });
     connect(&m_editor, &kao::FaceEditor::gouseiChanged, this, [this](const QString& text) {
-        if (m_gousei->text() != text) m_gousei->setText(text);
+        if (!m_mirrorHeld && m_gousei->text() != text) m_gousei->setText(text);
     });
     connect(&m_editor, &kao::FaceEditor::copiedChanged, this, &MainWindow::showCopied);
     connect(&m_editor, &kao::FaceEditor::undoEnabledChanged, m_mnuUndo, &QAction::setEnabled);
@@ -355,6 +362,17 @@ void MainWindow::bindModel() {
     connect(&m_slots, &kao::KaoSlots::popupRequested, this,
             [this] { m_buttonMenu->popup(QCursor::pos()); });
     for (int k = 0; k < kao::kSlots; ++k) m_kao[k]->setText(m_slots.caption(k));
+}
+
+void MainWindow::holdMirroring(bool hold) {
+    if (hold == m_mirrorHeld) return;
+    m_mirrorHeld = hold;
+    if (hold) {
+        m_heldSelection.fill(-1);
+        return;
+    }
+    for (int c = 0; c < kao::kColumns; ++c) m_boxes.at(c)->mirrorList(m_heldSelection.at(c));
+    if (m_gousei->text() != m_editor.gousei()) m_gousei->setText(m_editor.gousei());
 }
 
 void MainWindow::showCopied(bool copied) {

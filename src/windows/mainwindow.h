@@ -62,6 +62,13 @@ class MainWindow final : public QMainWindow {
      */
     QPoint framePosition() const;
 
+    /**
+     * While held, the part boxes and the face field stop following the editor, and show its
+     * state once when released. Start-up passes every face button's face through the
+     * editor; laying out each passing text would load glyphs that are never drawn.
+     */
+    void holdMirroring(bool hold);
+
     /** Caption of face button k. */
     QString faceCaption(int k) const;
 
@@ -130,6 +137,9 @@ class MainWindow final : public QMainWindow {
     QMenu* m_buttonMenu = nullptr;
     QString m_editer;
     bool m_compact = false;
+    bool m_mirrorHeld = false;
+    // The last entry each box was shown selected while held, -1 for none.
+    std::array<int, kao::kColumns> m_heldSelection{};
     std::optional<QPoint> m_hiddenAt;
     QPoint m_frameOffset;  // client area's top left less the frame's, once known
 };

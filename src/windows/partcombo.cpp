@@ -54,7 +54,7 @@ PartCombo::PartCombo(int column, kao::FaceEditor& editor, QWidget* parent)
     mirrorList();
 }
 
-void PartCombo::mirrorList() {
+void PartCombo::mirrorList(int formerSelection) {
     const QStringList& entries = m_editor.list(m_column).entries();
     const int size = int(entries.size());
     const QSignalBlocker block(this);
@@ -65,6 +65,7 @@ void PartCombo::mirrorList() {
         if (itemText(i) != entries.at(i)) setItemText(i, entries.at(i));
     while (count() > size) removeItem(count() - 1);
     if (count() < size) addItems(entries.mid(count()));
+    if (formerSelection >= 0 && formerSelection < count()) setCurrentIndex(formerSelection);
     const int selection = m_editor.box(m_column).selection;
     if (selection >= 0 && selection < count()) setCurrentIndex(selection);
     if (lineEdit()->text() != m_editor.text(m_column)) lineEdit()->setText(m_editor.text(m_column));

@@ -19,8 +19,9 @@ class PartCombo final : public QComboBox {
     PartCombo(int column, kao::FaceEditor& editor, QWidget* parent);
 
     int column() const { return m_column; }
-    /** Shows the editor's list, selection and text again. */
-    void mirrorList();
+    /** Shows the editor's list, selection and text again. formerSelection, when an entry,
+        is made current first, as if it had been shown on its own before. */
+    void mirrorList(int formerSelection = -1);
     /** Shows the editor's text (the list stays). */
     void mirrorText(const QString& text);
     /** Shows the selected entry. */

@@ -131,6 +131,15 @@ RemotePalette::RemotePalette(MainWindow& main, kao::FaceEditor& editor, kao::Kao
 
 void RemotePalette::initTick() {
     m_tmrInit->stop();
+    // Hidden, as in the default view, the palette waits until it is shown or its place is
+    // stored: measuring sixteen faces loads the glyphs of faces nobody sees yet.
+    if (isVisible()) layOutFirst();
+}
+
+void RemotePalette::layOutFirst() {
+    m_tmrInit->stop();
+    if (!m_firstLayoutDue) return;
+    m_firstLayoutDue = false;
     measureButtons();
     chooseColumns(m_clm);
     if (m_defaultPlace && !isVisible())
@@ -141,7 +150,7 @@ void RemotePalette::initTick() {
 void RemotePalette::setVisible(bool visible) {
     // A top-level window resized after it was created but before the window manager framed
     // it moves by its title bar's height on X11; the first layout must come before the show.
-    if (visible && m_tmrInit->isActive()) initTick();
+    if (visible) layOutFirst();
     QMainWindow::setVisible(visible);
 }
 
@@ -398,6 +407,8 @@ void RemotePalette::pasteIntoEditor() {
 }
 
 void RemotePalette::storeOptions() {
+    // A default place depends on the measured size.
+    layOutFirst();
     storeWindowPlace(*this, m_store, QLatin1String(keys::kFormRCon));
     m_store.writeInt(Area::Picoran, keys::kFormRCon, keys::kClm, m_clm);
     m_store.writeInt(Area::Picoran, keys::kFormRCon, keys::kFont, m_fontPt);

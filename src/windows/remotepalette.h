@@ -98,6 +98,8 @@ class RemotePalette final : public QMainWindow {
   private:
     void buildMenus();
     void initTick();
+    // The first layout, measured from the captions; runs once, whatever asks for it first.
+    void layOutFirst();
     void topClicked();
     void faceDown(int k, int button);
     void faceUp(int k, QPoint globalPos);
@@ -125,6 +127,7 @@ class RemotePalette final : public QMainWindow {
     int m_clm = 4;
     int m_fontPt = 10;
     bool m_defaultPlace = false;  // no stored place: placed again once measured
+    bool m_firstLayoutDue = true;
     QTimer* m_tmrInit = nullptr;
     QTimer* m_tmrTop = nullptr;
     int m_popupButton = -1;      // the face button whose right press opened the slot popup

@@ -174,6 +174,48 @@ class TestMainWindow final : public QObject {
         QCOMPARE(w.mainChild<QLineEdit>("txtGousei")->text(), QStringLiteral(" (^o^) "));
     }
 
+    // Start-up holds the boxes while it loads and passes the slots through the editor; once
+    // released they must show exactly what they would have shown following every change.
+    void heldBoxesEndAsIfTheyHadFollowed_data() {
+        QTest::addColumn<int>("script");
+        QTest::newRow("lists, then faces passing through") << 0;
+        QTest::newRow("an entry chosen, then typed over") << 1;
+        QTest::newRow("an entry chosen, then the undo face") << 2;
+        QTest::newRow("a list emptied") << 3;
+    }
+    void heldBoxesEndAsIfTheyHadFollowed() {
+        QFETCH(int, script);
+        auto run = [script](fixture::Windows& w) {
+            w.editor.setEntries(1, {"(", "ﾍ(", "p("});
+            w.editor.setEntries(6, {")", "ﾍ)", ")q"});
+            w.editor.setEntryRange(3, 0, {"o", "_", "ω"});
+            w.editor.setKao(kSmile);
+            w.editor.setKao(kCry);
+            if (script == 1 || script == 2) w.editor.select(1, 2);
+            if (script == 1) w.editor.setText(1, "q");
+            if (script == 3) w.editor.setEntries(3, {});
+            w.editor.restoreUndo();
+        };
+        fixture::Windows following, held;
+        run(following);
+        held.main->holdMirroring(true);
+        run(held);
+        held.main->holdMirroring(false);
+        for (int c = 0; c < kao::kColumns; ++c) {
+            const QString name = QStringLiteral("cboBuhin(%1)").arg(c);
+            auto* expected = following.mainChild<QComboBox>(name);
+            auto* box = held.mainChild<QComboBox>(name);
+            QStringList expectedItems, items;
+            for (int i = 0; i < expected->count(); ++i) expectedItems << expected->itemText(i);
+            for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+            QCOMPARE(items, expectedItems);
+            QCOMPARE(box->currentIndex(), expected->currentIndex());
+            QCOMPARE(box->lineEdit()->text(), expected->lineEdit()->text());
+        }
+        QCOMPARE(held.mainChild<QLineEdit>("txtGousei")->text(),
+                 following.mainChild<QLineEdit>("txtGousei")->text());
+    }
+
     void choosingAnEntryCarriesTheLinkage() {
         fixture::Windows w;
         const QStringList cheeksLeft{"(", "ﾍ(", "=", "p("}, cheeksRight{")", "ﾍ)", "=", ")q"};

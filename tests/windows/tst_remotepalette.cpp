@@ -38,12 +38,12 @@ int expectedHeight(int points) {
     return QFontMetrics(windows::terminalFont(points)).height() * windows::kTwipsPerPixel + 150;
 }
 
-// The palette lays itself out from a one-shot timer once the event loop idles; a fixed wait
-// can end before a loaded machine gets round to it.
-void letThePaletteLayOut(const QObject& palette) {
+// A hidden palette is laid out when it is first shown; the start-up timer alone leaves it.
+void letThePaletteLayOut(QWidget& palette) {
     const auto* init = palette.findChild<QTimer*>(QStringLiteral("tmrInit"));
     QVERIFY(init);
     QTRY_VERIFY(!init->isActive());
+    palette.show();
 }
 
 }  // namespace
@@ -465,15 +465,34 @@ class TestRemotePalette final : public QObject {
         QCOMPARE(w.paletteChild("cmdKao(0)")->width(), px(w.palette->btnWidth()));
     }
 
-    // Without a stored place, the default comes from the measured window, not the empty one.
+    // Without a stored place, the default comes from the measured window, not the empty one:
+    // when it is first shown, and when it is stored by a run that never showed it.
+    void theFirstDefaultPlaceFollowsTheMeasuredSize_data() {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("shown") << true;
+        QTest::newRow("never shown, stored") << false;
+    }
     void theFirstDefaultPlaceFollowsTheMeasuredSize() {
+        QFETCH(bool, shown);
         fixture::Windows w;
         w.setSlot(0, kSleep);
-        letThePaletteLayOut(*w.palette);
+        const auto* init = w.palette->findChild<QTimer*>(QStringLiteral("tmrInit"));
+        QTRY_VERIFY(!init->isActive());
+        if (shown) {
+            w.palette->show();
+        } else {
+            w.palette->storeOptions();
+        }
         QVERIFY(w.palette->width() > 200);
         const QSize free = w.palette->screen()->geometry().size() - windows::outerSize(*w.palette);
-        QCOMPARE(w.palette->pos(),
-                 QPoint(px(free.width() * 15 / 3.0), px(free.height() * 15 / 3.0)));
+        const QPoint expected(px(free.width() * 15 / 3.0), px(free.height() * 15 / 3.0));
+        QCOMPARE(w.palette->pos(), expected);
+        if (!shown) {
+            QCOMPARE(w.store->read(Area::Picoran, keys::kFormRCon, keys::kLeft, {}),
+                     QString::number(windows::twips(expected.x())));
+            QCOMPARE(w.store->read(Area::Picoran, keys::kFormRCon, keys::kTop, {}),
+                     QString::number(windows::twips(expected.y())));
+        }
     }
 };
 

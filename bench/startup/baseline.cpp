@@ -1,6 +1,8 @@
 // The yardstick for the start-up benchmark: a bare Qt Widgets window with a menu bar,
-// 8 editable combo boxes and 16 buttons, and nothing else. With --japanese its captions are
-// Japanese in the Japanese fonts the program itself needs, so the two load the same fonts.
+// 8 editable combo boxes and 16 buttons, and nothing else. With --japanese its captions and
+// the boxes' entries are Japanese in the Japanese fonts the program itself needs, so the two
+// load the same fonts and set up the same hinting for Japanese in each: the first Japanese
+// glyph of a font has FreeType's hinter read sample glyphs from all over that font.
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
@@ -32,7 +34,10 @@ int main(int argc, char** argv) {
         auto* box = new QComboBox(client);
         box->setEditable(true);
         if (japanese) box->setFont(boxFont);
-        box->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        if (japanese)
+            box->addItems({QStringLiteral("あ"), QStringLiteral("い"), QStringLiteral("う")});
+        else
+            box->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         grid->addWidget(box, 0, i);
     }
     for (int k = 0; k < 16; ++k)

@@ -155,6 +155,13 @@ T median(std::vector<T> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The value a fraction q of the way up the sorted samples (nearest rank).
+double quantile(std::vector<double> values, double q) {
+    std::sort(values.begin(), values.end());
+    const size_t i = std::min(values.size() - 1, size_t(q * double(values.size() - 1) + 0.5));
+    return values[i];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -209,8 +216,10 @@ int main(int argc, char** argv) {
     std::printf("runs each:            %d (rotating)\n", runs);
     const char* names[] = {"program", "baseline", "baseline, Japanese"};
     for (size_t c = 0; c < n; ++c)
-        std::printf("%-20s  start to visible %.1f ms, resident after start %ld kB\n", names[c],
-                    median(ms[c]), median(kb[c]));
+        std::printf(
+            "%-20s  start to visible %.1f ms (quartiles %.1f-%.1f), resident after "
+            "start %ld kB\n",
+            names[c], median(ms[c]), quantile(ms[c], 0.25), quantile(ms[c], 0.75), median(kb[c]));
     // The goals hold against the baseline that shows Japanese in the same fonts: a window
     // without Japanese text never loads them.
     for (size_t c = 1; c < n; ++c)

@@ -171,8 +171,8 @@ void MainWindow::buildControls(QWidget* client) {
     static const std::array<const char*, kao::kColumns> indi{"＼", "(", "▼", "､",
                                                              "▼",  ";", ")", "／"};
     for (int i = 0; i < kao::kColumns; ++i) {
-        auto* box = new PartCombo(i, m_editor, client);
-        box->setGeometry(twipsRect(kBoxLefts[i], 540, boxWidth(i), 315));
+        auto* box =
+            new PartCombo(i, m_editor, twipsRect(kBoxLefts[i], 540, boxWidth(i), 315), client);
         box->setFont(partFont);
         box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);

@@ -2,11 +2,13 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
 #include <algorithm>
 
 #include "kao/faceeditor.h"
@@ -39,19 +41,39 @@ class RoomyRows final : public QAbstractItemDelegate {
 
 }  // namespace
 
-PartCombo::PartCombo(int column, kao::FaceEditor& editor, QWidget* parent)
+PartCombo::PartCombo(int column, kao::FaceEditor& editor, const QRect& geometry, QWidget* parent)
     : QComboBox(parent), m_column(column), m_editor(editor) {
     setObjectName(QStringLiteral("cboBuhin(%1)").arg(column));
-    setEditable(true);
+    // Placed first: a box made editable before it has a size sizes itself to its contents.
+    setGeometry(geometry);
+    makeEditable();
     // The list belongs to the editor: the combo box must never add the typed text itself.
     setInsertPolicy(QComboBox::NoInsert);
-    setCompleter(nullptr);
     setMaxVisibleItems(16);
     view()->setItemDelegate(new RoomyRows(view()->itemDelegate(), view()));
     connect(lineEdit(), &QLineEdit::textEdited, this,
             [this](const QString& text) { m_editor.setText(m_column, text); });
     connect(this, &QComboBox::activated, this, [this](int pos) { m_editor.select(m_column, pos); });
     mirrorList();
+}
+
+void PartCombo::makeEditable() {
+    // As setEditable(true) does, but through a line edit of our own that already has a bare
+    // completer: given one without, the combo box builds a default completer over its list,
+    // which these boxes never use and which costs more at start-up than the rest of the box.
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    if (style()->styleHint(QStyle::SH_ComboBox_Popup, &option, this))
+        view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* edit = new QLineEdit(this);
+    edit->setPalette(palette());
+    edit->setCompleter(new QCompleter(edit));
+    setLineEdit(edit);
+    setCompleter(nullptr);
+    // The list's rows and margins follow the style for an editable box once the box hears
+    // of a style change, as it does when made editable.
+    QEvent restyle(QEvent::StyleChange);
+    QCoreApplication::sendEvent(this, &restyle);
 }
 
 void PartCombo::mirrorList(int formerSelection) {

@@ -16,7 +16,8 @@ namespace windows {
 class PartCombo final : public QComboBox {
     Q_OBJECT
   public:
-    PartCombo(int column, kao::FaceEditor& editor, QWidget* parent);
+    /** geometry: its place in the parent, known before the box is made editable. */
+    PartCombo(int column, kao::FaceEditor& editor, const QRect& geometry, QWidget* parent);
 
     int column() const { return m_column; }
     /** Shows the editor's list, selection and text again. formerSelection, when an entry,
@@ -36,6 +37,8 @@ class PartCombo final : public QComboBox {
     void focusOutEvent(QFocusEvent* event) override;
 
   private:
+    void makeEditable();
+
     int m_column;
     kao::FaceEditor& m_editor;
 };

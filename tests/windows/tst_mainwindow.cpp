@@ -1,7 +1,9 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -270,6 +272,35 @@ class TestMainWindow final : public QObject {
             QVERIFY2(list->viewport()->width() >= list->sizeHintForColumn(0), qPrintable(text));
         }
         box->hidePopup();
+    }
+
+    // A part box is made editable its own way (no completer is built for it); it must end
+    // as an ordinary editable box does, down to its dropped list.
+    void aPartBoxIsAnOrdinaryEditableBox() {
+        fixture::Windows w;
+        const QStringList entries{"~", "ωab", "ωωωωωωωωωω", "^"};
+        w.editor.setEntries(2, entries);
+        auto* box = w.mainChild<QComboBox>("cboBuhin(2)");
+        QComboBox ordinary(box->parentWidget());
+        ordinary.setFont(box->font());
+        ordinary.setGeometry(box->geometry());
+        ordinary.setEditable(true);
+        ordinary.setCompleter(nullptr);
+        ordinary.addItems(entries);
+        QVERIFY(box->isEditable());
+        QCOMPARE(box->completer(), nullptr);
+        QCOMPARE(box->focusPolicy(), ordinary.focusPolicy());
+        QCOMPARE(box->lineEdit()->hasFrame(), ordinary.lineEdit()->hasFrame());
+        QCOMPARE(box->lineEdit()->geometry(), ordinary.lineEdit()->geometry());
+        QCOMPARE(box->view()->verticalScrollBarPolicy(),
+                 ordinary.view()->verticalScrollBarPolicy());
+        // The list's rows: the style's for an editable box (a menu's rows are wider).
+        QCOMPARE(box->view()->sizeHintForColumn(0), ordinary.view()->sizeHintForColumn(0));
+        QWidget* frame = box->view()->parentWidget();
+        QWidget* ordinaryFrame = ordinary.view()->parentWidget();
+        QCOMPARE(frame->layout()->contentsMargins(), ordinaryFrame->layout()->contentsMargins());
+        QCOMPARE(qobject_cast<QFrame*>(frame)->frameStyle(),
+                 qobject_cast<QFrame*>(ordinaryFrame)->frameStyle());
     }
 
     void enterInAPartBoxAsksForThePartsEditor() {

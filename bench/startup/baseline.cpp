@@ -1,6 +1,6 @@
 // The yardstick for the start-up benchmark: a bare Qt Widgets window with a menu bar,
-// 8 editable combo boxes and 16 buttons, and nothing else. With --japanese its captions and
-// the boxes' entries are Japanese in the Japanese fonts the program itself needs, so the two
+// 8 editable combo boxes and 16 buttons, and nothing else. With --japanese its menus, captions
+// and the boxes' entries are Japanese in the Japanese fonts the program itself needs, so the two
 // load the same fonts and set up the same hinting for Japanese in each: the first Japanese
 // glyph of a font has FreeType's hinter read sample glyphs from all over that font.
 #include <QApplication>
@@ -24,8 +24,13 @@ int main(int argc, char** argv) {
     const QString button = japanese ? QStringLiteral("顔文字 %1") : QStringLiteral("button %1");
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("baseline"));
-    for (const char* title : {"File", "Edit", "Tools", "Help"}) {
-        QMenu* menu = window.menuBar()->addMenu(QLatin1String(title));
+    const QStringList titles =
+        japanese ? QStringList{QStringLiteral("ファイル(&F)"), QStringLiteral("編集(&E)"),
+                               QStringLiteral("ツール(&T)"), QStringLiteral("ヘルプ(&H)")}
+                 : QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"),
+                               QStringLiteral("&Tools"), QStringLiteral("&Help")};
+    for (const QString& title : titles) {
+        QMenu* menu = window.menuBar()->addMenu(title);
         for (int i = 0; i < 4; ++i) menu->addAction(item.arg(i));
     }
     auto* client = new QWidget(&window);

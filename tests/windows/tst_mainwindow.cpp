@@ -1,6 +1,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -289,6 +290,7 @@ class TestMainWindow final : public QObject {
         ordinary.addItems(entries);
         QVERIFY(box->isEditable());
         QCOMPARE(box->completer(), nullptr);
+        QVERIFY(box->lineEdit()->findChildren<QCompleter*>().isEmpty());
         QCOMPARE(box->focusPolicy(), ordinary.focusPolicy());
         QCOMPARE(box->lineEdit()->hasFrame(), ordinary.lineEdit()->hasFrame());
         QCOMPARE(box->lineEdit()->geometry(), ordinary.lineEdit()->geometry());

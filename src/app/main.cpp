@@ -4,6 +4,7 @@
 
 #include "appicon.h"
 #include "desktop/session.h"
+#include "fontconfigload.h"
 #include "program.h"
 #include "windows/twips.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     // we start (the help's browser) keep the user's own choice.
     const QByteArray platform = desktop::platformRequestFromEnvironment();
     if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
+    app::FontConfigLoad fontConfig;
     QApplication application(argc, argv);
     if (!platform.isEmpty()) qunsetenv("QT_QPA_PLATFORM");
     // The program speaks Japanese whatever the locale, Qt's own texts (a text field's context
@@ -21,9 +23,10 @@ int main(int argc, char** argv) {
     if (qtTexts.load(QStringLiteral("qtbase_ja"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
-    QApplication::setFont(windows::pGothicFont(9));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.picoran.Picoran"));
     QApplication::setWindowIcon(app::applicationIcon());
+    fontConfig.wait();
+    QApplication::setFont(windows::pGothicFont(9));
     // The palette may be the only window shown; hiding windows must never quit.
     QApplication::setQuitOnLastWindowClosed(false);
     app::Program program;

@@ -132,7 +132,7 @@ RemotePalette::RemotePalette(MainWindow& main, kao::FaceEditor& editor, kao::Kao
 void RemotePalette::initTick() {
     m_tmrInit->stop();
     // Hidden, as in the default view, the palette waits until it is shown or its place is
-    // stored: measuring sixteen faces loads the glyphs of faces nobody sees yet.
+    // stored: measuring sixteen faces is start-up work for a window nobody sees yet.
     if (isVisible()) layOutFirst();
 }
 

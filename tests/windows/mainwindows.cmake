@@ -27,10 +27,10 @@ endif()
 # A refused drop pasted at the next click, on the Wayland tests' compositor.
 if(PICORAN_WAYLAND_FOUND)
   picoran_add_wayland_test(tst_armedpaste_wayland SOURCES tst_armedpaste_wayland.cpp
-                           windowfixture.h LIBS app LABELS windows)
+                           windowfixture.h waylandprogram.h LIBS app LABELS windows)
   # A click on a palette face pasted into the window found by its title.
   picoran_add_wayland_test(tst_autopaste_wayland SOURCES tst_autopaste_wayland.cpp
-                           windowfixture.h LIBS app LABELS windows)
+                           windowfixture.h waylandprogram.h LIBS app LABELS windows)
 endif()
 
 # The real message boxes and input box behind every prompt.

@@ -2,7 +2,6 @@
 // into the window the user clicks next, once, and not at all when the user changed their mind.
 
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/program.h"
@@ -11,6 +10,7 @@
 #include "store/keys.h"
 #include "store/settingsstore.h"
 #include "waylandprobe.h"
+#include "waylandprogram.h"
 #include "windowfixture.h"
 #include "windows/facedrag.h"
 #include "windows/mainwindow.h"
@@ -44,9 +44,7 @@ class TestArmedPasteWayland final : public QObject {
     void aRefusedDropPastesAtTheNextClick() {
         QFETCH(QString, meanwhile);
         QFETCH(bool, arrives);
-        QTemporaryDir runtime;
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        fixture::FreshStoreFolder folder;
+        fixture::ProgramFolders folders;
         store::SettingsStore().write(store::Area::Picoran, store::keys::kFormMain,
                                      store::keys::kRCon, "True");  // the palette shows
         WaylandProbe hand;
@@ -57,19 +55,12 @@ class TestArmedPasteWayland final : public QObject {
                                 kWaitMs));
 
         app::Program program;  // the real desktop
-        program.setExitFunction([](int) {});
-        QVERIFY(program.startUp());
+        std::optional<QPoint> from;
+        fixture::startWithThePaletteFace(program, from);
+        if (QTest::currentTestFailed()) return;
         windows::RemotePalette& palette = program.palette();
         windows::MainWindow& main = program.mainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(&palette));
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
-        QVERIFY(WaylandProbe::place(&main, QRect(QPoint(50, 650), QSize())));
-        QVERIFY(WaylandProbe::place(&palette, QRect(QPoint(700, 100), QSize())));
-        auto* button = palette.findChild<QPushButton*>(QStringLiteral("cmdKao(0)"));
-        QTRY_COMPARE(button->text(), QStringLiteral("(^o^)"));
         const QString face = QStringLiteral(" (^o^) ");
-        const auto from = WaylandProbe::centreOnOutput(button);
-        QVERIFY(from);
 
         if (meanwhile == "own") {
             const auto field =

@@ -2,7 +2,6 @@
 // stored title prefix, found in the compositor's list of windows and activated there.
 
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/program.h"
@@ -11,6 +10,7 @@
 #include "store/keys.h"
 #include "store/settingsstore.h"
 #include "waylandprobe.h"
+#include "waylandprogram.h"
 #include "windowfixture.h"
 #include "windows/mainwindow.h"
 #include "windows/remotepalette.h"
@@ -45,9 +45,7 @@ class TestAutoPasteWayland final : public QObject {
         QFETCH(QString, editer);
         QFETCH(bool, intoMemo);
         QFETCH(QString, title);
-        QTemporaryDir runtime;
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        fixture::FreshStoreFolder folder;
+        fixture::ProgramFolders folders;
         store::SettingsStore().write(store::Area::Picoran, store::keys::kFormMain,
                                      store::keys::kRCon, "True");  // the palette shows
         store::SettingsStore().write(store::Area::Picoran, store::keys::kFormMain,
@@ -67,20 +65,12 @@ class TestAutoPasteWayland final : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(WaylandProbe::isFocused(kNotes), kWaitMs);
 
         app::Program program;  // the real desktop
-        program.setExitFunction([](int) {});
-        QVERIFY(program.startUp());
+        std::optional<QPoint> from;
+        fixture::startWithThePaletteFace(program, from);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(program.mainWindow().editer(), editer);
         windows::RemotePalette& palette = program.palette();
-        windows::MainWindow& main = program.mainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(&palette));
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
-        QVERIFY(WaylandProbe::place(&main, QRect(QPoint(50, 650), QSize())));
-        QVERIFY(WaylandProbe::place(&palette, QRect(QPoint(700, 100), QSize())));
-        auto* button = palette.findChild<QPushButton*>(QStringLiteral("cmdKao(0)"));
-        QTRY_COMPARE(button->text(), QStringLiteral("(^o^)"));
         const QString face = QStringLiteral(" (^o^) ");
-        const auto from = WaylandProbe::centreOnOutput(button);
-        QVERIFY(from);
 
         QVERIFY(hand.click(*from));
         QTRY_COMPARE_WITH_TIMEOUT(program.editor().gousei(), face, kWaitMs);

@@ -30,15 +30,7 @@ namespace keys = store::keys;
 /** The program started over a fresh store with both windows shown, and a paste target. */
 struct Running {
     Running() {
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        {
-            store::SettingsStore stored;
-            stored.write(Area::Picoran, keys::kFormMain, keys::kRCon, "True");
-            stored.writeTwips(Area::Picoran, keys::kFormMain, keys::kTop, 3000);
-            stored.writeTwips(Area::Picoran, keys::kFormMain, keys::kLeft, 1500);
-            stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kTop, 6000);
-            stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kLeft, 9000);
-        }
+        folders.storeView(true, {100, 200}, {600, 400});
         program.setExitFunction([](int) {});
     }
     ~Running() { qunsetenv("XDG_RUNTIME_DIR"); }
@@ -59,8 +51,7 @@ struct Running {
                WaylandProbe::place(&palette, QRect(QPoint(800, 500), palette.size()));
     }
 
-    QTemporaryDir runtime;
-    fixture::FreshStoreFolder folder;
+    fixture::ProgramFolders folders;
     PasteTargetProcess target{QStringLiteral(PASTE_TARGET)};
     app::Program program;
 };

@@ -57,20 +57,8 @@ class TestPaletteDragX11 final : public QObject {
         QFETCH(bool, fromPalette);
         QFETCH(QString, over);
         QFETCH(bool, arrives);
-        QTemporaryDir runtime;
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        fixture::FreshStoreFolder folder;
-        {
-            // Both windows, away from the targets.
-            store::SettingsStore stored;
-            using store::Area;
-            namespace keys = store::keys;
-            stored.write(Area::Picoran, keys::kFormMain, keys::kRCon, "True");
-            stored.writeTwips(Area::Picoran, keys::kFormMain, keys::kTop, 100 * 15);
-            stored.writeTwips(Area::Picoran, keys::kFormMain, keys::kLeft, 700 * 15);
-            stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kTop, 550 * 15);
-            stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kLeft, 800 * 15);
-        }
+        fixture::ProgramFolders folders;
+        folders.storeView(true, {700, 100}, {800, 550});  // both windows, away from the targets
         X11Probe hand;
         QVERIFY(hand.isOpen());
         const bool unfocused = over == "qt unfocused";
@@ -145,19 +133,10 @@ class TestPaletteDragX11 final : public QObject {
     void placesSurviveARunAndAHide() {
         QFETCH(bool, startBoth);
         QFETCH(QStringList, steps);
-        QTemporaryDir runtime;
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        fixture::FreshStoreFolder folder;
+        fixture::ProgramFolders folders;
+        folders.storeView(startBoth, {100, 200}, {600, 400});
         using store::Area;
         namespace keys = store::keys;
-        {
-            store::SettingsStore stored;
-            stored.writeBool(Area::Picoran, keys::kFormMain, keys::kRCon, startBoth);
-            stored.writeTwips(Area::Picoran, keys::kFormMain, keys::kTop, 3000);
-            stored.writeTwips(Area::Picoran, keys::kFormMain, keys::kLeft, 1500);
-            stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kTop, 6000);
-            stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kLeft, 9000);
-        }
         app::Program program;
         program.setExitFunction([](int) {});
         QVERIFY(program.startUp());
@@ -185,20 +164,11 @@ class TestPaletteDragX11 final : public QObject {
     // window, which gets its native window then; Esc; the palette's "show the main window".
     // The main window crept up by its title bar per run.
     void placesSurviveTheSlotPopupOfTheHiddenMainWindow() {
-        QTemporaryDir runtime;
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        fixture::FreshStoreFolder folder;
+        fixture::ProgramFolders folders;
+        folders.storeView(true, {252, 257}, {800, 400});
         using store::Area;
         namespace keys = store::keys;
-        {
-            store::SettingsStore stored;
-            stored.writeBool(Area::Picoran, keys::kFormMain, keys::kRCon, true);
-            stored.writeBool(Area::Picoran, keys::kFormRCon, keys::kMMain, false);
-            stored.writeTwips(Area::Picoran, keys::kFormMain, keys::kTop, 3855);
-            stored.writeTwips(Area::Picoran, keys::kFormMain, keys::kLeft, 3780);
-            stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kTop, 6000);
-            stored.writeTwips(Area::Picoran, keys::kFormRCon, keys::kLeft, 12000);
-        }
+        store::SettingsStore().writeBool(Area::Picoran, keys::kFormRCon, keys::kMMain, false);
         X11Probe hand;
         QVERIFY(hand.isOpen());
         for (int run = 0; run < 2; ++run) {

@@ -7,6 +7,7 @@
 #include <QSessionManager>
 
 #include "desktop/desktop.h"
+#include "handover.h"
 #include "kao/defaults.h"
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
@@ -58,7 +59,7 @@ void Program::setTitle(const QString& prefix) {
     m_main->setWindowTitle(prefix + kao::appTitle());
 }
 
-bool Program::startUp() {
+bool Program::startUp(Command command) {
     m_instance = std::make_unique<SingleInstance>();
     if (!m_instance->acquire()) return false;
 
@@ -115,7 +116,35 @@ bool Program::startUp() {
     connect(m_editor.get(), &kao::FaceEditor::textChanged, this, &Program::saveSoon);
     connect(m_editor.get(), &kao::FaceEditor::listChanged, this, &Program::saveSoon);
     connect(m_slots.get(), &kao::KaoSlots::captionChanged, this, &Program::saveSoon);
+
+    // A copy started past the two-instances box leaves the hand-over to the first one.
+    if (m_instance->isLocked()) {
+        m_handOver = new HandOverServer(this);
+        if (!m_handOver->listen(HandOverServer::defaultPath())) {
+            delete m_handOver;
+            m_handOver = nullptr;
+        } else {
+            connect(m_handOver, &HandOverServer::commandReceived, this, &Program::carryOut);
+        }
+    }
+    carryOut(command);
     return true;
+}
+
+void Program::carryOut(Command command) {
+    if (m_ended) return;
+    switch (command) {
+        case Command::None:
+            break;
+        case Command::Palette:
+            if (!m_palette->isVisible()) m_views->showBoth();
+            m_palette->raise();
+            m_palette->activateWindow();
+            break;
+        case Command::Pick:
+            emit pickRequested();
+            break;
+    }
 }
 
 void Program::saveSoon() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/handovermessage.h"
 #include "desktop/desktop.h"
 #include "kao/kao.h"
 
@@ -26,6 +27,7 @@ class ViewModes;
 
 namespace app {
 
+class HandOverServer;
 class SingleInstance;
 class TermSignal;
 
@@ -44,8 +46,14 @@ class Program final : public QObject {
                      QObject* parent = nullptr);
     ~Program() override;
 
-    /** The start-up sequence; false when the user chose to end at the second-instance check. */
-    bool startUp();
+    /**
+     * The start-up sequence, then the command of the command line; false when the user chose
+     * to end at the second-instance check. The copy that holds the single-instance lock
+     * takes commands from later starts (HandOverServer).
+     */
+    bool startUp(Command command = Command::None);
+    /** Carries out a command of the command line, this start's or one handed over. */
+    void carryOut(Command command);
     /** Stores everything, closes the other windows and ends the process. */
     void shutDown();
     /**
@@ -69,6 +77,12 @@ class Program final : public QObject {
     windows::MainWindow& mainWindow() const { return *m_main; }
     windows::RemotePalette& palette() const { return *m_palette; }
     windows::ViewModes& viewModes() const { return *m_views; }
+    /** The hand-over's socket, while this copy listens; nullptr otherwise. */
+    HandOverServer* handOverServer() const { return m_handOver; }
+
+  signals:
+    /** The picker was asked for (a command of the command line). */
+    void pickRequested();
 
   private:
     enum class Mode { Interactive, Quiet };
@@ -90,6 +104,7 @@ class Program final : public QObject {
     std::unique_ptr<windows::ViewModes> m_views;
     std::unique_ptr<SingleInstance> m_instance;
     TermSignal* m_term = nullptr;
+    HandOverServer* m_handOver = nullptr;
     QDateTime m_initDate;
     // One write shortly after the user's data changed, so a crash or a kill loses little.
     QTimer m_saveTimer;

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "handovermessage.h"
+#include "app/handovermessage.h"
 
 namespace app {
 

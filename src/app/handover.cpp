@@ -1,4 +1,4 @@
-#include "handover.h"
+#include "app/handover.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -160,8 +160,7 @@ Attempt sendOnce(const sockaddr_un& address, const QByteArray& message,
         const ssize_t n = ::recv(fd.get(), buffer, sizeof(buffer), 0);
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
         // Closed, or reset with our message unread, before any answer.
-        if (n <= 0 && answer.isEmpty() && (n == 0 || errno == ECONNRESET))
-            return Attempt::NoServer;
+        if (n <= 0 && answer.isEmpty() && (n == 0 || errno == ECONNRESET)) return Attempt::NoServer;
         if (n <= 0) return Attempt::NoAnswer;
         answer.append(buffer, n);
     }

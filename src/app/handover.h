@@ -4,7 +4,7 @@
 #include <QString>
 #include <memory>
 
-#include "handovermessage.h"
+#include "app/handovermessage.h"
 
 class QSocketNotifier;
 

@@ -1,4 +1,4 @@
-#include "handovermessage.h"
+#include "app/handovermessage.h"
 
 #include <array>
 #include <utility>

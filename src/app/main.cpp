@@ -3,14 +3,14 @@
 #include <QTranslator>
 #include <cstdio>
 
-#include "appicon.h"
-#include "commandline.h"
+#include "app/appicon.h"
+#include "app/commandline.h"
+#include "app/fontconfigload.h"
+#include "app/handover.h"
+#include "app/program.h"
+#include "app/singleinstance.h"
 #include "desktop/session.h"
-#include "fontconfigload.h"
-#include "handover.h"
-#include "program.h"
-#include "singleinstance.h"
-#include "windows/twips.h"
+#include "windows/kit/fonts.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 #include <csignal>
 #include <future>
 
-#include "../store/filesizelimit.h"
-#include "../windows/quietgrabs.h"
-#include "../windows/windowfixture.h"
 #include "app/handover.h"
 #include "app/program.h"
 #include "app/singleinstance.h"
 #include "kao/defaults.h"
 #include "kao/kaoslots.h"
+#include "store/filesizelimit.h"
+#include "windows/quietgrabs.h"
+#include "windows/windowfixture.h"
 
 using store::Area;
 namespace keys = store::keys;

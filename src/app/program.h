@@ -12,6 +12,7 @@
 
 namespace kao {
 class FaceEditor;
+class FaceHistory;
 class KaoSlots;
 class RandomSource;
 }  // namespace kao
@@ -21,6 +22,7 @@ class SettingsStore;
 namespace windows {
 class Dialogs;
 class MainWindow;
+class Picker;
 class RemotePalette;
 class ViewModes;
 }  // namespace windows
@@ -72,6 +74,9 @@ class Program final : public QObject {
 
     kao::FaceEditor& editor() const { return *m_editor; }
     kao::KaoSlots& faceSlots() const { return *m_slots; }
+    kao::FaceHistory& history() const { return *m_history; }
+    /** The keyboard picker; nullptr until it is first asked for. */
+    windows::Picker* picker() const { return m_picker.get(); }
     store::SettingsStore& store() const { return *m_store; }
     windows::Dialogs& dialogs() const { return *m_dialogs; }
     windows::MainWindow& mainWindow() const { return *m_main; }
@@ -98,10 +103,12 @@ class Program final : public QObject {
     std::unique_ptr<kao::RandomSource> m_random;
     std::unique_ptr<kao::FaceEditor> m_editor;
     std::unique_ptr<kao::KaoSlots> m_slots;
+    std::unique_ptr<kao::FaceHistory> m_history;
     std::unique_ptr<windows::Dialogs> m_dialogs;
     std::unique_ptr<windows::MainWindow> m_main;
     std::unique_ptr<windows::RemotePalette> m_palette;
     std::unique_ptr<windows::ViewModes> m_views;
+    std::unique_ptr<windows::Picker> m_picker;
     std::unique_ptr<SingleInstance> m_instance;
     TermSignal* m_term = nullptr;
     HandOverServer* m_handOver = nullptr;

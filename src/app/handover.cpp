@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/handover.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/pastehint.h"
 
 #include <cstdio>

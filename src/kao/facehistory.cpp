@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kao/facehistory.h"
 
 namespace kao {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard picker on a real X server: opened while xterm has the focus, the face picked
 // lands in xterm and the focus goes back there.
 

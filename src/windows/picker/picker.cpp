@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windows/picker/picker.h"
 
 #include <QCursor>

@@ -9,4 +9,5 @@ target_sources(windows PRIVATE
   draghandle.h draghandle.cpp
   facedrag.h facedrag.cpp
   pastearming.h pastearming.cpp
+  pastenotice.h pastenotice.cpp
   dragicon.h dragicon.cpp)

@@ -17,10 +17,12 @@ if(TARGET X11::Xtst AND TARGET paste_target)
     picoran_add_x11_test(${name} SOURCES ${name}.cpp windowfixture.h pointerscript.h
                          ${desktop_tests}/x11probe.h ${desktop_tests}/x11probe.cpp
                          ${desktop_tests}/pastetargetprocess.h ${desktop_tests}/xtermtarget.h
+                         ${desktop_tests}/selectionthiefprocess.h
                          LIBS app X11::Xtst LABELS windows)
     target_include_directories(${name} PRIVATE ${desktop_tests})
-    target_compile_definitions(${name} PRIVATE PASTE_TARGET="$<TARGET_FILE:paste_target>")
-    add_dependencies(${name} paste_target)
+    target_compile_definitions(${name} PRIVATE PASTE_TARGET="$<TARGET_FILE:paste_target>"
+                               SELECTION_THIEF="$<TARGET_FILE:selection_thief>")
+    add_dependencies(${name} paste_target selection_thief)
   endforeach()
 endif()
 

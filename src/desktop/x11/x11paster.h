@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,12 @@ class X11Paster final {
   public:
     /** Uses the connection without owning it; it must have the XTest extension. */
     explicit X11Paster(Display* display, PasteTiming timing = {});
+
+    /**
+     * Runs right before the keys of every paste, after the focus and modifier waits; when it
+     * answers false nothing is typed and the paste ends as SelectionLost.
+     */
+    void setBeforeKeys(std::function<bool()> check) { m_beforeKeys = std::move(check); }
 
     /** One paste at the pointer; ownWindows are this program's windows, which are left
         alone. */
@@ -52,6 +59,7 @@ class X11Paster final {
 
     Display* m_display;
     PasteTiming m_timing;
+    std::function<bool()> m_beforeKeys;
     Window m_root;
     Atom m_wmState;
     Atom m_netActiveWindow;

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QList>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -49,8 +48,7 @@ class DialogFixture {
     }
 
     DialogFixture() {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
-        store = std::make_unique<store::SettingsStore>();
+        store = std::make_unique<store::SettingsStore>(config.path());
         dialogs = std::make_unique<windows::Dialogs>(editor, kaoSlots, *store);
         windows::setPrompts(&prompts);
     }

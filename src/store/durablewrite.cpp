@@ -1,4 +1,5 @@
-#include "durablewrite.h"
+// SPDX-License-Identifier: MIT
+#include "store/durablewrite.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

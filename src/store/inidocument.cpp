@@ -1,4 +1,5 @@
-#include "inidocument.h"
+// SPDX-License-Identifier: MIT
+#include "store/inidocument.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,5 @@
-#include "settingsstore.h"
+// SPDX-License-Identifier: MIT
+#include "store/settingsstore.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -12,12 +13,12 @@
 #include <cerrno>
 #include <cmath>
 
-#include "durablewrite.h"
-#include "inidocument.h"
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
-#include "keys.h"
-#include "plaintext.h"
+#include "store/durablewrite.h"
+#include "store/inidocument.h"
+#include "store/keys.h"
+#include "store/plaintext.h"
 
 namespace store {
 

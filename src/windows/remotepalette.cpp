@@ -1,4 +1,5 @@
-#include "remotepalette.h"
+// SPDX-License-Identifier: MIT
+#include "windows/remotepalette.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -12,19 +13,20 @@
 #include <utility>
 
 #include "desktop/desktop.h"
-#include "dialogs.h"
-#include "dragicon.h"
-#include "facebutton.h"
-#include "facedrag.h"
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
-#include "mainwindow.h"
-#include "pastearming.h"
-#include "pastechoice.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
-#include "twips.h"
-#include "windowplace.h"
+#include "windows/dialogs/dialogs.h"
+#include "windows/drag/dragicon.h"
+#include "windows/drag/facebutton.h"
+#include "windows/drag/facedrag.h"
+#include "windows/drag/pastearming.h"
+#include "windows/drag/pastechoice.h"
+#include "windows/kit/fonts.h"
+#include "windows/kit/twips.h"
+#include "windows/kit/windowplace.h"
+#include "windows/mainwindow.h"
 
 namespace windows {
 
@@ -80,20 +82,26 @@ RemotePalette::RemotePalette(MainWindow& main, kao::FaceEditor& editor, kao::Kao
     }
     m_faceDrag = new FaceDrag(m_desktop, this);
     m_arming = new PasteArming(m_desktop, {}, this);
-    connect(m_arming, &PasteArming::titleRequested, this, &QWidget::setWindowTitle);
+    connect(m_arming, &PasteArming::titleRequested, this, &RemotePalette::showNotice);
     // A refused drop: the paste waits for the user's click where the keys can be sent, else
     // the title says how to paste by hand, until the next copy sets the face again. Released
     // over our own window, nothing is to be pasted anywhere.
     auto afterRefusal = [this](const QString& face, bool overOwnWindow) {
-        if (overOwnWindow || !m_arming->arm(face)) setWindowTitle(pasteHintTitle(face));
+        if (overOwnWindow || !m_arming->arm(face))
+            showNotice(pasteHintTitle(face), noticeToolTip(PasteNotice::Hint, face));
     };
     connect(m_faceDrag, &FaceDrag::pasteHintRequested, this, afterRefusal);
     connect(&m_main, &MainWindow::pasteHintRequested, this, afterRefusal);
+    auto afterFailure = [this](const QString& face) {
+        showNotice(pasteFailedTitle(face), noticeToolTip(PasteNotice::Failed, face));
+    };
+    connect(m_faceDrag, &FaceDrag::pasteFailed, this, afterFailure);
+    connect(&m_main, &MainWindow::pasteFailed, this, afterFailure);
     connect(&m_slots, &kao::KaoSlots::captionChanged, this, &RemotePalette::setCaption);
     connect(&m_slots, &kao::KaoSlots::remeasureRequested, this, &RemotePalette::measureButtons);
     connect(&editor, &kao::FaceEditor::faceCopied, this, [this](const QString& face) {
         m_arming->disarm();
-        setWindowTitle(face);
+        showNotice(face, {});
     });
 
     m_tmrInit = new QTimer(this);
@@ -404,6 +412,12 @@ void RemotePalette::pasteIntoEditor() {
             }
             break;
     }
+}
+
+void RemotePalette::showNotice(const QString& title, const QString& toolTip) {
+    setWindowTitle(title);
+    // The title bar shows the short form; the whole sentence waits under the pointer.
+    setToolTip(toolTip);
 }
 
 void RemotePalette::storeOptions() {

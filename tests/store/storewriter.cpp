@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a store the way the program does, in a process of its own so that a test can put a
 // file-size limit on it or kill it at a step of the write:
 //   storewriter FOLDER MARKER [limit BYTES | kill STEP]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <pwd.h>
 #include <unistd.h>
 
@@ -9,9 +10,9 @@
 #include <QTest>
 #include <memory>
 
-#include "filesizelimit.h"
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
+#include "store/filesizelimit.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
 

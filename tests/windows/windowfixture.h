@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QApplication>
@@ -11,9 +12,9 @@
 #include "kao/randomsource.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
-#include "windows/dialogs.h"
+#include "windows/dialogs/dialogs.h"
+#include "windows/kit/prompts.h"
 #include "windows/mainwindow.h"
-#include "windows/prompts.h"
 #include "windows/remotepalette.h"
 #include "windows/viewmodes.h"
 
@@ -24,7 +25,10 @@ class FakeDesktop final : public desktop::Desktop {
   public:
     void copyText(const QString& text) override { copies << text; }
     void beep() override { ++beeps; }
-    void pasteAtCursor() override { ++pastes; }
+    desktop::PointerPaste pasteAtCursor() override {
+        ++pastes;
+        return pointerAnswer;
+    }
     desktop::TitledPaste pasteIntoTitled(const QString& prefix) override {
         titledPastes << prefix;
         copiesBeforeTitledPaste = int(copies.size());
@@ -40,6 +44,7 @@ class FakeDesktop final : public desktop::Desktop {
     QStringList titledPastes;
     int copiesBeforeTitledPaste = -1;
     desktop::TitledPaste titledAnswer = desktop::TitledPaste::Pasted;
+    desktop::PointerPaste pointerAnswer = desktop::PointerPaste::Pasted;
     QList<bool> topmost;
 };
 

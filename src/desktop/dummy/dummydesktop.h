@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "desktop/desktop.h"
@@ -9,7 +10,7 @@ class DummyDesktop final : public Desktop {
   public:
     void copyText(const QString& text) override;
     void beep() override;
-    void pasteAtCursor() override;
+    PointerPaste pasteAtCursor() override;
     void setTopmost(QWindow* window, bool on) override;
 };
 

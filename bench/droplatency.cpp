@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "desktop/desktop.h"
+#include "desktop/createdesktop.h"
 #include "latencysupport.h"
 #include "windows/draghandle.h"
 #include "windows/facedrag.h"

@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 
-#include "desktop/desktop.h"
+#include "desktop/createdesktop.h"
 #include "kao/defaults.h"
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"

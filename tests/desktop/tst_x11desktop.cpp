@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "desktop/createdesktop.h"
 #include "desktop/x11/x11desktop.h"
 #include "pastetargetprocess.h"
 #include "x11probe.h"

@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include "app/program.h"
+#include "desktop/createdesktop.h"
 #include "desktop/wayland/waylanddesktop.h"
 #include "kao/faceeditor.h"
 #include "pastetargetprocess.h"

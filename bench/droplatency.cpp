@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures the time from the drop (the button released over the target) to the text arriving
 // in a Qt text field of another program, with the program's own drag from a drag handle.
 // Usage: bench_drop_latency PASTE_TARGET [RUNS]; run it through run-paste-latency.sh, which
@@ -16,13 +17,13 @@
 
 #include "desktop/createdesktop.h"
 #include "latencysupport.h"
-#include "windows/draghandle.h"
-#include "windows/facedrag.h"
+#include "windows/drag/draghandle.h"
+#include "windows/drag/facedrag.h"
 #ifdef PICORAN_BENCH_X11
-#include "x11probe.h"
+#include "desktop/x11probe.h"
 #endif
 #ifdef PICORAN_BENCH_WAYLAND
-#include "waylandprobe.h"
+#include "wayland/waylandprobe.h"
 #endif
 
 using bench::percentile;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures the time from the paste call to the text arriving in a Qt text field on X11.
 // Usage: bench_paste_latency PASTE_TARGET [RUNS]; run it through run-paste-latency.sh, which
 // provides an X server. Three series: starting with the focus on our own window, as after a
@@ -14,8 +15,8 @@
 #include <vector>
 
 #include "desktop/x11/x11desktop.h"
+#include "desktop/x11probe.h"
 #include "latencysupport.h"
-#include "x11probe.h"
 
 using bench::percentile;
 using bench::waitFor;

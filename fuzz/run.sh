@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets with clang (AddressSanitizer, UBSan, libFuzzer) and runs each on
 # its seed corpus for a fixed number of executions.
 #   fuzz/run.sh [RUNS] [libFuzzer options...]     RUNS defaults to 100000
@@ -10,7 +11,7 @@ cd "$(dirname "$0")/.."
 runs=${1:-100000}
 shift $(($# > 0 ? 1 : 0))
 build=${PICORAN_FUZZ_BUILD:-build/fuzz}
-targets=(facefile settings)
+targets=(facefile settings facelist imedictionary)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
       -DPICORAN_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Wayland tests run on a private headless sway, started by a CTest fixture:
 #   wayland_server_start   starts it (tests/wayland/waylandserver.sh) and records its sockets,
 #   wayland_server_stop    stops it, whatever the tests did.
@@ -39,6 +40,6 @@ function(picoran_add_wayland_test name)
     ENVIRONMENT "${env}"
     FIXTURES_REQUIRED picoran_wayland
     RESOURCE_LOCK picoran_wayland_seat
-    TIMEOUT 300
-    LABELS "wayland;${T_LABELS}")
+    TIMEOUT 300)
+  picoran_label_test(${name} wayland ${T_LABELS})
 endfunction()

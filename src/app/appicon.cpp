@@ -1,8 +1,9 @@
-#include "appicon.h"
+// SPDX-License-Identifier: MIT
+#include "app/appicon.h"
 
 #include <QStandardPaths>
 
-#include "windows/dragicon.h"
+#include "windows/drag/dragicon.h"
 
 namespace app {
 

@@ -1,4 +1,5 @@
-#include "fontconfigload.h"
+// SPDX-License-Identifier: MIT
+#include "app/fontconfigload.h"
 
 #include <fontconfig/fontconfig.h>
 #include <malloc.h>

@@ -1,9 +1,10 @@
-#include "singleinstance.h"
+// SPDX-License-Identifier: MIT
+#include "app/singleinstance.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
-#include "windows/prompts.h"
+#include "windows/kit/prompts.h"
 
 namespace app {
 

@@ -1,4 +1,5 @@
-#include "termsignal.h"
+// SPDX-License-Identifier: MIT
+#include "app/termsignal.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

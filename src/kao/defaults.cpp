@@ -1,7 +1,8 @@
-#include "defaults.h"
+// SPDX-License-Identifier: MIT
+#include "kao/defaults.h"
 
-#include "faceeditor.h"
-#include "kaoslots.h"
+#include "kao/faceeditor.h"
+#include "kao/kaoslots.h"
 
 namespace kao {
 

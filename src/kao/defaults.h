@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include "kao.h"
+#include "kao/kao.h"
 
 namespace kao {
 

@@ -1,6 +1,7 @@
-#include "faceeditor.h"
+// SPDX-License-Identifier: MIT
+#include "kao/faceeditor.h"
 
-#include "randomsource.h"
+#include "kao/randomsource.h"
 
 namespace kao {
 

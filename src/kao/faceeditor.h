@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QObject>
 
-#include "kao.h"
+#include "kao/kao.h"
 
 namespace kao {
 

@@ -1,6 +1,7 @@
-#include "kaoslots.h"
+// SPDX-License-Identifier: MIT
+#include "kao/kaoslots.h"
 
-#include "faceeditor.h"
+#include "kao/faceeditor.h"
 
 namespace kao {
 

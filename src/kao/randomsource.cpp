@@ -1,4 +1,5 @@
-#include "randomsource.h"
+// SPDX-License-Identifier: MIT
+#include "kao/randomsource.h"
 
 #include <chrono>
 

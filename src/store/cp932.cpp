@@ -1,4 +1,5 @@
-#include "cp932.h"
+// SPDX-License-Identifier: MIT
+#include "store/cp932.h"
 
 #include <iconv.h>
 

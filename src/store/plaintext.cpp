@@ -1,4 +1,5 @@
-#include "plaintext.h"
+// SPDX-License-Identifier: MIT
+#include "store/plaintext.h"
 
 namespace store {
 

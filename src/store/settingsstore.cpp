@@ -1,4 +1,5 @@
-#include "settingsstore.h"
+// SPDX-License-Identifier: MIT
+#include "store/settingsstore.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,8 +13,8 @@
 
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
-#include "keys.h"
-#include "plaintext.h"
+#include "store/keys.h"
+#include "store/plaintext.h"
 
 namespace store {
 

@@ -1,4 +1,5 @@
-#include "partcombo.h"
+// SPDX-License-Identifier: MIT
+#include "windows/partcombo.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 # A GTK 3 paste target for the Wayland tests: one text entry filling a window. It speaks as
 # the Qt paste target does: "ready" once shown and focused, then "got:<text>" for every
 # text that arrives, and clears the entry so that each line is one paste. A Wayland window has

@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: MIT
 // The paste keys through the virtual keyboard, on the headless compositor of the tests.
 
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 
+#include "desktop/pastetargetprocess.h"
 #include "desktop/wayland/waylandkeyboard.h"
-#include "pastetargetprocess.h"
-#include "waylandprobe.h"
+#include "wayland/waylandprobe.h"
 
 namespace {
 constexpr int kWaitMs = 10000;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -8,10 +9,10 @@
 #include <QTest>
 
 #include "desktop/createdesktop.h"
+#include "desktop/pastetargetprocess.h"
 #include "desktop/x11/x11desktop.h"
-#include "pastetargetprocess.h"
-#include "x11probe.h"
-#include "xtermtarget.h"
+#include "desktop/x11probe.h"
+#include "desktop/xtermtarget.h"
 
 using desktop::PasteOutcome;
 using desktop::WindowId;

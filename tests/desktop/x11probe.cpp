@@ -1,4 +1,5 @@
-#include "x11probe.h"
+// SPDX-License-Identifier: MIT
+#include "desktop/x11probe.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

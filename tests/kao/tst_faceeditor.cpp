@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include <QSignalSpy>
 #include <QTest>
 
 #include "kao/defaults.h"
 #include "kao/faceeditor.h"
-#include "scriptedrandom.h"
+#include "kao/scriptedrandom.h"
 
 using kao::FaceEditor;
 using kao::Kao;

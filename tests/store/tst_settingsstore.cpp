@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: MIT
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
-#include "filesizelimit.h"
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
+#include "store/filesizelimit.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
 

@@ -1,4 +1,5 @@
-#include "waylandprobe.h"
+// SPDX-License-Identifier: MIT
+#include "wayland/waylandprobe.h"
 
 #include <QApplication>
 #include <QCoreApplication>

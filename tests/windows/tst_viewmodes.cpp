@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include <QAction>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
-#include "quietgrabs.h"
-#include "windowfixture.h"
+#include "windows/quietgrabs.h"
+#include "windows/windowfixture.h"
 
 using store::Area;
 namespace keys = store::keys;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/wayland/waylandconnection.h"
 
 #include <poll.h>

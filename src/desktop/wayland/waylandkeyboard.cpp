@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/wayland/waylandkeyboard.h"
 
 #include <sys/mman.h>

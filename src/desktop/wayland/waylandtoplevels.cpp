@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/wayland/waylandtoplevels.h"
 
 #include <wayland-client.h>

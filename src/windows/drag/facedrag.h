@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QDrag;
+class QMouseEvent;
+class QPixmap;
+class QWidget;
+
+namespace desktop {
+class Desktop;
+}
+
+namespace windows {
+
+/** What follows a drag of a face out of the program. */
+enum class AfterDrag {
+    Delivered,       // the window under the pointer took the drop
+    PasteAtPointer,  // refused there, but the desktop can still paste into that window
+    PasteHint,       // refused: the face stays on the clipboard and the palette says so
+};
+
+/** The step after a drag that ended with result, on a desktop that can or cannot paste at
+    the pointer (Desktop::pastesAtPointer()). */
+AfterDrag afterDrag(Qt::DropAction result, bool pastesAtPointer);
+
+/** The palette's title after a refused drop: the face, and how to paste it by hand. */
+QString pasteHintTitle(const QString& face);
+
+/** The small picture carried at the pointer during a drag of the face. */
+QPixmap facePicture(const QString& face, qreal devicePixelRatio);
+
+/**
+ * Runs a drag offering the given actions until it ends and returns the action taken; tests
+ * put a script in place of the real QDrag::exec. An empty runner restores the real one.
+ */
+using DragRunner = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions actions)>;
+void setDragRunner(DragRunner runner);
+
+/**
+ * Tells when a press on a drag source has become a drag: the left button held and moved
+ * past the platform's start distance. Each source widget feeds it its own events.
+ */
+class DragStart final {
+  public:
+    void press(const QMouseEvent& event);
+    /** True once per press, at the first move past the start distance. */
+    bool move(const QMouseEvent& event);
+    void release() { m_from.reset(); }
+
+  private:
+    std::optional<QPoint> m_from;
+};
+
+/**
+ * The gesture that takes a face out of the program, for one source (a palette face button or
+ * the drag handle). The press copies (the caller's press handling) and hands the copied face
+ * here; a drag carries it as text to the drop point; the release of a press that never became
+ * a drag pastes at the pointer, as before drag and drop.
+ */
+class FaceDrag final : public QObject {
+    Q_OBJECT
+  public:
+    explicit FaceDrag(desktop::Desktop& desktop, QObject* parent = nullptr);
+
+    /** A press began; face is what it copied, empty when it copied nothing. */
+    void pressed(const QString& face);
+    /**
+     * Drags the pressed face from source until the drop and settles the outcome: nothing more
+     * when it was delivered, a paste at the pointer or the hint when it was refused. Runs
+     * inside the move handling, while the button is down. Returns false, doing nothing, when
+     * the press copied nothing, a drag already ran for it or one is running.
+     */
+    bool start(QWidget* source);
+    /** The release: pastes at the pointer unless a drag already settled this press. */
+    void released();
+    bool isDragging() const { return m_dragging; }
+
+  signals:
+    /**
+     * A refused drop left the face on the clipboard only: tell the user how to paste it.
+     * overOwnWindow: it was released over one of our windows, where nothing is pasted.
+     */
+    void pasteHintRequested(const QString& face, bool overOwnWindow);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    desktop::Desktop& m_desktop;
+    QString m_face;
+    bool m_dragging = false;
+    bool m_settled = false;
+    bool m_overOwnWindow = false;   // the drag is over one of our windows
+    QElapsedTimer m_leftOwnWindow;  // since the drag last left one
+};
+
+}  // namespace windows

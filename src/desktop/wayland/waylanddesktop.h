@@ -32,6 +32,8 @@ class WaylandDesktop final : public Desktop {
     bool sendsPasteKeys() const override;
     void sendPasteKeys(std::function<void(bool)> done) override;
     TitledPaste pasteIntoTitled(const QString& prefix) override;
+    TypingTarget typingTarget() override;
+    void pasteIntoTypingTarget(const TypingTarget& target, std::function<void(bool)> done) override;
 
   private:
     std::unique_ptr<PasteKeys> m_keys;

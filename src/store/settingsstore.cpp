@@ -95,6 +95,10 @@ void SettingsStore::write(Area area, const QString& section, const QString& key,
     settings(area).setValue(path(section, key), text);
 }
 
+void SettingsStore::removeSection(Area area, const QString& section) {
+    settings(area).remove(section);
+}
+
 bool SettingsStore::readBool(Area area, const QString& section, const QString& key,
                              bool def) const {
     const QString text = read(area, section, key, QString()).trimmed();

@@ -12,17 +12,10 @@ target_sources(windows PRIVATE
 # The help page: installed into the data folder, found there or next to the executable.
 include(GNUInstallDirs)
 set(PICORAN_HELP_PAGE ${PROJECT_SOURCE_DIR}/data/picoran.html CACHE INTERNAL "")
-target_compile_definitions(windows PRIVATE
-  PICORAN_DATA_DIR="${CMAKE_INSTALL_FULL_DATADIR}/picoran")
 install(FILES ${PICORAN_HELP_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/picoran)
 
 # Keeps a copy of the help page next to an executable, refreshed on every build:
 #   picoran_copy_help(<executable target>)
 function(picoran_copy_help target)
-  add_custom_target(${target}_help
-    COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:${target}>
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PICORAN_HELP_PAGE}
-            $<TARGET_FILE_DIR:${target}>/picoran.html
-    VERBATIM)
-  add_dependencies(${target} ${target}_help)
+  picoran_copy_data_file(${target} ${PICORAN_HELP_PAGE} help)
 endfunction()

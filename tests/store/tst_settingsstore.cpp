@@ -9,6 +9,7 @@
 #include "kao/kaoslots.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
+#include "storecopies.h"
 
 using store::Area;
 using store::SettingsStore;
@@ -57,7 +58,7 @@ class TestSettingsStore final : public QObject {
 
     QTemporaryDir m_xdg;
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::vector<std::unique_ptr<QTemporaryDir>> m_reopened;
+    testing::StoreCopies m_copies;
 };
 
 void TestSettingsStore::initTestCase() {
@@ -75,17 +76,7 @@ void TestSettingsStore::init() {
 }
 
 std::unique_ptr<SettingsStore> TestSettingsStore::reopen(SettingsStore& store) {
-    // QSettings caches files per path, so a copy in a new folder proves what is on disk.
-    if (!store.sync()) return nullptr;
-    auto copy = std::make_unique<QTemporaryDir>();
-    for (Area area : {Area::Picoran, Area::Common}) {
-        const QString from = store.fileName(area);
-        const QString name = from.section(QLatin1Char('/'), -1);
-        if (QFile::exists(from) && !QFile::copy(from, copy->filePath(name))) return nullptr;
-    }
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, copy->path());
-    m_reopened.push_back(std::move(copy));
-    return std::make_unique<SettingsStore>();
+    return m_copies.reopen(store);
 }
 
 QString TestSettingsStore::rawFile(Area area) const {

@@ -16,13 +16,13 @@
 
 #include "desktop/desktop.h"
 #include "latencysupport.h"
-#include "windows/draghandle.h"
-#include "windows/facedrag.h"
+#include "windows/drag/draghandle.h"
+#include "windows/drag/facedrag.h"
 #ifdef PICORAN_BENCH_X11
-#include "x11probe.h"
+#include "desktop/x11probe.h"
 #endif
 #ifdef PICORAN_BENCH_WAYLAND
-#include "waylandprobe.h"
+#include "wayland/waylandprobe.h"
 #endif
 
 using bench::percentile;

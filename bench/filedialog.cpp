@@ -3,7 +3,7 @@
 // clicked, and how long a click on a file takes. Run with QT_QPA_PLATFORM=offscreen
 // (`cmake --build BUILD --target run_filedialog_benchmark`).
 //   bench_filedialog [FILES]
-#include "windows/filedialog.h"
+#include "windows/dialogs/filedialog.h"
 
 #include <unistd.h>
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "desktop/x11/x11desktop.h"
+#include "desktop/x11probe.h"
 #include "latencysupport.h"
-#include "x11probe.h"
 
 using bench::percentile;
 using bench::waitFor;

@@ -37,6 +37,6 @@ function(picoran_add_wayland_test name)
     ENVIRONMENT "${env}"
     FIXTURES_REQUIRED picoran_wayland
     RESOURCE_LOCK picoran_wayland_seat
-    TIMEOUT 300
-    LABELS "wayland;${T_LABELS}")
+    TIMEOUT 300)
+  picoran_label_test(${name} wayland ${T_LABELS})
 endfunction()

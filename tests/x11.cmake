@@ -19,6 +19,7 @@ function(picoran_add_x11_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  target_include_directories(${name} PRIVATE ${PICORAN_TESTS_DIR})
   add_test(NAME ${name}
            COMMAND ${PICORAN_X11_SCRIPTS}/x11run.sh ${PICORAN_X11_DIR} $<TARGET_FILE:${name}>)
   set(env "LC_ALL=C.UTF-8" ${T_ENV})
@@ -26,6 +27,6 @@ function(picoran_add_x11_test name)
     ENVIRONMENT "${env}"
     FIXTURES_REQUIRED picoran_x11
     RESOURCE_LOCK picoran_x11_display
-    TIMEOUT 300
-    LABELS "x11;${T_LABELS}")
+    TIMEOUT 300)
+  picoran_label_test(${name} x11 ${T_LABELS})
 endfunction()

@@ -20,9 +20,9 @@
 #include "store/facefile.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
-#include "windows/dialogs.h"
-#include "windows/filedialog.h"
-#include "windows/prompts.h"
+#include "windows/dialogs/dialogs.h"
+#include "windows/dialogs/filedialog.h"
+#include "windows/kit/prompts.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "appicon.h"
+#include "app/appicon.h"
 
 #include <QStandardPaths>
 
-#include "windows/dragicon.h"
+#include "windows/drag/dragicon.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "fontconfigload.h"
+#include "app/fontconfigload.h"
 
 #include <fontconfig/fontconfig.h>
 #include <malloc.h>

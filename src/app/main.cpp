@@ -2,11 +2,11 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "appicon.h"
+#include "app/appicon.h"
+#include "app/fontconfigload.h"
+#include "app/program.h"
 #include "desktop/session.h"
-#include "fontconfigload.h"
-#include "program.h"
-#include "windows/twips.h"
+#include "windows/kit/fonts.h"
 
 int main(int argc, char** argv) {
     // Natively on Wayland: through XWayland the face reaches X11 windows only. Asked for

@@ -1,4 +1,4 @@
-#include "program.h"
+#include "app/program.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -6,21 +6,21 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 
+#include "app/singleinstance.h"
+#include "app/termsignal.h"
 #include "desktop/desktop.h"
 #include "kao/defaults.h"
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
 #include "kao/randomsource.h"
-#include "singleinstance.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
-#include "termsignal.h"
-#include "windows/dialogs.h"
+#include "windows/dialogs/dialogs.h"
+#include "windows/kit/prompts.h"
+#include "windows/kit/windowplace.h"
 #include "windows/mainwindow.h"
-#include "windows/prompts.h"
 #include "windows/remotepalette.h"
 #include "windows/viewmodes.h"
-#include "windows/windowplace.h"
 
 namespace app {
 

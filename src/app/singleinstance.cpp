@@ -1,9 +1,9 @@
-#include "singleinstance.h"
+#include "app/singleinstance.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
-#include "windows/prompts.h"
+#include "windows/kit/prompts.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "termsignal.h"
+#include "app/termsignal.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
-#include "defaults.h"
+#include "kao/defaults.h"
 
-#include "faceeditor.h"
-#include "kaoslots.h"
+#include "kao/faceeditor.h"
+#include "kao/kaoslots.h"
 
 namespace kao {
 

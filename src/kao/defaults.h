@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kao.h"
+#include "kao/kao.h"
 
 namespace kao {
 

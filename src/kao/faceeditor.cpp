@@ -1,6 +1,6 @@
-#include "faceeditor.h"
+#include "kao/faceeditor.h"
 
-#include "randomsource.h"
+#include "kao/randomsource.h"
 
 namespace kao {
 

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "kao.h"
+#include "kao/kao.h"
 
 namespace kao {
 

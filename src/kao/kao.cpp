@@ -1,4 +1,4 @@
-#include "kao.h"
+#include "kao/kao.h"
 
 namespace kao {
 

@@ -1,6 +1,6 @@
-#include "kaoslots.h"
+#include "kao/kaoslots.h"
 
-#include "faceeditor.h"
+#include "kao/faceeditor.h"
 
 namespace kao {
 

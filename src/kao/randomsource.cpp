@@ -1,4 +1,4 @@
-#include "randomsource.h"
+#include "kao/randomsource.h"
 
 #include <chrono>
 

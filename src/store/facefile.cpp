@@ -1,9 +1,9 @@
-#include "facefile.h"
+#include "store/facefile.h"
 
 #include <QSaveFile>
 
-#include "cp932.h"
-#include "plaintext.h"
+#include "store/cp932.h"
+#include "store/plaintext.h"
 
 namespace store {
 

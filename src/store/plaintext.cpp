@@ -1,4 +1,4 @@
-#include "plaintext.h"
+#include "store/plaintext.h"
 
 namespace store {
 

@@ -1,4 +1,4 @@
-#include "settingsstore.h"
+#include "store/settingsstore.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,8 +12,8 @@
 
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
-#include "keys.h"
-#include "plaintext.h"
+#include "store/keys.h"
+#include "store/plaintext.h"
 
 namespace store {
 

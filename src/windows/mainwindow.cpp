@@ -1,4 +1,4 @@
-#include "mainwindow.h"
+#include "windows/mainwindow.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -12,20 +12,21 @@
 #include <QWindow>
 
 #include "desktop/desktop.h"
-#include "dialogs.h"
-#include "draghandle.h"
-#include "dragicon.h"
-#include "facebutton.h"
-#include "facedrag.h"
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
 #include "kao/randomsource.h"
-#include "partcombo.h"
-#include "prompts.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
-#include "twips.h"
-#include "windowplace.h"
+#include "windows/dialogs/dialogs.h"
+#include "windows/drag/draghandle.h"
+#include "windows/drag/dragicon.h"
+#include "windows/drag/facebutton.h"
+#include "windows/drag/facedrag.h"
+#include "windows/kit/fonts.h"
+#include "windows/kit/prompts.h"
+#include "windows/kit/twips.h"
+#include "windows/kit/windowplace.h"
+#include "windows/partcombo.h"
 
 namespace windows {
 

@@ -1,4 +1,4 @@
-#include "partcombo.h"
+#include "windows/partcombo.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

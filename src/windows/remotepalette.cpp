@@ -1,4 +1,4 @@
-#include "remotepalette.h"
+#include "windows/remotepalette.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -12,19 +12,20 @@
 #include <utility>
 
 #include "desktop/desktop.h"
-#include "dialogs.h"
-#include "dragicon.h"
-#include "facebutton.h"
-#include "facedrag.h"
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
-#include "mainwindow.h"
-#include "pastearming.h"
-#include "pastechoice.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
-#include "twips.h"
-#include "windowplace.h"
+#include "windows/dialogs/dialogs.h"
+#include "windows/drag/dragicon.h"
+#include "windows/drag/facebutton.h"
+#include "windows/drag/facedrag.h"
+#include "windows/drag/pastearming.h"
+#include "windows/drag/pastechoice.h"
+#include "windows/kit/fonts.h"
+#include "windows/kit/twips.h"
+#include "windows/kit/windowplace.h"
+#include "windows/mainwindow.h"
 
 namespace windows {
 

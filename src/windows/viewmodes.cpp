@@ -1,14 +1,14 @@
-#include "viewmodes.h"
+#include "windows/viewmodes.h"
 
 #include <QAction>
 #include <QPushButton>
 
-#include "dialogs.h"
 #include "kao/kao.h"
-#include "mainwindow.h"
-#include "remotepalette.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
+#include "windows/dialogs/dialogs.h"
+#include "windows/mainwindow.h"
+#include "windows/remotepalette.h"
 
 namespace windows {
 

@@ -13,13 +13,13 @@
 #include <QThread>
 #include <csignal>
 
-#include "../store/filesizelimit.h"
-#include "../windows/quietgrabs.h"
-#include "../windows/windowfixture.h"
 #include "app/program.h"
 #include "app/singleinstance.h"
 #include "kao/defaults.h"
 #include "kao/kaoslots.h"
+#include "store/filesizelimit.h"
+#include "windows/quietgrabs.h"
+#include "windows/windowfixture.h"
 
 using store::Area;
 namespace keys = store::keys;

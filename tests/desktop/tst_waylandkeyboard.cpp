@@ -4,9 +4,9 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include "desktop/pastetargetprocess.h"
 #include "desktop/wayland/waylandkeyboard.h"
-#include "pastetargetprocess.h"
-#include "waylandprobe.h"
+#include "wayland/waylandprobe.h"
 
 namespace {
 constexpr int kWaitMs = 10000;

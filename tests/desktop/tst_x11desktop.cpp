@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "desktop/pastetargetprocess.h"
 #include "desktop/x11/x11desktop.h"
-#include "pastetargetprocess.h"
-#include "x11probe.h"
-#include "xtermtarget.h"
+#include "desktop/x11probe.h"
+#include "desktop/xtermtarget.h"
 
 using desktop::PasteOutcome;
 using desktop::WindowId;

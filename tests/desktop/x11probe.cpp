@@ -1,4 +1,4 @@
-#include "x11probe.h"
+#include "desktop/x11probe.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -3,7 +3,7 @@
 
 #include "kao/defaults.h"
 #include "kao/faceeditor.h"
-#include "scriptedrandom.h"
+#include "kao/scriptedrandom.h"
 
 using kao::FaceEditor;
 using kao::Kao;

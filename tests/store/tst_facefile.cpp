@@ -7,10 +7,10 @@
 #include <QTest>
 #include <initializer_list>
 
-#include "filesizelimit.h"
 #include "kao/kao.h"
 #include "store/cp932.h"
 #include "store/facefile.h"
+#include "store/filesizelimit.h"
 
 using store::FaceFileData;
 using store::FaceFileReader;

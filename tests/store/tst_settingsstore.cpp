@@ -4,9 +4,9 @@
 #include <QTest>
 #include <memory>
 
-#include "filesizelimit.h"
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
+#include "store/filesizelimit.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
 #include "storecopies.h"

@@ -13,8 +13,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "pastetargetprocess.h"
-#include "waylandprobe.h"
+#include "desktop/pastetargetprocess.h"
+#include "wayland/waylandprobe.h"
 
 namespace {
 

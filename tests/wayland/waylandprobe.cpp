@@ -1,4 +1,4 @@
-#include "waylandprobe.h"
+#include "wayland/waylandprobe.h"
 
 #include <QApplication>
 #include <QCoreApplication>

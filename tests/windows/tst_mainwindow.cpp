@@ -12,9 +12,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "quietgrabs.h"
-#include "windowfixture.h"
-#include "windows/twips.h"
+#include "windows/kit/twips.h"
+#include "windows/quietgrabs.h"
+#include "windows/windowfixture.h"
 
 using windows::px;
 using windows::twipsRect;

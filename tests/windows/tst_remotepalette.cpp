@@ -10,10 +10,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "quietgrabs.h"
-#include "windowfixture.h"
-#include "windows/twips.h"
-#include "windows/windowplace.h"
+#include "windows/kit/fonts.h"
+#include "windows/kit/twips.h"
+#include "windows/kit/windowplace.h"
+#include "windows/quietgrabs.h"
+#include "windows/windowfixture.h"
 
 using store::Area;
 using windows::px;

@@ -3,8 +3,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "quietgrabs.h"
-#include "windowfixture.h"
+#include "windows/quietgrabs.h"
+#include "windows/windowfixture.h"
 
 using store::Area;
 namespace keys = store::keys;

@@ -12,9 +12,9 @@
 #include "kao/randomsource.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
-#include "windows/dialogs.h"
+#include "windows/dialogs/dialogs.h"
+#include "windows/kit/prompts.h"
 #include "windows/mainwindow.h"
-#include "windows/prompts.h"
 #include "windows/remotepalette.h"
 #include "windows/viewmodes.h"
 

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace windows {
+
+/** The four commands that open the file dialog. */
+enum class FileCommand { New, Open, Save, PartSave };
+
+}  // namespace windows

@@ -1,0 +1,115 @@
+#include "windows/drag/pastearming.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+
+#include "desktop/desktop.h"
+#include "windows/drag/facedrag.h"
+
+namespace windows {
+
+QString armedTitle(const QString& face) {
+    return face + QStringLiteral("（クリックした所に貼り付け）");
+}
+
+PasteArming::PasteArming(desktop::Desktop& desktop, desktop::ArmedPasteTiming timing,
+                         QObject* parent)
+    : QObject(parent), m_desktop(desktop), m_machine(timing) {
+    m_clock.start();
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);  // a coarse one may fire before the deadline
+    connect(&m_timer, &QTimer::timeout, this, &PasteArming::tick);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &PasteArming::stateChanged);
+}
+
+bool PasteArming::arm(const QString& face) {
+    if (!m_desktop.sendsPasteKeys()) return false;
+    m_face = face;
+    m_machine.arm(m_clock.elapsed());
+    qApp->installEventFilter(this);
+    emit titleRequested(armedTitle(face));
+    schedule();
+    return true;
+}
+
+void PasteArming::disarm() {
+    m_machine.disarm();
+    stopWatching();
+}
+
+void PasteArming::stopWatching() {
+    m_timer.stop();
+    qApp->removeEventFilter(this);
+}
+
+namespace {
+
+// The pointer's buttons are left out: after a drag Qt may never hear of the release that
+// ended it. Keys still held from our side would turn the chord into another one.
+bool anyHeld() {
+    return QGuiApplication::queryKeyboardModifiers() != Qt::NoModifier;
+}
+
+}  // namespace
+
+void PasteArming::stateChanged(Qt::ApplicationState state) {
+    if (!m_machine.isArmed()) return;
+    if (state == Qt::ApplicationActive) {
+        m_machine.activated();
+        if (!m_machine.isArmed()) {
+            stopWatching();
+            emit titleRequested(m_face);
+        }
+        return;
+    }
+    settle(m_machine.deactivated(m_clock.elapsed(), anyHeld()));
+}
+
+void PasteArming::tick() {
+    settle(m_machine.tick(m_clock.elapsed(), anyHeld()));
+}
+
+void PasteArming::settle(desktop::ArmedStep step) {
+    switch (step) {
+        case desktop::ArmedStep::Nothing:
+            schedule();
+            return;
+        case desktop::ArmedStep::Paste: {
+            stopWatching();
+            // The answer may come later, from a desktop that asked the user first.
+            QPointer<PasteArming> self(this);
+            m_desktop.sendPasteKeys([self, face = m_face](bool sent) {
+                if (self) emit self->titleRequested(sent ? face : pasteHintTitle(face));
+            });
+            return;
+        }
+        case desktop::ArmedStep::Expired:
+            stopWatching();
+            emit titleRequested(pasteHintTitle(m_face));
+            return;
+    }
+}
+
+void PasteArming::schedule() {
+    const auto at = m_machine.nextTickAt();
+    if (!at) return;
+    m_timer.start(int(std::max<qint64>(0, *at - m_clock.elapsed())));
+}
+
+bool PasteArming::eventFilter(QObject* watched, QEvent* event) {
+    // Installed only while armed. Esc anywhere in the program, or a click in one of its
+    // windows, means the paste is not wanted there.
+    const bool esc = event->type() == QEvent::KeyPress &&
+                     static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+    const bool click = event->type() == QEvent::MouseButtonPress && watched->isWidgetType();
+    if ((esc || click) && m_machine.disarm()) {
+        stopWatching();
+        emit titleRequested(m_face);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace windows

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include "windows/drag/armedpaste.h"
+
+namespace desktop {
+class Desktop;
+}
+
+namespace windows {
+
+/** The palette's title while a paste waits for the user's click. */
+QString armedTitle(const QString& face);
+
+/**
+ * The paste after a refused drop on a desktop that can only type into the focused window:
+ * armed, the user's next click on another window (the application becomes inactive) is
+ * followed by the paste keys, once. Esc or a click in one of our windows disarms it, as the
+ * owner's disarm() does on a new copy; it also runs out by itself.
+ */
+class PasteArming final : public QObject {
+    Q_OBJECT
+  public:
+    explicit PasteArming(desktop::Desktop& desktop, desktop::ArmedPasteTiming timing = {},
+                         QObject* parent = nullptr);
+
+    /**
+     * Arms for face. False, doing nothing, when the desktop sends no paste keys: the caller
+     * then tells the user to paste by hand.
+     */
+    bool arm(const QString& face);
+    /** Disarms without a word (a new copy sets the title itself). */
+    void disarm();
+    bool isArmed() const { return m_machine.isArmed(); }
+
+  signals:
+    /** The palette's title to show: while armed, after the paste, or the hint after a failure. */
+    void titleRequested(const QString& title);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void stateChanged(Qt::ApplicationState state);
+    void tick();
+    void settle(desktop::ArmedStep step);
+    void schedule();
+    void stopWatching();
+
+    desktop::Desktop& m_desktop;
+    desktop::ArmedPaste m_machine;
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    QString m_face;
+};
+
+}  // namespace windows

@@ -1,0 +1,87 @@
+#include "windows/kit/prompts.h"
+
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <vector>
+
+namespace windows {
+
+namespace {
+
+class DialogPrompts final : public Prompts {
+  public:
+    Answer message(QWidget* parent, const QString& text, Style style,
+                   const QString& title) override {
+        QMessageBox box(parent);
+        box.setWindowTitle(title);
+        box.setText(text);
+        // The program speaks Japanese whatever the locale; the buttons read as the system's
+        // own message boxes do in Japanese.
+        std::vector<std::pair<QPushButton*, Answer>> answers;
+        auto add = [&](const char16_t* caption, QMessageBox::ButtonRole role, Answer answer) {
+            QPushButton* b = box.addButton(QString::fromUtf16(caption), role);
+            answers.emplace_back(b, answer);
+            return b;
+        };
+        switch (style) {
+            case kAbortRetryIgnoreStop: {
+                box.setIcon(QMessageBox::Critical);
+                // By their own roles (Abort rejects, Retry and Ignore accept) Qt would reorder
+                // them; one role that no platform layout reverses keeps the style's order.
+                QPushButton* abort = add(u"中止(&A)", QMessageBox::ActionRole, Abort);
+                add(u"再試行(&R)", QMessageBox::ActionRole, Retry);
+                add(u"無視(&I)", QMessageBox::ActionRole, Ignore);
+                box.setDefaultButton(abort);
+                // Closing the box answers Abort; it never leaves a start-up undecided.
+                box.setEscapeButton(abort);
+                break;
+            }
+            case kOkExclamation:
+                box.setIcon(QMessageBox::Warning);
+                box.setDefaultButton(add(u"OK", QMessageBox::AcceptRole, Ok));
+                break;
+            case kOkCancelQuestion:
+                box.setIcon(QMessageBox::Question);
+                add(u"OK", QMessageBox::AcceptRole, Ok);
+                box.setDefaultButton(add(u"キャンセル", QMessageBox::RejectRole, Cancel));
+                break;
+        }
+        box.exec();
+        for (const auto& [button, answer] : answers)
+            if (box.clickedButton() == button) return answer;
+        return style == kOkExclamation ? Ok : style == kAbortRetryIgnoreStop ? Abort : Cancel;
+    }
+
+    std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title,
+                                 const QString& proposed) override {
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(prompt);
+        dialog.setTextValue(proposed);
+        dialog.setOption(QInputDialog::NoButtons, false);
+        // The prompt is a long sentence; let it wrap instead of making a window wider than
+        // the screen.
+        if (auto* label = dialog.findChild<QLabel*>()) label->setWordWrap(true);
+        dialog.setOkButtonText(QStringLiteral("OK"));
+        dialog.setCancelButtonText(QStringLiteral("キャンセル"));
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.textValue();
+    }
+};
+
+DialogPrompts g_dialogs;
+Prompts* g_current = nullptr;
+
+}  // namespace
+
+Prompts& prompts() {
+    return g_current ? *g_current : g_dialogs;
+}
+
+void setPrompts(Prompts* p) {
+    g_current = p;
+}
+
+}  // namespace windows

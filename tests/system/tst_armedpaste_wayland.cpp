@@ -1,0 +1,98 @@
+// On a Wayland compositor with a virtual keyboard: a face whose drop was refused is pasted
+// into the window the user clicks next, once, and not at all when the user changed their mind.
+
+#include <QPushButton>
+#include <QTest>
+
+#include "app/program.h"
+#include "desktop/pastetargetprocess.h"
+#include "kao/faceeditor.h"
+#include "store/keys.h"
+#include "store/settingsstore.h"
+#include "system/waylandprogram.h"
+#include "wayland/waylandprobe.h"
+#include "windows/drag/facedrag.h"
+#include "windows/drag/pastearming.h"
+#include "windows/mainwindow.h"
+#include "windows/remotepalette.h"
+#include "windows/windowfixture.h"
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+// Long enough for a paste that was wrongly sent to arrive.
+constexpr int kNothingArrivesMs = 1000;
+constexpr int kSoonerThanArmedMs = 3000;  // an arming lasts 5 s
+const QString kTarget = QStringLiteral("paste target");
+const QRect kTargetPlace(100, 100, 400, 120);
+const QPoint kEmptyPlace(1200, 950);  // nothing is ever shown there
+
+}  // namespace
+
+class TestArmedPasteWayland final : public QObject {
+    Q_OBJECT
+  private slots:
+    void aRefusedDropPastesAtTheNextClick_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("arrives");
+        QTest::newRow("nothing: the click pastes once") << "" << true;
+        QTest::newRow("Esc: nothing") << "esc" << false;
+        QTest::newRow("a click back on the palette: nothing") << "palette" << false;
+        QTest::newRow("5 s pass: nothing, the title says how to paste") << "timeout" << false;
+        QTest::newRow("released over our own window: never armed") << "own" << false;
+    }
+    void aRefusedDropPastesAtTheNextClick() {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, arrives);
+        fixture::ProgramFolders folders;
+        store::SettingsStore().write(store::Area::Picoran, store::keys::kFormMain,
+                                     store::keys::kRCon, "True");  // the palette shows
+        WaylandProbe hand;
+        QVERIFY(hand.isReady());
+        PasteTargetProcess target(QStringLiteral(PASTE_TARGET));
+        QVERIFY(target.window(kWaitMs) != 0);
+        QVERIFY(QTest::qWaitFor([] { return WaylandProbe::place(kTarget, kTargetPlace, 0, 500); },
+                                kWaitMs));
+
+        app::Program program;  // the real desktop
+        std::optional<QPoint> from;
+        fixture::startWithThePaletteFace(program, from);
+        if (QTest::currentTestFailed()) return;
+        windows::RemotePalette& palette = program.palette();
+        windows::MainWindow& main = program.mainWindow();
+        const QString face = QStringLiteral(" (^o^) ");
+
+        if (meanwhile == "own") {
+            const auto field =
+                WaylandProbe::centreOnOutput(main.findChild<QWidget*>(QStringLiteral("txtGousei")));
+            QVERIFY(field);
+            QVERIFY(hand.drag(*from, *field));
+            // Well before an arming would run out.
+            QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), windows::pasteHintTitle(face),
+                                      kSoonerThanArmedMs);
+        } else {
+            QVERIFY(hand.drag(*from, kEmptyPlace));
+            QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), windows::armedTitle(face), kWaitMs);
+        }
+        if (meanwhile == "esc") {
+            QTest::keyClick(&palette, Qt::Key_Escape);
+        } else if (meanwhile == "palette") {
+            QVERIFY(hand.click(*WaylandProbe::onOutput(&palette, QPoint(4, 4))));
+        }
+        // The arming lasts 5 s: the timeout row waits for it to run out.
+        if (!meanwhile.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(palette.windowTitle() != windows::armedTitle(face), kWaitMs);
+
+        QVERIFY(hand.click(kTargetPlace.center()));
+        if (arrives) {
+            QTRY_COMPARE_WITH_TIMEOUT(target.received(), QStringList{face}, kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), face, kWaitMs);
+        }
+        QTest::qWait(kNothingArrivesMs);
+        QCOMPARE(target.received(), arrives ? QStringList{face} : QStringList());
+        if (meanwhile == "timeout") QCOMPARE(palette.windowTitle(), windows::pasteHintTitle(face));
+    }
+};
+
+QTEST_MAIN(TestArmedPasteWayland)
+#include "tst_armedpaste_wayland.moc"

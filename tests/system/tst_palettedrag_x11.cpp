@@ -1,0 +1,209 @@
+// A face dragged from the palette or the drag handle into other applications' windows, on a
+// real X server: by drag and drop where the window takes a drop, by a paste at the pointer
+// where it does not.
+
+#include <QAction>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+#include "app/program.h"
+#include "desktop/pastetargetprocess.h"
+#include "desktop/x11probe.h"
+#include "desktop/xtermtarget.h"
+#include "kao/faceeditor.h"
+#include "store/keys.h"
+#include "store/settingsstore.h"
+#include "system/pointerscript.h"
+#include "windows/mainwindow.h"
+#include "windows/remotepalette.h"
+#include "windows/windowfixture.h"
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+// Long enough for a paste that was wrongly sent to arrive: the paste's own bounded waits.
+constexpr int kNothingArrivesMs = 1200;
+const QPoint kEmptyCorner{1275, 1019};  // nothing is ever shown there
+
+}  // namespace
+
+class TestPaletteDragX11 final : public QObject {
+    Q_OBJECT
+  private slots:
+    void aDraggedFaceArrives_data() {
+        QTest::addColumn<bool>("fromPalette");
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<bool>("arrives");
+        QTest::newRow("palette to a Qt line edit") << true << "qt" << true;
+        QTest::newRow("palette to a Qt line edit that never takes the focus: only a drop")
+            << true << "qt unfocused" << true;
+        QTest::newRow("handle to a Qt line edit that never takes the focus: only a drop")
+            << false << "qt unfocused" << true;
+        QTest::newRow("palette to xterm, which takes no drop: pasted") << true << "xterm" << true;
+        QTest::newRow("handle to xterm, which takes no drop: pasted") << false << "xterm" << true;
+        QTest::newRow("palette to an empty place") << true << "empty" << false;
+        QTest::newRow("palette to our own face field") << true << "own" << false;
+        QTest::newRow("handle to our own face field") << false << "own" << false;
+        QTest::newRow("palette press without moving") << true << "still" << false;
+        QTest::newRow("handle press without moving") << false << "still" << false;
+    }
+    void aDraggedFaceArrives() {
+        QFETCH(bool, fromPalette);
+        QFETCH(QString, over);
+        QFETCH(bool, arrives);
+        fixture::ProgramFolders folders;
+        folders.storeView(true, {700, 100}, {800, 550});  // both windows, away from the targets
+        X11Probe hand;
+        QVERIFY(hand.isOpen());
+        const bool unfocused = over == "qt unfocused";
+        PasteTargetProcess target(QStringLiteral(PASTE_TARGET),
+                                  unfocused ? QStringList{"--no-focus"} : QStringList{});
+        const desktop::WindowId targetWindow = target.window(kWaitMs);
+        QVERIFY(targetWindow != 0);
+        std::optional<XtermTarget> xterm;
+        desktop::WindowId xtermWindow = 0;
+        if (over == "xterm") {
+            xterm.emplace();
+            xtermWindow = xterm->window(kWaitMs);
+            QVERIFY(xtermWindow != 0);
+        }
+
+        app::Program program;  // the real desktop
+        program.setExitFunction([](int) {});
+        QVERIFY(program.startUp());
+        windows::RemotePalette& palette = program.palette();
+        windows::MainWindow& main = program.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&palette));
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto* button = palette.findChild<QPushButton*>(QStringLiteral("cmdKao(0)"));
+        QTRY_COMPARE(button->text(), QStringLiteral("(^o^)"));
+        QTest::qWait(200);  // the window manager's placing
+        if (!fromPalette) program.editor().setKao({"", "(", ";", "_", ";", "", ")", ""});
+        const QString face = fromPalette ? " (^o^) " : " (;_;) ";
+        QWidget* source = fromPalette ? static_cast<QWidget*>(button)
+                                      : main.findChild<QWidget*>(QStringLiteral("imgDrag"));
+        auto* gousei = main.findChild<QLineEdit*>(QStringLiteral("txtGousei"));
+
+        const QPoint from = source->mapToGlobal(source->rect().center());
+        QPoint to = from;
+        if (over.startsWith("qt")) to = hand.centre(targetWindow);
+        if (over == "xterm") to = hand.centre(xtermWindow);
+        if (over == "empty") to = kEmptyCorner;
+        if (over == "own") to = gousei->mapToGlobal(gousei->rect().center());
+        PointerScript script(hand);
+        bool hiddenWhileHeld = false;
+        script.drag(from, to, [&] { hiddenWhileHeld = !main.isDragHandleVisible(); });
+        QTRY_VERIFY_WITH_TIMEOUT(script.isDone(), kWaitMs);
+
+        QVERIFY(hiddenWhileHeld);
+        if (arrives && xterm) {
+            QTRY_COMPARE_WITH_TIMEOUT(xterm->received(), face, kWaitMs);
+        } else if (arrives) {
+            QTRY_VERIFY_WITH_TIMEOUT(!target.received().isEmpty(), kWaitMs);
+            QCOMPARE(target.received(), QStringList{face});
+        } else {
+            QTest::qWait(kNothingArrivesMs);
+        }
+        if (over != "qt" && over != "qt unfocused") QVERIFY(target.received().isEmpty());
+        QCOMPARE(gousei->text(), face);  // our own field took nothing
+        QCOMPARE(QGuiApplication::clipboard()->text(), face);
+        QVERIFY(main.isDragHandleVisible());
+        QVERIFY(!button->isDown());
+        QCOMPARE(source->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // Window managers move a client that is resized before it was framed, or shown again
+    // after it was hidden; the stored places must come back unchanged.
+    void placesSurviveARunAndAHide_data() {
+        QTest::addColumn<bool>("startBoth");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("both, palette only, main only, both")
+            << true << QStringList{"cmdMain", "palette mnuRcon", "cmdRCon"};
+        QTest::newRow("main only, palette only, both from the palette")
+            << false << QStringList{"cmdMain", "palette mnuMain"};
+        QTest::newRow("main only, both, main only") << false << QStringList{"cmdRCon", "cmdRCon"};
+    }
+
+    void placesSurviveARunAndAHide() {
+        QFETCH(bool, startBoth);
+        QFETCH(QStringList, steps);
+        fixture::ProgramFolders folders;
+        folders.storeView(startBoth, {100, 200}, {600, 400});
+        using store::Area;
+        namespace keys = store::keys;
+        app::Program program;
+        program.setExitFunction([](int) {});
+        QVERIFY(program.startUp());
+        QVERIFY(QTest::qWaitForWindowExposed(&program.mainWindow()));
+        QTest::qWait(300);
+        const QPoint client = program.mainWindow().geometry().topLeft();
+        for (const QString& step : steps) {
+            if (step == "cmdMain") program.mainWindow().cmdMain()->click();
+            if (step == "cmdRCon") program.mainWindow().cmdRCon()->click();
+            if (step == "palette mnuRcon") program.palette().mnuRcon()->trigger();
+            if (step == "palette mnuMain") program.palette().mnuMain()->trigger();
+            QTest::qWait(300);
+        }
+        QVERIFY(program.mainWindow().isVisible());
+        QCOMPARE(program.mainWindow().geometry().topLeft(), client);
+        program.shutDown();
+        store::SettingsStore stored;
+        QCOMPARE(stored.read(Area::Picoran, keys::kFormMain, keys::kTop, ""), "3000");
+        QCOMPARE(stored.read(Area::Picoran, keys::kFormMain, keys::kLeft, ""), "1500");
+        QCOMPARE(stored.read(Area::Picoran, keys::kFormRCon, keys::kTop, ""), "6000");
+        QCOMPARE(stored.read(Area::Picoran, keys::kFormRCon, keys::kLeft, ""), "9000");
+    }
+
+    // Palette only: a right press on a palette face opens the slot popup of the hidden main
+    // window, which gets its native window then; Esc; the palette's "show the main window".
+    // The main window crept up by its title bar per run.
+    void placesSurviveTheSlotPopupOfTheHiddenMainWindow() {
+        fixture::ProgramFolders folders;
+        folders.storeView(true, {252, 257}, {800, 400});
+        using store::Area;
+        namespace keys = store::keys;
+        store::SettingsStore().writeBool(Area::Picoran, keys::kFormRCon, keys::kMMain, false);
+        X11Probe hand;
+        QVERIFY(hand.isOpen());
+        for (int run = 0; run < 2; ++run) {
+            app::Program program;
+            program.setExitFunction([](int) {});
+            QVERIFY(program.startUp());
+            windows::RemotePalette& palette = program.palette();
+            windows::MainWindow& main = program.mainWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(&palette));
+            QVERIFY(!main.isVisible());
+            QTest::qWait(300);
+            auto* button = palette.findChild<QPushButton*>(QStringLiteral("cmdKao(1)"));
+            hand.movePointer(button->mapToGlobal(button->rect().center()));
+            QTest::qWait(100);
+            hand.pressButton(true, 3);
+            QTRY_VERIFY_WITH_TIMEOUT(main.buttonMenu()->isVisible(), kWaitMs);
+            hand.pressButton(false, 3);
+            QTest::qWait(200);
+            hand.typeKey("Escape");
+            QTRY_VERIFY_WITH_TIMEOUT(!main.buttonMenu()->isVisible(), kWaitMs);
+            palette.mnuMain()->trigger();
+            QVERIFY(QTest::qWaitForWindowExposed(&main));
+            QTest::qWait(300);
+
+            program.shutDown();
+            store::SettingsStore stored;
+            QCOMPARE(stored.read(Area::Picoran, keys::kFormMain, keys::kTop, ""), "3855");
+            QCOMPARE(stored.read(Area::Picoran, keys::kFormMain, keys::kLeft, ""), "3780");
+            QCOMPARE(stored.read(Area::Picoran, keys::kFormRCon, keys::kTop, ""), "6000");
+            QCOMPARE(stored.read(Area::Picoran, keys::kFormRCon, keys::kLeft, ""), "12000");
+            // The next run starts where this one ended: palette only again.
+            stored.writeBool(Area::Picoran, keys::kFormRCon, keys::kMMain, false);
+        }
+    }
+};
+
+QTEST_MAIN(TestPaletteDragX11)
+#include "tst_palettedrag_x11.moc"

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QFile>
+#include <QList>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "kao/faceeditor.h"
+#include "kao/kaoslots.h"
+#include "store/settingsstore.h"
+#include "windows/dialogs/dialogs.h"
+#include "windows/kit/prompts.h"
+
+namespace testing {
+
+/** Answers message boxes from a script and records every one; never blocks. */
+class ScriptedPrompts final : public windows::Prompts {
+  public:
+    struct Call {
+        QString text;
+        Style style;
+        QString title;
+    };
+
+    Answer message(QWidget*, const QString& text, Style style, const QString& title) override {
+        calls.append({text, style, title});
+        if (!answers.isEmpty()) return answers.takeFirst();
+        return style == kOkExclamation ? Ok : Cancel;
+    }
+    std::optional<QString> input(QWidget*, const QString&, const QString&,
+                                 const QString&) override {
+        return std::nullopt;
+    }
+
+    QList<Answer> answers;
+    QList<Call> calls;
+};
+
+/**
+ * A fresh store in its own folder, the face model and the dialogs for one test. Call
+ * initConfigHome() once before the first fixture.
+ */
+class DialogFixture {
+  public:
+    static void initConfigHome(const QTemporaryDir& dir) {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+    }
+
+    DialogFixture() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+        store = std::make_unique<store::SettingsStore>();
+        dialogs = std::make_unique<windows::Dialogs>(editor, kaoSlots, *store);
+        windows::setPrompts(&prompts);
+    }
+    ~DialogFixture() {
+        dialogs.reset();
+        windows::setPrompts(nullptr);
+    }
+
+    /** Runs the deletions that closing a window scheduled. */
+    static void flushDeletes() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QTemporaryDir config;
+    QTemporaryDir files;
+    ScriptedPrompts prompts;
+    kao::FaceEditor editor;
+    kao::KaoSlots kaoSlots{editor};
+    std::unique_ptr<store::SettingsStore> store;
+    std::unique_ptr<windows::Dialogs> dialogs;
+};
+
+}  // namespace testing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The face library and its search, measured: load on first use of the picker, and the
 // search run at each keystroke over the shipped library and over a generated one of
 // 10,000 faces.

@@ -1,11 +1,12 @@
-#include "faceindex.h"
+// SPDX-License-Identifier: MIT
+#include "kao/faceindex.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
-#include "facelibrary.h"
-#include "kana.h"
+#include "kao/facelibrary.h"
+#include "kao/kana.h"
 
 namespace kao {
 

@@ -1,4 +1,5 @@
-#include "facelibrary.h"
+// SPDX-License-Identifier: MIT
+#include "kao/facelibrary.h"
 
 #include <QSet>
 

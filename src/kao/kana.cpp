@@ -1,4 +1,5 @@
-#include "kana.h"
+// SPDX-License-Identifier: MIT
+#include "kao/kana.h"
 
 #include <QHash>
 #include <utility>

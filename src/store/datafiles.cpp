@@ -1,4 +1,5 @@
-#include "datafiles.h"
+// SPDX-License-Identifier: MIT
+#include "store/datafiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

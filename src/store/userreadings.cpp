@@ -1,11 +1,12 @@
-#include "userreadings.h"
+// SPDX-License-Identifier: MIT
+#include "store/userreadings.h"
 
 #include <QRegularExpression>
 
 #include "kao/kana.h"
-#include "keys.h"
-#include "plaintext.h"
-#include "settingsstore.h"
+#include "store/keys.h"
+#include "store/plaintext.h"
+#include "store/settingsstore.h"
 
 namespace store {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -9,7 +10,7 @@
 #include "store/filesizelimit.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
-#include "storecopies.h"
+#include "store/storecopies.h"
 
 using store::Area;
 using store::SettingsStore;

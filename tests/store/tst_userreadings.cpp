@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 #include "store/settingsstore.h"
+#include "store/storecopies.h"
 #include "store/userreadings.h"
-#include "storecopies.h"
 
 using store::Area;
 using store::SettingsStore;

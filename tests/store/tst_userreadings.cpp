@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 #include "store/settingsstore.h"
-#include "store/storecopies.h"
 #include "store/userreadings.h"
 
 using store::Area;
@@ -24,14 +22,17 @@ class TestUserReadings final : public QObject {
     void fromInput();
 
   private:
+    // A second store on the same folder reads the files from disk.
+    std::unique_ptr<SettingsStore> reopen(SettingsStore& store) {
+        return store.sync() ? std::make_unique<SettingsStore>(m_dir->path()) : nullptr;
+    }
+
     std::unique_ptr<QTemporaryDir> m_dir;
-    testing::StoreCopies m_copies;
 };
 
 void TestUserReadings::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->path());
 }
 
 void TestUserReadings::roundTrip_data() {
@@ -49,26 +50,26 @@ void TestUserReadings::roundTrip_data() {
 void TestUserReadings::roundTrip() {
     QFETCH(QString, face);
     QFETCH(QStringList, readings);
-    SettingsStore store;
+    SettingsStore store(m_dir->path());
     const UserReadings saved{{face, readings}, {u"(=^・^=)"_qs, {u"ねこ"_qs}}};
     store::saveUserReadings(store, saved);
-    const auto copy = m_copies.reopen(store);
+    const auto copy = reopen(store);
     QVERIFY(copy);
     QCOMPARE(store::loadUserReadings(*copy), saved);
 }
 
 void TestUserReadings::saveReplacesEverything() {
-    SettingsStore store;
+    SettingsStore store(m_dir->path());
     store::saveUserReadings(store,
                             {{u"a"_qs, {u"あ"_qs}}, {u"b"_qs, {u"い"_qs}}, {u"c"_qs, {u"う"_qs}}});
     store::saveUserReadings(store, {{u"b"_qs, {u"え"_qs}}, {u"d"_qs, {}}});
-    const auto copy = m_copies.reopen(store);
+    const auto copy = reopen(store);
     QVERIFY(copy);
     QCOMPARE(store::loadUserReadings(*copy), (UserReadings{{u"b"_qs, {u"え"_qs}}}));
 }
 
 void TestUserReadings::handEditedStore() {
-    SettingsStore store;
+    SettingsStore store(m_dir->path());
     const QString yomi = QStringLiteral("yomi");
     store.write(Area::Picoran, yomi, "count", "999999");
     store.write(Area::Picoran, yomi, "0/0", u"(^\x1b[2J^)"_qs);

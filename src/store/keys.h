@@ -24,6 +24,7 @@ inline constexpr char kUser[] = "user";  // also a section of "BKHcommon"
 inline constexpr char kHistory[] = "history";
 /** The keyboard picker's own options. */
 inline constexpr char kPicker[] = "picker";
+inline constexpr char kYomi[] = "yomi";  // readings the user gave faces
 
 // Sections of "BKHcommon"
 inline constexpr char kPath[] = "path";  // also a key of "formfile"
@@ -53,6 +54,9 @@ inline constexpr char kPortalRefused[] = "portalrefused";
 
 // Keys of "formfile" (and kPath)
 inline constexpr char kDrive[] = "drive";
+
+// Keys of "yomi": "count", then index keys i/0 (the face) and i/1 (its readings)
+inline constexpr char kCount[] = "count";
 
 // Key of "user" in "BKHpicoran"
 inline constexpr char kInitDate[] = "initdate";

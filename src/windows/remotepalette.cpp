@@ -83,13 +83,14 @@ RemotePalette::RemotePalette(PasteTarget& pasteTarget, kao::FaceEditor& editor,
     }
     m_faceDrag = new FaceDrag(m_desktop, this);
     m_arming = new PasteArming(m_desktop, {}, this);
-    connect(m_arming, &PasteArming::titleRequested, this, &QWidget::setWindowTitle);
+    connect(m_arming, &PasteArming::titleRequested, this, &RemotePalette::showNotice);
     connect(m_faceDrag, &FaceDrag::pasteHintRequested, this, &RemotePalette::afterRefusedDrop);
+    connect(m_faceDrag, &FaceDrag::pasteFailed, this, &RemotePalette::afterFailedPaste);
     connect(&m_slots, &kao::KaoSlots::captionChanged, this, &RemotePalette::setCaption);
     connect(&m_slots, &kao::KaoSlots::remeasureRequested, this, &RemotePalette::measureButtons);
     connect(&editor, &kao::FaceEditor::faceCopied, this, [this](const QString& face) {
         m_arming->disarm();
-        setWindowTitle(face);
+        showNotice(face, {});
     });
 
     m_tmrInit = new QTimer(this);
@@ -374,7 +375,12 @@ void RemotePalette::restoreAfterPress(int k) {
 
 void RemotePalette::afterRefusedDrop(const QString& face, bool overOwnWindow) {
     // The title keeps the hint until the next copy sets the face again.
-    if (overOwnWindow || !m_arming->arm(face)) setWindowTitle(pasteHintTitle(face));
+    if (overOwnWindow || !m_arming->arm(face))
+        showNotice(pasteHintTitle(face), noticeToolTip(PasteNotice::Hint, face));
+}
+
+void RemotePalette::afterFailedPaste(const QString& face) {
+    showNotice(pasteFailedTitle(face), noticeToolTip(PasteNotice::Failed, face));
 }
 
 void RemotePalette::pasteIntoEditor() {
@@ -400,6 +406,12 @@ void RemotePalette::pasteIntoEditor() {
             }
             break;
     }
+}
+
+void RemotePalette::showNotice(const QString& title, const QString& toolTip) {
+    setWindowTitle(title);
+    // The title bar shows the short form; the whole sentence waits under the pointer.
+    setToolTip(toolTip);
 }
 
 void RemotePalette::storeOptions() {

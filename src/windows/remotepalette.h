@@ -85,6 +85,10 @@ class RemotePalette final : public QMainWindow {
      * else the title says how to paste by hand. Nothing when released over our own window.
      */
     void afterRefusedDrop(const QString& face, bool overOwnWindow);
+    /** A face dragged from here or from the drag handle could not be pasted: the title says so. */
+    void afterFailedPaste(const QString& face);
+    /** Shows a title and, for a notice, its whole sentence as the tooltip (empty: none). */
+    void showNotice(const QString& title, const QString& toolTip);
 
     /** Lays the palette out first if it is shown before its layout timer fired. */
     void setVisible(bool visible) override;

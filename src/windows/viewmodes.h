@@ -20,7 +20,7 @@ class RemotePalette;
  * height), both (compact main window beside the palette), palette only. Binds the commands
  * of both windows that switch between them, and picks the mode at start-up. Also binds what
  * one window does for the other: a face held on the palette hides the main window's drag
- * handle, and a drop refused from that handle is taken up by the palette.
+ * handle, and a drop from that handle that was refused or failed is told on the palette.
  */
 class ViewModes final : public QObject {
     Q_OBJECT

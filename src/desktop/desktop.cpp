@@ -4,15 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <algorithm>
-#include <cstdio>
 #include <vector>
-
-#include "desktop/dummy/dummydesktop.h"
-#include "desktop/session.h"
-#include "desktop/wayland/waylanddesktop.h"
-#ifdef PICORAN_HAVE_X11
-#include "desktop/x11/x11desktop.h"
-#endif
 
 namespace desktop {
 
@@ -40,26 +32,6 @@ bool clipboardsStillHold(const QString& text) {
     // input, is dropped as superseded, and Qt still believes it holds the clipboard.
     copyToClipboards(text);
     return false;
-}
-
-std::unique_ptr<Desktop> createDesktop(const QString& portalTokenFile) {
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("wayland"))
-        return std::make_unique<WaylandDesktop>(portalTokenFile);
-#ifdef PICORAN_HAVE_X11
-    if (platform == QLatin1String("xcb")) {
-        static bool told = false;
-        if (!told && isWaylandSession(qgetenv("WAYLAND_DISPLAY"), qgetenv("XDG_SESSION_TYPE"))) {
-            told = true;
-            std::fputs(
-                "picoran: X11 (XWayland) で動いています。顔文字の貼り付けは X11 の"
-                "ウィンドウにだけ届きます。\n",
-                stderr);
-        }
-        return X11Desktop::openOnFirstUse();
-    }
-#endif
-    return std::make_unique<DummyDesktop>();
 }
 
 }  // namespace desktop

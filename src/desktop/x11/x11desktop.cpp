@@ -137,7 +137,9 @@ TypingTarget X11Desktop::typingTarget() {
     return {*client, true};
 }
 
-void X11Desktop::pasteIntoTypingTarget(const TypingTarget& target, std::function<void(bool)> done) {
+// The face is held on the selections right before the keys, as for every paste here.
+void X11Desktop::pasteIntoTypingTarget(const TypingTarget& target, const QString&,
+                                       std::function<void(bool)> done) {
     Connection* x = this->x();
     if (!x || !x->paster || !target.reachable || target.window == 0) {
         done(false);

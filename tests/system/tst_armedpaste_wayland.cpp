@@ -93,6 +93,55 @@ class TestArmedPasteWayland final : public QObject {
         QCOMPARE(target.received(), arrives ? QStringList{face} : QStringList());
         if (meanwhile == "timeout") QCOMPARE(palette.windowTitle(), windows::pasteHintTitle(face));
     }
+
+    void eachToolkitGetsThePasteOnce_data() {
+        QTest::addColumn<QString>("targetProgram");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("holdMs");
+        const QString qt = QStringLiteral(PASTE_TARGET);
+        const QString python = QStringLiteral("python3");
+        const QStringList gtk{QStringLiteral(GTK_PASTE_TARGET)};
+        QTest::newRow("Qt line edit, a click") << qt << QStringList() << 30;
+        QTest::newRow("Qt line edit, the button held 400 ms") << qt << QStringList() << 400;
+        QTest::newRow("GTK 3 entry, a click") << python << gtk << 30;
+        QTest::newRow("GTK 3 entry, the button held 400 ms") << python << gtk << 400;
+    }
+    void eachToolkitGetsThePasteOnce() {
+        QFETCH(QString, targetProgram);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, holdMs);
+        fixture::ProgramFolders folders;
+        store::SettingsStore().write(store::Area::Picoran, store::keys::kFormMain,
+                                     store::keys::kRCon, "True");  // the palette shows
+        WaylandProbe hand;
+        QVERIFY(hand.isReady());
+        PasteTargetProcess target(targetProgram, arguments + QStringList{"--title", kTarget});
+        QVERIFY(target.window(kWaitMs) != 0);
+        QVERIFY(QTest::qWaitFor([] { return WaylandProbe::place(kTarget, kTargetPlace, 0, 500); },
+                                kWaitMs));
+
+        app::Program program;  // the real desktop
+        std::optional<QPoint> from;
+        fixture::startWithThePaletteFace(program, from);
+        if (QTest::currentTestFailed()) return;
+        windows::RemotePalette& palette = program.palette();
+        const QString face = QStringLiteral(" (^o^) ");
+        QVERIFY(hand.drag(*from, kEmptyPlace));
+        QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), windows::armedTitle(face), kWaitMs);
+
+        const QByteArray at = QStringLiteral("move %1 %2")
+                                  .arg(kTargetPlace.center().x())
+                                  .arg(kTargetPlace.center().y())
+                                  .toLatin1();
+        QVERIFY(hand.run({{at, 50}, {"press", holdMs}, {"release", 30}}));
+        QTRY_COMPARE_WITH_TIMEOUT(target.received(), QStringList{face}, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), face, kWaitMs);
+        QTest::qWait(kNothingArrivesMs);
+        QCOMPARE(target.received(), QStringList{face});
+        // No key left down behind the paste.
+        QVERIFY(WaylandProbe::type(QStringLiteral("a")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.received(), (QStringList{face, "a"}), kWaitMs);
+    }
 };
 
 QTEST_MAIN(TestArmedPasteWayland)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures the time from the drop (the button released over the target) to the text arriving
 // in a Qt text field of another program, with the program's own drag from a drag handle.
 // Usage: bench_drop_latency PASTE_TARGET [RUNS]; run it through run-paste-latency.sh, which

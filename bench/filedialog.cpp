@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File dialog benchmark: makes a folder of 100,000 face files and prints the longest stall of
 // the event loop while the dialog opens on it, navigates away and back, and files are
 // clicked, and how long a click on a file takes. Run with QT_QPA_PLATFORM=offscreen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What the paste and drop latency benchmarks share: the paste target's output, the wait and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures the time from the paste call to the text arriving in a Qt text field on X11.
 // Usage: bench_paste_latency PASTE_TARGET [RUNS]; run it through run-paste-latency.sh, which
 // provides an X server. Three series: starting with the focus on our own window, as after a

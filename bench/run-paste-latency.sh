@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the paste and drop latency benchmarks on a private Xvfb with openbox, and the drop on
 # the tests' headless sway, stopping them afterwards.
 #   bench/run-paste-latency.sh BUILD_DIR [RUNS]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Client code for a Wayland protocol of ours, made by wayland-scanner:
 #   picoran_wayland_protocol(TARGET XML NAME)
 # adds NAME-client.h and NAME-protocol.c (from XML) to TARGET, puts the header on its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the seeds that must come from the program's own writers into the two corpus
 // folders given: a full face file, and a settings file as a first run leaves it.
 #include <QCoreApplication>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets with clang (AddressSanitizer, UBSan, libFuzzer) and runs each on
 # its seed corpus for a fixed number of executions.
 #   fuzz/run.sh [RUNS] [libFuzzer options...]     RUNS defaults to 100000

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build into a staging root the way cpack does (DESTDIR, prefix /usr) and
 # checks that every file an installed copy needs is where the desktop looks for it.
 file(REMOVE_RECURSE ${STAGE})
@@ -11,7 +12,8 @@ set(root ${STAGE}/usr)
 set(expected
     share/applications/${APP_ID}.desktop
     share/metainfo/${APP_ID}.metainfo.xml
-    share/icons/hicolor/scalable/apps/${APP_ID}.svg)
+    share/icons/hicolor/scalable/apps/${APP_ID}.svg
+    share/doc/picoran/copyright)
 foreach(size 16 24 32 48 64 128 256)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
 endforeach()

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Wayland tests run on a private headless sway, started by a CTest fixture:
 #   wayland_server_start   starts it (tests/wayland/waylandserver.sh) and records its sockets,
 #   wayland_server_stop    stops it, whatever the tests did.

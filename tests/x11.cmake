@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # X11 tests run against a private Xvfb with openbox, started by a CTest fixture:
 #   x11_server_start   starts both on a free display (Xvfb -displayfd) and records its name,
 #   x11_server_stop    stops them, whatever the tests did.

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the build, the program and the tests need, when missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools
           libx11-dev libxtst-dev libfontconfig-dev xvfb openbox xterm x11-utils
           fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n locales
-          clang libclang-rt-14-dev librsvg2-bin appstream desktop-file-utils
+          clang clang-format libclang-rt-14-dev librsvg2-bin appstream desktop-file-utils
           sway wl-clipboard grim qt6-wayland libwayland-dev libwayland-bin pkg-config dbus-daemon
           fcitx5 fcitx5-modules)  # fcitx5: for the input-method test only, not the program
 missing=()

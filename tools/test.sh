@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds every target and runs every test, then builds the fuzz
 # targets with clang and runs each briefly on its seeds.
 # With CI=true or PICORAN_SANITIZE=1 it then also builds and runs the whole suite under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Resident memory per confirmation box: shows the program's own OK/Cancel box (answered OK
 // as soon as it is up) many times, alone or as part of a whole bulk load through the file
 // dialog, and prints the resident set after a warm-up and after each batch.

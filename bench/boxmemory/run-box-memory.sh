@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the confirmation-box memory benchmark on a private Xvfb with openbox, in each mode.
 #   bench/boxmemory/run-box-memory.sh BUILD_DIR [COUNT]
 set -euo pipefail

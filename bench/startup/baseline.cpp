@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The yardstick for the start-up benchmark: a bare Qt Widgets window with a menu bar,
 // 8 editable combo boxes and 16 buttons, and nothing else. With --japanese its menus, captions
 // and the boxes' entries are Japanese in the Japanese fonts the program itself needs, so the two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up benchmark: time from starting a program to its main window being viewable on the
 // X server, and its resident memory shortly after, for the program and for a baseline Qt
 // window (once with Latin captions, once with Japanese ones in the Japanese fonts), in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/appicon.h"
 
 #include <QStandardPaths>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/fontconfigload.h"
 
 #include <fontconfig/fontconfig.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/singleinstance.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/termsignal.h"
 
 #include <sys/socket.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/pasteplan.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/titlesearch.h"
 
 #include <algorithm>

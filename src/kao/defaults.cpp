@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kao/defaults.h"
 
 #include "kao/faceeditor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kao/faceeditor.h"
 
 #include "kao/randomsource.h"

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "kao/kao.h"
+
+#include "picoran/version.h"
 
 namespace kao {
 
@@ -39,6 +42,6 @@ void BuhinList::removeAll(const QString& text) {
 
 namespace kao {
 QString appTitle() {
-    return QStringLiteral("ピコラン顔文字 1.10");
+    return QStringLiteral("ピコラン顔文字 " PICORAN_VERSION);
 }
 }  // namespace kao

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kao/kaoslots.h"
 
 #include "kao/faceeditor.h"

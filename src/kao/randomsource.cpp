@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kao/randomsource.h"
 
 #include <chrono>

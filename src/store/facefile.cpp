@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "store/facefile.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include "store/cp932.h"
@@ -178,20 +180,61 @@ QString FaceFileReader::errorString() const {
     return m_error;
 }
 
-bool readFaceFile(const QString& path, FaceFileData* out, QString* error) {
+namespace {
+// Reads the items in file order, each into the place `into` gives for its index (nullptr:
+// read and dropped), until the first failure.
+template <class Place>
+FaceFileProgress readItems(const QString& path, QString* error, Place into) {
+    FaceFileProgress progress;
     FaceFileReader reader(path);
-    auto failed = [&]() {
+    if (!QFileInfo(path).isFile()) {
+        if (error) *error = QStringLiteral("Not a face file: %1").arg(path);
+        return progress;
+    }
+    if (!reader.open()) {
         if (error) *error = reader.errorString();
-        return false;
-    };
-    if (!reader.open()) return failed();
-    for (kao::Kao& face : out->faces)
-        for (QString& part : face)
-            if (!reader.readItem(&part)) return failed();
-    if (!reader.readItem(&out->author) || !reader.readItem(&out->memo) ||
-        !reader.readItem(&out->version))
-        return failed();
-    return true;
+        return progress;
+    }
+    progress.opened = true;
+    QString dropped;
+    for (; progress.items < kFaceFileItems; ++progress.items) {
+        QString* item = into(progress.items);
+        if (!reader.readItem(item ? item : &dropped)) {
+            if (error) *error = reader.errorString();
+            break;
+        }
+    }
+    return progress;
+}
+
+QString* headerItem(FaceFileHeader* out, int index) {
+    switch (index - kao::kSlots * kao::kColumns) {
+        case 0:
+            return &out->author;
+        case 1:
+            return &out->memo;
+        case 2:
+            return &out->version;
+        default:
+            return nullptr;
+    }
+}
+}  // namespace
+
+FaceFileProgress readFaceFilePart(const QString& path, FaceFileData* out, QString* error) {
+    return readItems(path, error, [out](int index) {
+        if (index < kao::kSlots * kao::kColumns)
+            return &out->faces[index / kao::kColumns][index % kao::kColumns];
+        return headerItem(out, index);
+    });
+}
+
+FaceFileProgress readFaceFileHeader(const QString& path, FaceFileHeader* out, QString* error) {
+    return readItems(path, error, [out](int index) { return headerItem(out, index); });
+}
+
+bool readFaceFile(const QString& path, FaceFileData* out, QString* error) {
+    return readFaceFilePart(path, out, error).complete();
 }
 
 }  // namespace store

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <array>
 
 #include "kao/kao.h"
@@ -18,10 +20,29 @@ QString escapeQuotes(const QString& text);
 /** A copy with each cp932::kAnsi255 replaced by '"'. */
 QString unescapeQuotes(const QString& text);
 
-/** What a face file holds. */
-struct FaceFileData {
-    std::array<kao::Kao, kao::kSlots> faces;
+/** The items after the faces: who wrote the file, its memo and the writer's version line. */
+struct FaceFileHeader {
     QString author, memo, version;
+};
+
+/** What a face file holds. */
+struct FaceFileData : FaceFileHeader {
+    std::array<kao::Kao, kao::kSlots> faces;
+};
+
+/** How far a read got. */
+struct FaceFileProgress {
+    /** A plain file, opened: a pipe or a device is never read, it could wait for ever. */
+    bool opened = false;
+    /** Items read, in file order: the faces' parts, then author, memo and version. */
+    int items = 0;
+
+    /** Faces read whole. */
+    int faces() const { return std::min(items, kao::kSlots * kao::kColumns) / kao::kColumns; }
+    /** The author was read, the first item after the faces; memo and version follow it. */
+    bool hasAuthor() const { return items > kao::kSlots * kao::kColumns; }
+    bool hasMemo() const { return items > kao::kSlots * kao::kColumns + 1; }
+    bool complete() const { return items == kFaceFileItems; }
 };
 
 /**
@@ -60,7 +81,21 @@ class FaceFileReader final {
     QString m_error;
 };
 
-/** Convenience: all 131 items at once. */
+/** Convenience: all 131 items at once, from a plain file. */
 bool readFaceFile(const QString& path, FaceFileData* out, QString* error = nullptr);
+
+/**
+ * Reads as readFaceFile() does but keeps what it read before a failure: the items come into
+ * out in file order (a face cut short keeps its later parts as they were), and the result
+ * says how many there were.
+ */
+FaceFileProgress readFaceFilePart(const QString& path, FaceFileData* out, QString* error = nullptr);
+
+/**
+ * Only the items after the faces, the faces passed over; the items read before a failure
+ * are in out. The progress counts the faces' items as well.
+ */
+FaceFileProgress readFaceFileHeader(const QString& path, FaceFileHeader* out,
+                                    QString* error = nullptr);
 
 }  // namespace store

@@ -1,12 +1,13 @@
-#include "faceimport.h"
+// SPDX-License-Identifier: MIT
+#include "store/faceimport.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
 
-#include "cp932.h"
-#include "plaintext.h"
+#include "store/cp932.h"
+#include "store/plaintext.h"
 
 namespace store {
 

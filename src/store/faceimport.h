@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QByteArrayView>
 #include <QSet>
 #include <QString>
 
-#include "facereadings.h"
+#include "store/facereadings.h"
 
 // Faces taken from other tools: plain lists and the dictionary texts input methods export.
 namespace store {

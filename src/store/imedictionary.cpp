@@ -1,10 +1,11 @@
-#include "imedictionary.h"
+// SPDX-License-Identifier: MIT
+#include "store/imedictionary.h"
 
 #include <QSet>
 #include <QStringEncoder>
 
-#include "plaintext.h"
-#include "romaji.h"
+#include "store/plaintext.h"
+#include "store/romaji.h"
 
 namespace store {
 

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 
-#include "facereadings.h"
+#include "store/facereadings.h"
 
 // Faces for input methods and other tools: the texts they read, built in memory.
 namespace store {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "store/plaintext.h"
 
 namespace store {

@@ -1,4 +1,5 @@
-#include "romaji.h"
+// SPDX-License-Identifier: MIT
+#include "store/romaji.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "store/settingsstore.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windows/mainwindow.h"
 
 #include <QCloseEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for the desktop's RemoteDesktop portal on a private D-Bus session bus, for the
 // portal keyboard's tests. It answers the calls the program makes and prints one line for
 // each on standard output:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A paste target for the X11 tests and the benchmark: one text field filling a window.
 // Prints "ready <window id>" once shown, then "got:<text>" for every text that arrives, and
 // clears the field so that each line is one paste. With --no-focus the window refuses the

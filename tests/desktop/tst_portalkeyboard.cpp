@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The paste keys through the RemoteDesktop portal, against a fake portal on a private
 // session bus (the test runs under dbus-run-session).
 

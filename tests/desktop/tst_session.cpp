@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which Qt platform the program asks for before its application exists.
 
 #include <QTest>

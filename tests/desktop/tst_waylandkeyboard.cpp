@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The paste keys through the virtual keyboard, on the headless compositor of the tests.
 
 #include <QProcess>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/x11probe.h"
 
 #include <X11/Xatom.h>

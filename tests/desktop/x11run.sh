@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a command on the X server that xserver.sh started: x11run.sh DIR COMMAND...
 # Fails, never skips, when there is no server.
 set -euo pipefail

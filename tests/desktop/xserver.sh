@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts or stops a private X server (Xvfb) with a window manager (openbox) for the X11 tests.
 #   xserver.sh start DIR   starts both on a free display, writes its name to DIR/display
 #   xserver.sh stop DIR    stops whatever DIR records; harmless when nothing runs

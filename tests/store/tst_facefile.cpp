@@ -1,4 +1,6 @@
+// SPDX-License-Identifier: MIT
 #include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -80,6 +82,7 @@ class TestFaceFile final : public QObject {
     void stopsAfter131Items();
     void readFailures_data();
     void readFailures();
+    void pipeIsNotRead();
     void hugeFileWithoutNewlineFailsFast();
     void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
@@ -130,6 +133,12 @@ void TestFaceFile::readsWindowsFile() {
     QString error;
     QVERIFY2(store::readFaceFile(path, &data, &error), qPrintable(error));
     QVERIFY(sameData(data, windowsData()));
+
+    store::FaceFileHeader header;
+    QVERIFY(store::readFaceFileHeader(path, &header).complete());
+    QCOMPARE(header.author, windowsData().author);
+    QCOMPARE(header.memo, windowsData().memo);
+    QCOMPARE(header.version, windowsData().version);
 }
 
 void TestFaceFile::writtenBytes_data() {
@@ -303,6 +312,39 @@ void TestFaceFile::readFailures() {
     QString error;
     QVERIFY(!store::readFaceFile(path, &data, &error));
     QVERIFY(!error.isEmpty());
+
+    // The part-way and header reads keep what came before the failure, and only that.
+    const int items = std::max(goodItems, 0);
+    const kao::Kao before{"a", "b", "c", "d", "e", "f", "g", "h"};
+    FaceFileData part;
+    part.faces.fill(before);
+    part.author = "before";
+    error.clear();
+    const store::FaceFileProgress progress = store::readFaceFilePart(path, &part, &error);
+    QCOMPARE(progress.opened, goodItems >= 0);
+    QCOMPARE(progress.items, items);
+    QVERIFY(!progress.complete());
+    QVERIFY(!error.isEmpty());
+    for (int i = items; i < kao::kSlots * kao::kColumns; ++i)
+        QCOMPARE(part.faces[i / kao::kColumns][i % kao::kColumns], before[i % kao::kColumns]);
+    if (items > 0) QCOMPARE_NE(part.faces[0][0], "a");
+    QCOMPARE(part.author == "before", !progress.hasAuthor());
+
+    store::FaceFileHeader header;
+    header.memo = "before";
+    const store::FaceFileProgress headerProgress = store::readFaceFileHeader(path, &header);
+    QCOMPARE(headerProgress.items, items);
+    QCOMPARE(header.memo == "before", !headerProgress.hasMemo());
+}
+
+void TestFaceFile::pipeIsNotRead() {
+    // Opening a pipe nobody writes to would wait for ever.
+    const QString path = m_dir->filePath("pipe.pcr");
+    QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    FaceFileData data;
+    QVERIFY(!store::readFaceFilePart(path, &data).opened);
+    store::FaceFileHeader header;
+    QVERIFY(!store::readFaceFileHeader(path, &header).opened);
 }
 
 void TestFaceFile::hugeFileWithoutNewlineFailsFast() {

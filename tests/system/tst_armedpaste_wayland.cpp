@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // On a Wayland compositor with a virtual keyboard: a face whose drop was refused is pasted
 // into the window the user clicks next, once, and not at all when the user changed their mind.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // On a wlroots compositor: a click on a palette face pastes it into the window named by the
 // stored title prefix, found in the compositor's list of windows and activated there.
 

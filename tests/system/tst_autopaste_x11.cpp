@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A click on a palette face pastes it into the editor named by the stored title prefix, on a
 // real X server, with two windows of another program as the candidates.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A face dragged from the palette or the drag handle into another program's window, on a real
 // Wayland compositor: by drag and drop, or left on the clipboard with the palette saying so.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A face dragged from the palette or the drag handle into other applications' windows, on a
 // real X server: by drag and drop where the window takes a drop, by a paste at the pointer
 // where it does not.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pointer of the Wayland tests: a virtual pointer on the compositor's default seat,
 // driven by commands on standard input, one a line:
 //   move X Y            moves to X, Y in output coordinates

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless compositor of the Wayland tests carries what the program needs: text dragged
 // between two clients by the virtual pointer, the clipboard, places and screenshots.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "wayland/waylandprobe.h"
 
 #include <QApplication>

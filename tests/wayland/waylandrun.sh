@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a command on the compositor that waylandserver.sh started: waylandrun.sh DIR COMMAND...
 # As root it runs as the compositor's test user. Fails, never skips, when there is no
 # compositor. XDG_RUNTIME_DIR is set, but tests may point it elsewhere: WAYLAND_DISPLAY and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts or stops a private headless sway for the Wayland tests.
 #   waylandserver.sh start DIR   starts it, writes what clients need into DIR:
 #                                wayland (socket path), swaysock, runtime, user

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/wayland/waylandkeyboard.h"
 
 #include <linux/input-event-codes.h>

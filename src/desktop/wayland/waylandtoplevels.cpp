@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/wayland/waylandtoplevels.h"
 
 #include <poll.h>

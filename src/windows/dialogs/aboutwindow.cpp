@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windows/dialogs/aboutwindow.h"
 
 #include <QApplication>

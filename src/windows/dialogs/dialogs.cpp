@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windows/dialogs/dialogs.h"
 
 #include "windows/dialogs/aboutwindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windows/dialogs/filedialog.h"
 
 #include <QApplication>
@@ -462,37 +463,25 @@ void FileDialog::failed() {
 }
 
 bool FileDialog::readKaoFile(const QString& path) {
-    if (!QFileInfo(path).isFile()) {
+    store::FaceFileData read;
+    read.faces = m_fileKao;
+    const store::FaceFileProgress progress = store::readFaceFilePart(path, &read);
+    if (!progress.opened) {
         failed();
         return false;
     }
-    store::FaceFileReader reader(path);
-    if (!reader.open()) {
+    // The working set may now hold a mix of two files; faces read before a failure stay in
+    // it and on their labels.
+    m_fileKao = read.faces;
+    for (int k = 0; k < progress.faces(); ++k) setPreview(k);
+    if (progress.hasAuthor()) setFileTitle(read.author);
+    if (progress.hasMemo()) m_txtMemo->setText(read.memo);
+    setWholeFileShown(progress.complete());
+    if (!progress.complete()) {
         failed();
         return false;
     }
-    // From here on the working set may hold a mix of two files.
-    setWholeFileShown(false);
-    QString item;
-    auto fail = [this] {
-        failed();
-        return false;
-    };
-    // Faces read before a failure stay in the working set and on their labels.
-    for (int k = 0; k < kao::kSlots; ++k) {
-        for (int c = 0; c < kao::kColumns; ++c) {
-            if (!reader.readItem(&item)) return fail();
-            m_fileKao[k][c] = item;
-        }
-        setPreview(k);
-    }
-    if (!reader.readItem(&item)) return fail();
-    setFileTitle(item);
-    if (!reader.readItem(&item)) return fail();
-    m_txtMemo->setText(item);
-    if (!reader.readItem(&item)) return fail();
-    m_version = item;
-    setWholeFileShown(true);
+    m_version = read.version;
     return true;
 }
 
@@ -502,16 +491,16 @@ void FileDialog::setWholeFileShown(bool shown) {
 }
 
 bool FileDialog::readKaoFileHeader(const QString& path) {
-    store::FaceFileReader reader(path);
-    QString item;
-    // Only plain files: opening a pipe or a device could wait forever.
-    bool ok = QFileInfo(path).isFile() && reader.open();
-    for (int i = 0; ok && i < kao::kSlots * kao::kColumns; ++i) ok = reader.readItem(&item);
-    if (ok && (ok = reader.readItem(&item))) setFileTitle(item);
-    if (ok && (ok = reader.readItem(&item))) m_txtMemo->setText(item);
-    if (ok && (ok = reader.readItem(&item))) m_version = item;
-    if (!ok) close();
-    return ok;
+    store::FaceFileHeader header;
+    const store::FaceFileProgress progress = store::readFaceFileHeader(path, &header);
+    if (progress.hasAuthor()) setFileTitle(header.author);
+    if (progress.hasMemo()) m_txtMemo->setText(header.memo);
+    if (!progress.complete()) {
+        close();
+        return false;
+    }
+    m_version = header.version;
+    return true;
 }
 
 bool FileDialog::writeKaoFile(const QString& path) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windows/drag/draghandle.h"
 
 #include <QMouseEvent>

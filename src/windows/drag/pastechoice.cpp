@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windows/drag/pastechoice.h"
 
 namespace windows {

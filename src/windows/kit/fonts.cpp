@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windows/kit/fonts.h"
 
 #include <QFontDatabase>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windows/kit/prompts.h"
 
 #include <QInputDialog>

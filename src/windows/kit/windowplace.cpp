@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windows/kit/windowplace.h"
 
 #include <QApplication>

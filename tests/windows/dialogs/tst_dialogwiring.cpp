@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialogs as the main window and the palette open them: menus, Enter in a part box,
 // the bulk load reaching both windows' buttons, the palette's command closing the editor.
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include "picoran/version.h"
 #include "store/facefile.h"
 #include "store/keys.h"
 #include "windows/dialogs/dialogfixture.h"
@@ -292,8 +294,9 @@ void TestFileDialog::savedFileBytes() {
         "\"\"\r\n\")\"\r\n\"\x81\x60\"\r\n";
     for (int i = 8; i < 128; ++i) expected += "\"\"\r\n";
     expected += "\"no name\"\r\n\"memo\"\r\n";
-    // ピコラン顔文字 1.10
-    expected += "\"\x83\x73\x83\x52\x83\x89\x83\x93\x8A\xE7\x95\xB6\x8E\x9A 1.10\"\r\n";
+    // ピコラン顔文字 and the version
+    expected +=
+        "\"\x83\x73\x83\x52\x83\x89\x83\x93\x8A\xE7\x95\xB6\x8E\x9A " PICORAN_VERSION "\"\r\n";
     QCOMPARE(readAll(m_f->files.filePath("b.pcr")).toHex(' '), expected.toHex(' '));
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texts in boxes of a fixed height, with the Japanese fallback fonts, at every scale the test
 // is run with: nothing may be cut at the top or the bottom.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The gesture that takes a face out of the program: press copies, a drag carries the face, and
 // what follows a refused drop. The drag itself is scripted; the real one runs in the X11 tests.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real dialogs behind windows::prompts(): Japanese buttons whatever the locale, the
 // default button of each style, and the answer each button gives.
 #include <QAbstractButton>

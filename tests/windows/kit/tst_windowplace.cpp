@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where windows go: stored places that would leave a window out of reach, huge or broken
 // stored values, and several screens.
 

@@ -1,4 +1,5 @@
-#include "inputmethod.h"
+// SPDX-License-Identifier: MIT
+#include "desktop/inputmethod.h"
 
 #ifdef PICORAN_HAVE_DBUS
 #include <QDBusConnection>

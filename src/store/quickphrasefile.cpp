@@ -1,4 +1,5 @@
-#include "quickphrasefile.h"
+// SPDX-License-Identifier: MIT
+#include "store/quickphrasefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,7 +7,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include "imedictionary.h"
+#include "store/imedictionary.h"
 
 namespace store {
 

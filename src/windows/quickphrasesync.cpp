@@ -1,4 +1,5 @@
-#include "quickphrasesync.h"
+// SPDX-License-Identifier: MIT
+#include "windows/quickphrasesync.h"
 
 #include "desktop/inputmethod.h"
 #include "store/quickphrasefile.h"

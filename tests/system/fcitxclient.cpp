@@ -1,4 +1,5 @@
-#include "fcitxclient.h"
+// SPDX-License-Identifier: MIT
+#include "system/fcitxclient.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

@@ -20,6 +20,17 @@ enum class TitledPaste {
     Unsupported,
 };
 
+/** How a paste at the pointer ended. */
+enum class PointerPaste {
+    Pasted,
+    /** Nothing there to paste into: the bare desktop, one of our windows, or a desktop that
+        cannot reach the window under the pointer. */
+    NoTarget,
+    /** A window was there but the keys were not sent (no focus, a modifier held, or the face
+        could not be kept on the clipboard against another program). */
+    NotDelivered,
+};
+
 /**
  * What the program needs from the desktop: the clipboard, the bell, pasting into the window
  * under the pointer or one named by its title, and the topmost layer. Every operation reports
@@ -32,8 +43,8 @@ class Desktop {
     virtual void copyText(const QString& text) = 0;
     /** Sounds the system bell (a refused copy). */
     virtual void beep() = 0;
-    /** Pastes the clipboard into the window under the pointer; bounded, reports nothing. */
-    virtual void pasteAtCursor() = 0;
+    /** Pastes the face last copied into the window under the pointer; bounded. */
+    virtual PointerPaste pasteAtCursor() = 0;
     /**
      * Pastes the clipboard into the top-most window whose title begins with prefix, compared
      * as typed, never one of ours; the focus stays in that window. Bounded like the paste at

@@ -47,6 +47,20 @@ ModifierStep modifierStep(bool anyModifierDown, int elapsedMs, const PasteTiming
     return elapsedMs >= timing.modifierLimitMs ? ModifierStep::GiveUp : ModifierStep::Wait;
 }
 
+SelectionStep selectionStep(bool held, int heldForMs, std::optional<int> sinceRetakeMs,
+                            int elapsedMs, const PasteTiming& timing) {
+    const bool retaken = sinceRetakeMs.has_value();
+    if (held && (!retaken || heldForMs >= timing.selectionSettleMs)) return SelectionStep::Paste;
+    if (elapsedMs >= timing.selectionLimitMs) return SelectionStep::GiveUp;
+    if (held) return SelectionStep::Wait;
+    if (!retaken || *sinceRetakeMs >= timing.selectionRetryMs) return SelectionStep::Retake;
+    return SelectionStep::Wait;
+}
+
+bool ownedByClient(WindowId window, unsigned long base, unsigned long mask) {
+    return window != 0 && (window & ~mask) == (base & ~mask);
+}
+
 bool anyKeyDown(const std::array<char, 32>& keymap, const std::vector<unsigned char>& keycodes) {
     return std::any_of(keycodes.begin(), keycodes.end(), [&](unsigned char code) {
         return code != 0 && (static_cast<unsigned char>(keymap[code / 8]) >> (code % 8)) & 1;

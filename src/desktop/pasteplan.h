@@ -25,10 +25,26 @@ struct PasteTiming {
     int keyHoldMs = 8;
     /** Pause between two looks at the focus or the keyboard. */
     int pollMs = 2;
+    /** Longest wait to have the selections back with the face after another program took
+        them; past it nothing is typed, since the keys would paste that program's text. */
+    int selectionLimitMs = 300;
+    /** How long selections taken back must stay ours before the keys go: a program that
+        fights over them takes them again within milliseconds. */
+    int selectionSettleMs = 40;
+    /** Pause between two attempts to take them back. */
+    int selectionRetryMs = 10;
 };
 
 /** How a paste at the pointer ended. */
-enum class PasteOutcome { Pasted, NoTarget, NoFocus, ModifierHeld, NoKeys };
+enum class PasteOutcome {
+    Pasted,
+    NoTarget,
+    NoFocus,
+    ModifierHeld,
+    NoKeys,
+    /** The selections could not be had back with the face: nothing was typed. */
+    SelectionLost,
+};
 
 /** One window on the way from the root down to the deepest window under the pointer. */
 struct WindowNode {
@@ -84,6 +100,24 @@ enum class ModifierStep { Paste, Wait, GiveUp };
 /** Pastes when no modifier is down; gives up after modifierLimitMs rather than send another
     chord. */
 ModifierStep modifierStep(bool anyModifierDown, int elapsedMs, const PasteTiming& timing);
+
+/** What to do next while making sure the selections hold the face. */
+enum class SelectionStep { Paste, Retake, Wait, GiveUp };
+
+/**
+ * Pastes when the selections hold the face, at once when they always did, after
+ * selectionSettleMs of holding when they had to be taken back (sinceRetakeMs is nothing
+ * until then); takes them back every selectionRetryMs while another program has them; gives
+ * up after selectionLimitMs.
+ */
+SelectionStep selectionStep(bool held, int heldForMs, std::optional<int> sinceRetakeMs,
+                            int elapsedMs, const PasteTiming& timing);
+
+/**
+ * Whether the window belongs to the client whose resource ids start at base: the server
+ * hands every client a range of ids, base plus bits within mask.
+ */
+bool ownedByClient(WindowId window, unsigned long base, unsigned long mask);
 
 /** True when one of the keycodes is down in an XQueryKeymap bit vector; keycode 0 means an
     empty slot of the modifier map. */

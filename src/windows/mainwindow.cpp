@@ -214,6 +214,7 @@ void MainWindow::buildControls(QWidget* client) {
     connect(m_drag, &DragHandle::dragRequested, this, &MainWindow::dragHandleDragged);
     m_faceDrag = new FaceDrag(m_desktop, this);
     connect(m_faceDrag, &FaceDrag::pasteHintRequested, this, &MainWindow::pasteHintRequested);
+    connect(m_faceDrag, &FaceDrag::pasteFailed, this, &MainWindow::pasteFailed);
 
     m_gousei = new QLineEdit(client);
     m_gousei->setObjectName(QStringLiteral("txtGousei"));

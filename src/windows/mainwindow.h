@@ -97,6 +97,8 @@ class MainWindow final : public QMainWindow {
     /** A face dragged from the drag handle was refused and stays on the clipboard only;
         overOwnWindow when it was released over one of our windows. */
     void pasteHintRequested(const QString& face, bool overOwnWindow);
+    /** A paste at the pointer from the drag handle could not deliver its keys. */
+    void pasteFailed(const QString& face);
 
   protected:
     void closeEvent(QCloseEvent* event) override;

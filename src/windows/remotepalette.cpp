@@ -82,20 +82,26 @@ RemotePalette::RemotePalette(MainWindow& main, kao::FaceEditor& editor, kao::Kao
     }
     m_faceDrag = new FaceDrag(m_desktop, this);
     m_arming = new PasteArming(m_desktop, {}, this);
-    connect(m_arming, &PasteArming::titleRequested, this, &QWidget::setWindowTitle);
+    connect(m_arming, &PasteArming::titleRequested, this, &RemotePalette::showNotice);
     // A refused drop: the paste waits for the user's click where the keys can be sent, else
     // the title says how to paste by hand, until the next copy sets the face again. Released
     // over our own window, nothing is to be pasted anywhere.
     auto afterRefusal = [this](const QString& face, bool overOwnWindow) {
-        if (overOwnWindow || !m_arming->arm(face)) setWindowTitle(pasteHintTitle(face));
+        if (overOwnWindow || !m_arming->arm(face))
+            showNotice(pasteHintTitle(face), noticeToolTip(PasteNotice::Hint, face));
     };
     connect(m_faceDrag, &FaceDrag::pasteHintRequested, this, afterRefusal);
     connect(&m_main, &MainWindow::pasteHintRequested, this, afterRefusal);
+    auto afterFailure = [this](const QString& face) {
+        showNotice(pasteFailedTitle(face), noticeToolTip(PasteNotice::Failed, face));
+    };
+    connect(m_faceDrag, &FaceDrag::pasteFailed, this, afterFailure);
+    connect(&m_main, &MainWindow::pasteFailed, this, afterFailure);
     connect(&m_slots, &kao::KaoSlots::captionChanged, this, &RemotePalette::setCaption);
     connect(&m_slots, &kao::KaoSlots::remeasureRequested, this, &RemotePalette::measureButtons);
     connect(&editor, &kao::FaceEditor::faceCopied, this, [this](const QString& face) {
         m_arming->disarm();
-        setWindowTitle(face);
+        showNotice(face, {});
     });
 
     m_tmrInit = new QTimer(this);
@@ -406,6 +412,12 @@ void RemotePalette::pasteIntoEditor() {
             }
             break;
     }
+}
+
+void RemotePalette::showNotice(const QString& title, const QString& toolTip) {
+    setWindowTitle(title);
+    // The title bar shows the short form; the whole sentence waits under the pointer.
+    setToolTip(toolTip);
 }
 
 void RemotePalette::storeOptions() {

@@ -78,6 +78,9 @@ class RemotePalette final : public QMainWindow {
     /** Checks mnuPopTop and runs its click, which turns the always-on-top option off. */
     void turnTopmostOff();
 
+    /** Shows a title and, for a notice, its whole sentence as the tooltip (empty: none). */
+    void showNotice(const QString& title, const QString& toolTip);
+
     /** Lays the palette out first if it is shown before its layout timer fired. */
     void setVisible(bool visible) override;
 

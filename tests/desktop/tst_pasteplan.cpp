@@ -9,6 +9,8 @@ Q_DECLARE_METATYPE(std::vector<desktop::WindowNode>)
 Q_DECLARE_METATYPE(std::vector<desktop::WindowId>)
 Q_DECLARE_METATYPE(std::optional<desktop::PasteTarget>)
 Q_DECLARE_METATYPE(desktop::FocusStep)
+Q_DECLARE_METATYPE(desktop::SelectionStep)
+Q_DECLARE_METATYPE(std::optional<int>)
 
 class TestPastePlan final : public QObject {
     Q_OBJECT
@@ -22,6 +24,10 @@ class TestPastePlan final : public QObject {
     void modifierWait();
     void modifiersDown_data();
     void modifiersDown();
+    void selectionWait_data();
+    void selectionWait();
+    void ownedByClient_data();
+    void ownedByClient();
     void chord();
 };
 
@@ -166,6 +172,61 @@ void TestPastePlan::modifiersDown() {
     // Shift_L, Control_L, Alt_L, an unused slot, and 255.
     const std::vector<unsigned char> modifiers{50, 37, 64, 0, 255};
     QCOMPARE(anyKeyDown(keymap, modifiers), expected);
+}
+
+void TestPastePlan::selectionWait_data() {
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<int>("heldFor");
+    QTest::addColumn<std::optional<int>>("sinceRetake");
+    QTest::addColumn<int>("elapsed");
+    QTest::addColumn<SelectionStep>("expected");
+    const PasteTiming t;
+    const std::optional<int> never;
+    const std::optional<int> justNow(0);
+    QTest::newRow("ours all along: paste at once")
+        << true << 0 << never << 0 << SelectionStep::Paste;
+    QTest::newRow("taken: take them back at once")
+        << false << 0 << never << 0 << SelectionStep::Retake;
+    QTest::newRow("taken back just now: wait for them to stay ours")
+        << true << 0 << justNow << 1 << SelectionStep::Wait;
+    QTest::newRow("taken back and kept long enough: paste")
+        << true << t.selectionSettleMs << std::optional<int>(t.selectionSettleMs) << 50
+        << SelectionStep::Paste;
+    QTest::newRow("taken again right after: wait before the next try")
+        << false << 0 << std::optional<int>(t.selectionRetryMs - 1) << 20 << SelectionStep::Wait;
+    QTest::newRow("taken again: try again")
+        << false << 0 << std::optional<int>(t.selectionRetryMs) << 20 << SelectionStep::Retake;
+    QTest::newRow("still taken at the limit: give up")
+        << false << 0 << std::optional<int>(t.selectionRetryMs) << t.selectionLimitMs
+        << SelectionStep::GiveUp;
+    QTest::newRow("not yet settled at the limit: give up")
+        << true << t.selectionSettleMs - 1 << std::optional<int>(50) << t.selectionLimitMs
+        << SelectionStep::GiveUp;
+}
+
+void TestPastePlan::selectionWait() {
+    QFETCH(bool, held);
+    QFETCH(int, heldFor);
+    QFETCH(std::optional<int>, sinceRetake);
+    QFETCH(int, elapsed);
+    QFETCH(SelectionStep, expected);
+    QCOMPARE(selectionStep(held, heldFor, sinceRetake, elapsed, PasteTiming{}), expected);
+}
+
+void TestPastePlan::ownedByClient_data() {
+    QTest::addColumn<WindowId>("window");
+    QTest::addColumn<bool>("expected");
+    // A client with ids 0x2e00000 to 0x2ffffff.
+    QTest::newRow("the client's first id") << WindowId(0x2e00000) << true;
+    QTest::newRow("a window deep in its range") << WindowId(0x2e01a3c) << true;
+    QTest::newRow("the next client's window") << WindowId(0x3000001) << false;
+    QTest::newRow("no owner") << WindowId(0) << false;
+}
+
+void TestPastePlan::ownedByClient() {
+    QFETCH(WindowId, window);
+    QFETCH(bool, expected);
+    QCOMPARE(desktop::ownedByClient(window, 0x2e00000, 0x1fffff), expected);
 }
 
 void TestPastePlan::chord() {

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "desktop/pastetargetprocess.h"
+#include "desktop/selectionthiefprocess.h"
 #include "desktop/x11/x11desktop.h"
 #include "desktop/x11probe.h"
 #include "desktop/xtermtarget.h"
@@ -20,9 +21,10 @@ Q_DECLARE_METATYPE(desktop::PasteOutcome)
 
 namespace desktop {
 char* toString(PasteOutcome outcome) {
-    static const char* const names[] = {"Pasted", "NoTarget", "NoFocus", "ModifierHeld", "NoKeys"};
+    static const char* const names[] = {"Pasted",       "NoTarget", "NoFocus",
+                                        "ModifierHeld", "NoKeys",   "SelectionLost"};
     const int index = static_cast<int>(outcome);
-    return qstrdup(index >= 0 && index < 5 ? names[index] : "none");
+    return qstrdup(index >= 0 && index < 6 ? names[index] : "none");
 }
 }  // namespace desktop
 
@@ -59,6 +61,8 @@ class TestX11Desktop final : public QObject {
     void nothingPastedElsewhere_data();
     void nothingPastedElsewhere();
     void heldModifierStopsThePaste();
+    void onlyTheFaceIsPasted_data();
+    void onlyTheFaceIsPasted();
     void pasteIntoTitledFollowsTheStack();
     void pasteIntoTitledReadsLatin1Titles();
     void topmostOnAndOff();
@@ -240,6 +244,66 @@ void TestX11Desktop::heldModifierStopsThePaste() {
     m_probe.typeKey("z");
     QTRY_VERIFY_WITH_TIMEOUT(!target.received().isEmpty(), kArriveMs);
     QCOMPARE(target.received(), QStringList{QStringLiteral("z")});
+}
+
+void TestX11Desktop::onlyTheFaceIsPasted_data() {
+    QTest::addColumn<QString>("into");
+    QTest::addColumn<QStringList>("thief");
+    QTest::addColumn<bool>("ownSelection");
+    QTest::addColumn<PasteOutcome>("outcome");
+    const QStringList primary{"--primary"};
+    const QStringList both{"--primary", "--clipboard"};
+    // xterm pastes PRIMARY on Shift+Insert, a Qt field CLIPBOARD.
+    QTest::newRow("PRIMARY taken, xterm") << "xterm" << primary << false << PasteOutcome::Pasted;
+    QTest::newRow("PRIMARY and CLIPBOARD taken, xterm")
+        << "xterm" << both << false << PasteOutcome::Pasted;
+    QTest::newRow("CLIPBOARD taken, Qt field")
+        << "qt" << QStringList{"--clipboard"} << false << PasteOutcome::Pasted;
+    QTest::newRow("a selection in our own field, xterm")
+        << "xterm" << QStringList{} << true << PasteOutcome::Pasted;
+    QTest::newRow("a program that takes them back at once, xterm")
+        << "xterm" << QStringList{"--primary", "--clipboard", "--fight"} << false
+        << PasteOutcome::SelectionLost;
+    QTest::newRow("a program that takes them back at once, Qt field")
+        << "qt" << QStringList{"--primary", "--clipboard", "--fight"} << false
+        << PasteOutcome::SelectionLost;
+}
+
+void TestX11Desktop::onlyTheFaceIsPasted() {
+    QFETCH(QString, into);
+    QFETCH(QStringList, thief);
+    QFETCH(bool, ownSelection);
+    QFETCH(PasteOutcome, outcome);
+    std::optional<XtermTarget> xterm;
+    std::optional<PasteTarget> field;
+    WindowId window = 0;
+    if (into == QLatin1String("xterm")) {
+        xterm.emplace();
+        window = xterm->window(kStartMs);
+    } else {
+        field.emplace();
+        window = field->window();
+    }
+    QVERIFY(window != 0);
+    pointAt(window);
+    activateOwn();
+    const QString face = QStringLiteral("＼(^o^)／");
+    m_desktop->copyText(face);
+    // Between the press that copied and the release, someone else takes the selections.
+    SelectionThiefProcess other;
+    if (!thief.isEmpty()) QVERIFY(other.take(thief, kStartMs));
+    if (ownSelection)
+        QGuiApplication::clipboard()->setText(QStringLiteral("OWN"), QClipboard::Selection);
+    m_desktop->pasteAtCursor();
+    QCOMPARE(lastPaste(), outcome);
+    const auto received = [&] { return xterm ? xterm->received() : field->received().join('|'); };
+    const QString pasted = outcome == PasteOutcome::Pasted ? face : QString();
+    if (!pasted.isEmpty()) QTRY_COMPARE_WITH_TIMEOUT(received(), pasted, kArriveMs);
+    // The focus is on the target either way: a lower-case letter typed now arrives as typed,
+    // and after exactly what was pasted.
+    m_probe.typeKey("z");
+    const QString typed = xterm ? pasted + "z" : (pasted.isEmpty() ? "z" : pasted + "|z");
+    QTRY_COMPARE_WITH_TIMEOUT(received(), typed, kArriveMs);
 }
 
 void TestX11Desktop::pasteIntoTitledFollowsTheStack() {

@@ -15,12 +15,14 @@
 
 #include "app/program.h"
 #include "desktop/pastetargetprocess.h"
+#include "desktop/selectionthiefprocess.h"
 #include "desktop/x11probe.h"
 #include "desktop/xtermtarget.h"
 #include "kao/faceeditor.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
 #include "system/pointerscript.h"
+#include "windows/drag/pastenotice.h"
 #include "windows/mainwindow.h"
 #include "windows/remotepalette.h"
 #include "windows/windowfixture.h"
@@ -41,23 +43,35 @@ class TestPaletteDragX11 final : public QObject {
         QTest::addColumn<bool>("fromPalette");
         QTest::addColumn<QString>("over");
         QTest::addColumn<bool>("arrives");
-        QTest::newRow("palette to a Qt line edit") << true << "qt" << true;
+        // Another program taking the selections while the button is down.
+        QTest::addColumn<QStringList>("thief");
+        const QStringList none;
+        QTest::newRow("palette to a Qt line edit") << true << "qt" << true << none;
         QTest::newRow("palette to a Qt line edit that never takes the focus: only a drop")
-            << true << "qt unfocused" << true;
+            << true << "qt unfocused" << true << none;
         QTest::newRow("handle to a Qt line edit that never takes the focus: only a drop")
-            << false << "qt unfocused" << true;
-        QTest::newRow("palette to xterm, which takes no drop: pasted") << true << "xterm" << true;
-        QTest::newRow("handle to xterm, which takes no drop: pasted") << false << "xterm" << true;
-        QTest::newRow("palette to an empty place") << true << "empty" << false;
-        QTest::newRow("palette to our own face field") << true << "own" << false;
-        QTest::newRow("handle to our own face field") << false << "own" << false;
-        QTest::newRow("palette press without moving") << true << "still" << false;
-        QTest::newRow("handle press without moving") << false << "still" << false;
+            << false << "qt unfocused" << true << none;
+        QTest::newRow("palette to xterm, which takes no drop: pasted")
+            << true << "xterm" << true << none;
+        QTest::newRow("handle to xterm, which takes no drop: pasted")
+            << false << "xterm" << true << none;
+        QTest::newRow("palette to xterm, PRIMARY taken meanwhile: the face is pasted")
+            << true << "xterm" << true << QStringList{"--primary"};
+        QTest::newRow("handle to xterm, PRIMARY and CLIPBOARD taken meanwhile: the face is pasted")
+            << false << "xterm" << true << QStringList{"--primary", "--clipboard"};
+        QTest::newRow("palette to xterm, taken by a program that fights for them: nothing typed")
+            << true << "xterm" << false << QStringList{"--primary", "--clipboard", "--fight"};
+        QTest::newRow("palette to an empty place") << true << "empty" << false << none;
+        QTest::newRow("palette to our own face field") << true << "own" << false << none;
+        QTest::newRow("handle to our own face field") << false << "own" << false << none;
+        QTest::newRow("palette press without moving") << true << "still" << false << none;
+        QTest::newRow("handle press without moving") << false << "still" << false << none;
     }
     void aDraggedFaceArrives() {
         QFETCH(bool, fromPalette);
         QFETCH(QString, over);
         QFETCH(bool, arrives);
+        QFETCH(QStringList, thief);
         fixture::ProgramFolders folders;
         folders.storeView(true, {700, 100}, {800, 550});  // both windows, away from the targets
         X11Probe hand;
@@ -99,8 +113,14 @@ class TestPaletteDragX11 final : public QObject {
         if (over == "own") to = gousei->mapToGlobal(gousei->rect().center());
         PointerScript script(hand);
         bool hiddenWhileHeld = false;
-        script.drag(from, to, [&] { hiddenWhileHeld = !main.isDragHandleVisible(); });
+        SelectionThiefProcess other;
+        bool taken = thief.isEmpty();
+        script.drag(from, to, [&] {
+            hiddenWhileHeld = !main.isDragHandleVisible();
+            if (!thief.isEmpty()) taken = other.take(thief, kWaitMs);
+        });
         QTRY_VERIFY_WITH_TIMEOUT(script.isDone(), kWaitMs);
+        QVERIFY(taken);
 
         QVERIFY(hiddenWhileHeld);
         if (arrives && xterm) {
@@ -111,9 +131,19 @@ class TestPaletteDragX11 final : public QObject {
         } else {
             QTest::qWait(kNothingArrivesMs);
         }
+        if (xterm && !arrives) {
+            // Nothing was typed, and the palette says so; the focus is in the terminal, where
+            // a lower-case letter arrives as typed.
+            QCOMPARE(palette.windowTitle(), windows::pasteFailedTitle(face));
+            QVERIFY(!palette.toolTip().isEmpty());
+            QCOMPARE(xterm->received(), QString());
+            hand.typeKey("z");
+            QTRY_COMPARE_WITH_TIMEOUT(xterm->received(), QStringLiteral("z"), kWaitMs);
+        }
         if (over != "qt" && over != "qt unfocused") QVERIFY(target.received().isEmpty());
         QCOMPARE(gousei->text(), face);  // our own field took nothing
-        QCOMPARE(QGuiApplication::clipboard()->text(), face);
+        // A program fighting for the clipboard keeps it; everyone else leaves it with the face.
+        if (!thief.contains("--fight")) QCOMPARE(QGuiApplication::clipboard()->text(), face);
         QVERIFY(main.isDragHandleVisible());
         QVERIFY(!button->isDown());
         QCOMPARE(source->cursor().shape(), Qt::ArrowCursor);

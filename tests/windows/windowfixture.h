@@ -26,7 +26,10 @@ class FakeDesktop final : public desktop::Desktop {
   public:
     void copyText(const QString& text) override { copies << text; }
     void beep() override { ++beeps; }
-    void pasteAtCursor() override { ++pastes; }
+    desktop::PointerPaste pasteAtCursor() override {
+        ++pastes;
+        return pointerAnswer;
+    }
     desktop::TitledPaste pasteIntoTitled(const QString& prefix) override {
         titledPastes << prefix;
         copiesBeforeTitledPaste = int(copies.size());
@@ -42,6 +45,7 @@ class FakeDesktop final : public desktop::Desktop {
     QStringList titledPastes;
     int copiesBeforeTitledPaste = -1;
     desktop::TitledPaste titledAnswer = desktop::TitledPaste::Pasted;
+    desktop::PointerPaste pointerAnswer = desktop::PointerPaste::Pasted;
     QList<bool> topmost;
 };
 

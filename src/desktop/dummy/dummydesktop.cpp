@@ -11,7 +11,9 @@ void DummyDesktop::copyText(const QString& text) {
 // silent.
 void DummyDesktop::beep() {}
 
-void DummyDesktop::pasteAtCursor() {}
+PointerPaste DummyDesktop::pasteAtCursor() {
+    return PointerPaste::NoTarget;
+}
 
 void DummyDesktop::setTopmost(QWindow*, bool) {}
 

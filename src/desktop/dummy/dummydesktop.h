@@ -10,7 +10,7 @@ class DummyDesktop final : public Desktop {
   public:
     void copyText(const QString& text) override;
     void beep() override;
-    void pasteAtCursor() override;
+    PointerPaste pasteAtCursor() override;
     void setTopmost(QWindow* window, bool on) override;
 };
 

@@ -116,7 +116,9 @@ void WaylandDesktop::copyText(const QString& text) {
 void WaylandDesktop::beep() {}
 
 // Nothing reaches the window under the pointer without a drag; the release only copies.
-void WaylandDesktop::pasteAtCursor() {}
+PointerPaste WaylandDesktop::pasteAtCursor() {
+    return PointerPaste::NoTarget;
+}
 
 void WaylandDesktop::setTopmost(QWindow* window, bool on) {
     // There is no general protocol for the topmost layer: the hint is all a client can give.

@@ -29,7 +29,7 @@ class WaylandDesktop final : public Desktop {
     ~WaylandDesktop() override;
     void copyText(const QString& text) override;
     void beep() override;
-    void pasteAtCursor() override;
+    PointerPaste pasteAtCursor() override;
     void setTopmost(QWindow* window, bool on) override;
     bool sendsPasteKeys() const override;
     void sendPasteKeys(std::function<void(bool)> done) override;

@@ -10,6 +10,7 @@
 
 #include "desktop/x11/x11handles.h"
 #include "desktop/x11/x11paster.h"
+#include "desktop/x11/x11selections.h"
 
 namespace desktop {
 
@@ -41,6 +42,7 @@ constexpr long kSourceApplication = 1;
 struct X11Desktop::Connection {
     X11Display display;
     std::optional<X11Paster> paster;
+    std::optional<X11Selections> selections;
     Atom netWmState = None;
     Atom netWmStateAbove = None;
 };
@@ -63,6 +65,7 @@ std::unique_ptr<X11Desktop::Connection> X11Desktop::openConnection(PasteTiming t
     int event = 0, error = 0, major = 0, minor = 0;
     if (XTestQueryExtension(display, &event, &error, &major, &minor)) {
         x->paster.emplace(display, timing);
+        x->selections.emplace(display, timing);
     }
     x->netWmState = XInternAtom(display, "_NET_WM_STATE", False);
     x->netWmStateAbove = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
@@ -76,6 +79,10 @@ X11Desktop::Connection* X11Desktop::x() const {
     if (!m_x && !m_triedToConnect) {
         m_triedToConnect = true;
         m_x = openConnection(m_timing);
+        if (m_x && m_x->paster) {
+            m_x->paster->setBeforeKeys(
+                [this, x = m_x.get()] { return x->selections->hold(m_copied); });
+        }
     }
     return m_x.get();
 }
@@ -83,6 +90,7 @@ X11Desktop::Connection* X11Desktop::x() const {
 X11Desktop::~X11Desktop() = default;
 
 void X11Desktop::copyText(const QString& text) {
+    m_copied = text;
     copyToClipboards(text);
 }
 
@@ -93,10 +101,18 @@ void X11Desktop::beep() {
     XFlush(x->display.get());
 }
 
-void X11Desktop::pasteAtCursor() {
+PointerPaste X11Desktop::pasteAtCursor() {
     Connection* x = this->x();
-    if (!x || !x->paster) return;
+    if (!x || !x->paster) return PointerPaste::NoTarget;
     m_lastPaste = x->paster->paste(ownWindows());
+    switch (*m_lastPaste) {
+        case PasteOutcome::Pasted:
+            return PointerPaste::Pasted;
+        case PasteOutcome::NoTarget:
+            return PointerPaste::NoTarget;
+        default:
+            return PointerPaste::NotDelivered;
+    }
 }
 
 TitledPaste X11Desktop::pasteIntoTitled(const QString& prefix) {

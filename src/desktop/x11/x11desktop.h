@@ -24,7 +24,7 @@ class X11Desktop final : public Desktop {
 
     void copyText(const QString& text) override;
     void beep() override;
-    void pasteAtCursor() override;
+    PointerPaste pasteAtCursor() override;
     TitledPaste pasteIntoTitled(const QString& prefix) override;
     void setTopmost(QWindow* window, bool on) override;
     bool pastesAtPointer() const override;
@@ -43,6 +43,8 @@ class X11Desktop final : public Desktop {
     Connection* x() const;
 
     PasteTiming m_timing;
+    // The face of the last copy, which the paste keys must paste and nothing else.
+    QString m_copied;
     // Opened by the first request that needs it, a question like pastesAtPointer() included.
     mutable std::unique_ptr<Connection> m_x;
     mutable bool m_triedToConnect = false;

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace desktop {
 
@@ -50,6 +51,15 @@ void X11Freer::operator()(void* data) const {
 
 void X11ModifierMapFreer::operator()(XModifierKeymap* map) const {
     if (map) XFreeModifiermap(map);
+}
+
+int msSince(WaitClock::time_point start) {
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(WaitClock::now() - start).count());
+}
+
+void pause(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 bool hasProperty(Display* display, Window window, Atom property) {

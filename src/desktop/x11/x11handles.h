@@ -3,6 +3,7 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,13 @@ struct X11ModifierMapFreer {
 };
 /** The modifier map from XGetModifierMapping. */
 using X11ModifierMap = std::unique_ptr<XModifierKeymap, X11ModifierMapFreer>;
+
+/** The clock of the bounded waits around a paste. */
+using WaitClock = std::chrono::steady_clock;
+/** Milliseconds since start on that clock. */
+int msSince(WaitClock::time_point start);
+/** Sleeps between two looks at the server. */
+void pause(int ms);
 
 /** Whether the window has the property at all (any type). */
 bool hasProperty(Display* display, Window window, Atom property);

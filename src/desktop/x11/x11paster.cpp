@@ -13,16 +13,7 @@
 namespace desktop {
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-int msSince(Clock::time_point start) {
-    return static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
-
-void pause(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+using Clock = WaitClock;
 
 // Source indication 2: the request comes from a pager-like tool acting for the user, so
 // window managers honour it instead of treating it as a focus-stealing attempt.
@@ -58,6 +49,7 @@ PasteOutcome X11Paster::pasteIntoTitled(const QString& prefix,
 PasteOutcome X11Paster::deliver(const PasteTarget& target) const {
     if (!waitForFocus(target)) return PasteOutcome::NoFocus;
     if (!waitForModifiers()) return PasteOutcome::ModifierHeld;
+    if (m_beforeKeys && !m_beforeKeys()) return PasteOutcome::SelectionLost;
     return typeChord() ? PasteOutcome::Pasted : PasteOutcome::NoKeys;
 }
 

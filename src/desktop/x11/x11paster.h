@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,12 @@ class X11Paster final {
     /** Uses the connection without owning it; it must have the XTest extension. */
     explicit X11Paster(Display* display, PasteTiming timing = {});
 
+    /**
+     * Runs right before the keys of every paste, after the focus and modifier waits; when it
+     * answers false nothing is typed and the paste ends as SelectionLost.
+     */
+    void setBeforeKeys(std::function<bool()> check) { m_beforeKeys = std::move(check); }
+
     /** One paste at the pointer; ownWindows are this program's windows, which are left
         alone. */
     PasteOutcome paste(const std::vector<WindowId>& ownWindows);
@@ -46,6 +53,7 @@ class X11Paster final {
 
     Display* m_display;
     PasteTiming m_timing;
+    std::function<bool()> m_beforeKeys;
     Window m_root;
     Atom m_wmState;
     Atom m_netActiveWindow;

@@ -41,10 +41,6 @@ AfterDrag afterDrag(Qt::DropAction result, bool pastesAtPointer) {
     return pastesAtPointer ? AfterDrag::PasteAtPointer : AfterDrag::PasteHint;
 }
 
-QString pasteHintTitle(const QString& face) {
-    return face + QStringLiteral("（貼り付けるには Ctrl+V）");
-}
-
 QPixmap facePicture(const QString& face, qreal devicePixelRatio) {
     const QFont font = terminalFont(10);
     const QFontMetrics metrics(font);
@@ -123,7 +119,7 @@ bool FaceDrag::start(QWidget* source) {
         case AfterDrag::Delivered:
             break;
         case AfterDrag::PasteAtPointer:
-            m_desktop.pasteAtCursor();
+            pasteAtPointer();
             break;
         case AfterDrag::PasteHint:
             emit pasteHintRequested(m_face, overOwnWindow);
@@ -134,7 +130,12 @@ bool FaceDrag::start(QWidget* source) {
 
 void FaceDrag::released() {
     if (std::exchange(m_settled, false)) return;
-    m_desktop.pasteAtCursor();
+    pasteAtPointer();
+}
+
+void FaceDrag::pasteAtPointer() {
+    if (m_desktop.pasteAtCursor() == desktop::PointerPaste::NotDelivered && !m_face.isEmpty())
+        emit pasteFailed(m_face);
 }
 
 bool FaceDrag::eventFilter(QObject* watched, QEvent* event) {

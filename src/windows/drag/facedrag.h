@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "windows/drag/pastenotice.h"
+
 class QDrag;
 class QMouseEvent;
 class QPixmap;
@@ -29,9 +31,6 @@ enum class AfterDrag {
 /** The step after a drag that ended with result, on a desktop that can or cannot paste at
     the pointer (Desktop::pastesAtPointer()). */
 AfterDrag afterDrag(Qt::DropAction result, bool pastesAtPointer);
-
-/** The palette's title after a refused drop: the face, and how to paste it by hand. */
-QString pasteHintTitle(const QString& face);
 
 /** The small picture carried at the pointer during a drag of the face. */
 QPixmap facePicture(const QString& face, qreal devicePixelRatio);
@@ -88,11 +87,15 @@ class FaceDrag final : public QObject {
      * overOwnWindow: it was released over one of our windows, where nothing is pasted.
      */
     void pasteHintRequested(const QString& face, bool overOwnWindow);
+    /** A paste at the pointer found its window but could not deliver the keys there. */
+    void pasteFailed(const QString& face);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void pasteAtPointer();
+
     desktop::Desktop& m_desktop;
     QString m_face;
     bool m_dragging = false;

@@ -12,10 +12,6 @@
 
 namespace windows {
 
-QString armedTitle(const QString& face) {
-    return face + QStringLiteral("（クリックした所に貼り付け）");
-}
-
 PasteArming::PasteArming(desktop::Desktop& desktop, desktop::ArmedPasteTiming timing,
                          QObject* parent)
     : QObject(parent), m_desktop(desktop), m_machine(timing) {
@@ -31,7 +27,7 @@ bool PasteArming::arm(const QString& face) {
     m_face = face;
     m_machine.arm(m_clock.elapsed());
     qApp->installEventFilter(this);
-    emit titleRequested(armedTitle(face));
+    emit titleRequested(armedTitle(face), noticeToolTip(PasteNotice::Armed, face));
     schedule();
     return true;
 }
@@ -62,7 +58,7 @@ void PasteArming::stateChanged(Qt::ApplicationState state) {
         m_machine.activated();
         if (!m_machine.isArmed()) {
             stopWatching();
-            emit titleRequested(m_face);
+            emit titleRequested(m_face, {});
         }
         return;
     }
@@ -83,13 +79,18 @@ void PasteArming::settle(desktop::ArmedStep step) {
             // The answer may come later, from a desktop that asked the user first.
             QPointer<PasteArming> self(this);
             m_desktop.sendPasteKeys([self, face = m_face](bool sent) {
-                if (self) emit self->titleRequested(sent ? face : pasteHintTitle(face));
+                if (!self) return;
+                if (sent)
+                    emit self->titleRequested(face, {});
+                else
+                    emit self->titleRequested(pasteFailedTitle(face),
+                                              noticeToolTip(PasteNotice::Failed, face));
             });
             return;
         }
         case desktop::ArmedStep::Expired:
             stopWatching();
-            emit titleRequested(pasteHintTitle(m_face));
+            emit titleRequested(pasteHintTitle(m_face), noticeToolTip(PasteNotice::Hint, m_face));
             return;
     }
 }
@@ -108,7 +109,7 @@ bool PasteArming::eventFilter(QObject* watched, QEvent* event) {
     const bool click = event->type() == QEvent::MouseButtonPress && watched->isWidgetType();
     if ((esc || click) && m_machine.disarm()) {
         stopWatching();
-        emit titleRequested(m_face);
+        emit titleRequested(m_face, {});
     }
     return QObject::eventFilter(watched, event);
 }

@@ -7,15 +7,13 @@
 #include <QTimer>
 
 #include "windows/drag/armedpaste.h"
+#include "windows/drag/pastenotice.h"
 
 namespace desktop {
 class Desktop;
 }
 
 namespace windows {
-
-/** The palette's title while a paste waits for the user's click. */
-QString armedTitle(const QString& face);
 
 /**
  * The paste after a refused drop on a desktop that can only type into the focused window:
@@ -39,8 +37,11 @@ class PasteArming final : public QObject {
     bool isArmed() const { return m_machine.isArmed(); }
 
   signals:
-    /** The palette's title to show: while armed, after the paste, or the hint after a failure. */
-    void titleRequested(const QString& title);
+    /**
+     * The palette's title and tooltip to show: while armed, the plain face after the paste
+     * (an empty tooltip), or what went wrong.
+     */
+    void titleRequested(const QString& title, const QString& toolTip);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -177,6 +177,36 @@ class TestFaceDrag final : public QObject {
         QCOMPARE(script.drags.size(), 1);
     }
 
+    void keysNotDeliveredSaySo_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("drag");
+        QTest::newRow("palette, refused drop") << "cmdKao(2)" << true;
+        QTest::newRow("palette, click") << "cmdKao(2)" << false;
+        QTest::newRow("handle, refused drop") << "imgDrag" << true;
+        QTest::newRow("handle, click") << "imgDrag" << false;
+    }
+    void keysNotDeliveredSaySo() {
+        QFETCH(QString, source);
+        QFETCH(bool, drag);
+        fixture::Windows w;
+        w.desktop.pointerAnswer = desktop::PointerPaste::NotDelivered;
+        QWidget* widget = showWithTheSmile(w, source);
+        QVERIFY(widget);
+        DragScript script(Qt::IgnoreAction);
+        QTest::mousePress(widget, Qt::LeftButton);
+        if (drag) moveWithLeftHeld(widget, pastTheDragDistance(widget));
+        QTest::mouseRelease(widget, Qt::LeftButton);
+        QCOMPARE(w.desktop.pastes, 1);
+        QCOMPARE(w.palette->windowTitle(), windows::pasteFailedTitle(kSmileFace));
+        QCOMPARE(w.palette->toolTip(),
+                 windows::noticeToolTip(windows::PasteNotice::Failed, kSmileFace));
+        // The next copy shows the plain face again, with no sentence left under the pointer.
+        w.desktop.pointerAnswer = desktop::PointerPaste::Pasted;
+        QTest::mouseClick(w.paletteChild("cmdKao(2)"), Qt::LeftButton);
+        QCOMPARE(w.palette->windowTitle(), kSmileFace);
+        QVERIFY(w.palette->toolTip().isEmpty());
+    }
+
     void theNextCopyReplacesTheHint() {
         fixture::Windows w;
         w.desktop.reachesOtherWindows = false;
@@ -189,10 +219,13 @@ class TestFaceDrag final : public QObject {
         QTest::mousePress(button, Qt::LeftButton);
         moveWithLeftHeld(button, pastTheDragDistance(button));
         QCOMPARE(w.palette->windowTitle(), windows::pasteHintTitle(kSmileFace));
+        QCOMPARE(w.palette->toolTip(),
+                 windows::noticeToolTip(windows::PasteNotice::Hint, kSmileFace));
         QTest::mouseRelease(button, Qt::LeftButton);
         QCOMPARE(w.palette->windowTitle(), windows::pasteHintTitle(kSmileFace));
         QTest::mouseClick(w.paletteChild("cmdKao(5)"), Qt::LeftButton);
         QCOMPARE(w.palette->windowTitle(), QStringLiteral(" (;_;) "));
+        QVERIFY(w.palette->toolTip().isEmpty());
     }
 };
 

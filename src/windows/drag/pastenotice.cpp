@@ -1,0 +1,41 @@
+#include "windows/drag/pastenotice.h"
+
+namespace windows {
+
+QString noticeTitle(PasteNotice notice, const QString& face) {
+    // The composed face carries a space at each end; the title needs neither.
+    const QString shown = face.trimmed();
+    switch (notice) {
+        case PasteNotice::Armed:
+            return shown + QStringLiteral(" → クリック");
+        case PasteNotice::Hint:
+            return shown + QStringLiteral(" Ctrl+V");
+        case PasteNotice::Failed:
+            return shown + QStringLiteral(" 失敗 Ctrl+V");
+    }
+    return shown;
+}
+
+QString noticeToolTip(PasteNotice notice, const QString& face) {
+    const QString shown = face.trimmed();
+    switch (notice) {
+        case PasteNotice::Armed:
+            return QStringLiteral(
+                       "貼り付けたい所をクリックすると、%1 をそこに貼り付けます"
+                       "（Esc で取り消し）。")
+                .arg(shown);
+        case PasteNotice::Hint:
+            return QStringLiteral(
+                       "%1 はクリップボードにあります。貼り付けるには Ctrl+V を"
+                       "押してください。")
+                .arg(shown);
+        case PasteNotice::Failed:
+            return QStringLiteral(
+                       "%1 を貼り付けるキーを送れませんでした。貼り付けるには、"
+                       "貼り付けたい所で Ctrl+V を押してください。")
+                .arg(shown);
+    }
+    return {};
+}
+
+}  // namespace windows

@@ -10,8 +10,9 @@
 # and the paste target of tests/desktop (PASTE_TARGET, PasteTargetProcess).
 # A test fails when the compositor cannot start.
 include(${PROJECT_SOURCE_DIR}/cmake/waylandprotocols.cmake)
-if(NOT PICORAN_WAYLAND_FOUND)
-  message(FATAL_ERROR "The Wayland tests need libwayland-dev and libwayland-bin (tools/deps.sh)")
+if(NOT PICORAN_HAVE_WAYLAND)
+  message(FATAL_ERROR
+          "The Wayland tests need libwayland-dev, libwayland-bin and libxkbcommon-dev (tools/deps.sh)")
 endif()
 
 set(PICORAN_WAYLAND_DIR ${CMAKE_BINARY_DIR}/wayland-server)
@@ -33,7 +34,8 @@ function(picoran_add_wayland_test name)
   add_test(NAME ${name}
            COMMAND ${PICORAN_WAYLAND_SCRIPTS}/waylandrun.sh ${PICORAN_WAYLAND_DIR}
                    $<TARGET_FILE:${name}>)
-  set(env "LC_ALL=C.UTF-8" ${T_ENV})
+  # NO_AT_BRIDGE: the GTK targets look for no accessibility bus, which the tests lack.
+  set(env "LC_ALL=C.UTF-8" "NO_AT_BRIDGE=1" ${T_ENV})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "${env}"
     FIXTURES_REQUIRED picoran_wayland

@@ -6,7 +6,8 @@ packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools
           libx11-dev libxtst-dev libfontconfig-dev xvfb openbox xterm x11-utils
           fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n locales
           clang clang-format libclang-rt-14-dev librsvg2-bin appstream desktop-file-utils
-          sway wl-clipboard grim qt6-wayland libwayland-dev libwayland-bin pkg-config dbus-daemon
+          sway wl-clipboard grim qt6-wayland libwayland-dev libwayland-bin libxkbcommon-dev
+          pkg-config dbus-daemon wtype python3-gi gir1.2-gtk-3.0
           fcitx5 fcitx5-modules)  # fcitx5: for the input-method test only, not the program
 missing=()
 for p in "${packages[@]}"; do

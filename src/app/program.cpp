@@ -9,7 +9,7 @@
 
 #include "app/singleinstance.h"
 #include "app/termsignal.h"
-#include "desktop/desktop.h"
+#include "desktop/createdesktop.h"
 #include "kao/defaults.h"
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"

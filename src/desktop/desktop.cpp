@@ -3,14 +3,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <cstdio>
-
-#include "desktop/dummy/dummydesktop.h"
-#include "desktop/session.h"
-#include "desktop/wayland/waylanddesktop.h"
-#ifdef PICORAN_HAVE_X11
-#include "desktop/x11/x11desktop.h"
-#endif
 
 namespace desktop {
 
@@ -20,26 +12,6 @@ void copyToClipboards(const QString& text) {
     // setText replaces the whole content; terminals paste Shift+Insert from the selection.
     clipboard->setText(text, QClipboard::Clipboard);
     if (clipboard->supportsSelection()) clipboard->setText(text, QClipboard::Selection);
-}
-
-std::unique_ptr<Desktop> createDesktop(const QString& portalTokenFile) {
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("wayland"))
-        return std::make_unique<WaylandDesktop>(portalTokenFile);
-#ifdef PICORAN_HAVE_X11
-    if (platform == QLatin1String("xcb")) {
-        static bool told = false;
-        if (!told && isWaylandSession(qgetenv("WAYLAND_DISPLAY"), qgetenv("XDG_SESSION_TYPE"))) {
-            told = true;
-            std::fputs(
-                "picoran: X11 (XWayland) で動いています。顔文字の貼り付けは X11 の"
-                "ウィンドウにだけ届きます。\n",
-                stderr);
-        }
-        return X11Desktop::openOnFirstUse();
-    }
-#endif
-    return std::make_unique<DummyDesktop>();
 }
 
 }  // namespace desktop

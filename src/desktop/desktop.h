@@ -73,14 +73,6 @@ class Desktop {
     virtual void sendPasteKeys(std::function<void(bool)> done) { done(false); }
 };
 
-/**
- * By Qt's platform: the Wayland desktop on "wayland"; the X11 one on "xcb" when built with
- * X11/XTest (inside a Wayland session it says once on standard error that pastes reach X11
- * windows only); else the dummy one, which still copies and does nothing for paste and topmost.
- * portalTokenFile is where a Wayland desktop keeps the RemoteDesktop portal's consent.
- */
-std::unique_ptr<Desktop> createDesktop(const QString& portalTokenFile = QString());
-
 /** Puts text on the clipboard and, where the platform has one, the primary selection. */
 void copyToClipboards(const QString& text);
 

@@ -6,10 +6,6 @@
 namespace desktop {
 
 namespace {
-// Keysyms from X11/keysymdef.h; spelled out so this file needs no X headers.
-constexpr unsigned long kShiftL = 0xffe1;
-constexpr unsigned long kInsert = 0xff63;
-
 bool contains(const std::vector<WindowId>& ids, WindowId id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
@@ -65,21 +61,6 @@ bool anyKeyDown(const std::array<char, 32>& keymap, const std::vector<unsigned c
     return std::any_of(keycodes.begin(), keycodes.end(), [&](unsigned char code) {
         return code != 0 && (static_cast<unsigned char>(keymap[code / 8]) >> (code % 8)) & 1;
     });
-}
-
-KeyChord pasteChord() {
-    return KeyChord{{kShiftL}, kInsert};
-}
-
-std::vector<KeyStep> chordSteps(const KeyChord& chord, int holdMs) {
-    std::vector<KeyStep> steps;
-    for (unsigned long modifier : chord.modifiers) steps.push_back({modifier, true, 0});
-    steps.push_back({chord.key, true, holdMs});
-    steps.push_back({chord.key, false, 0});
-    for (auto it = chord.modifiers.rbegin(); it != chord.modifiers.rend(); ++it) {
-        steps.push_back({*it, false, 0});
-    }
-    return steps;
 }
 
 }  // namespace desktop

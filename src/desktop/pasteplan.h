@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "desktop/pastechord.h"
+
 namespace desktop {
 
 /** An X window id, kept free of Xlib so the decisions below build and test anywhere. */
@@ -20,9 +22,8 @@ struct PasteTiming {
     /** Longest wait for the user to let go of Ctrl, Alt and the like, which would turn the
         paste chord into another one. */
     int modifierLimitMs = 300;
-    /** How long the paste key is held: some text fields miss a key pressed and released
-        within the same millisecond. */
-    int keyHoldMs = 8;
+    /** How long the paste key is held. */
+    int keyHoldMs = kPasteKeyHoldMs;
     /** Pause between two looks at the focus or the keyboard. */
     int pollMs = 2;
     /** Longest wait to have the selections back with the face after another program took
@@ -122,27 +123,5 @@ bool ownedByClient(WindowId window, unsigned long base, unsigned long mask);
 /** True when one of the keycodes is down in an XQueryKeymap bit vector; keycode 0 means an
     empty slot of the modifier map. */
 bool anyKeyDown(const std::array<char, 32>& keymap, const std::vector<unsigned char>& keycodes);
-
-/** A chord as keysyms: modifiers held around one key. */
-struct KeyChord {
-    std::vector<unsigned long> modifiers;
-    unsigned long key = 0;
-};
-
-/** Shift+Insert: it pastes in Qt, GTK and terminals alike, where Ctrl+V does not. */
-KeyChord pasteChord();
-
-/** One fake key event and the pause after it. */
-struct KeyStep {
-    unsigned long keysym = 0;
-    bool press = false;
-    int pauseMs = 0;
-
-    bool operator==(const KeyStep&) const = default;
-};
-
-/** The events of a chord: modifiers pressed in order, the key pressed and held for holdMs and
-    released, the modifiers released in reverse order. */
-std::vector<KeyStep> chordSteps(const KeyChord& chord, int holdMs);
 
 }  // namespace desktop

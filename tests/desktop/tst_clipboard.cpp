@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QWindow>
 
-#include "desktop/desktop.h"
+#include "desktop/createdesktop.h"
 #include "desktop/dummy/dummydesktop.h"
 
 // Without X11 (here the offscreen platform) the desktop still copies; the rest is silent.

@@ -9,6 +9,7 @@ Q_DECLARE_METATYPE(std::vector<desktop::WindowNode>)
 Q_DECLARE_METATYPE(std::vector<desktop::WindowId>)
 Q_DECLARE_METATYPE(std::optional<desktop::PasteTarget>)
 Q_DECLARE_METATYPE(desktop::FocusStep)
+Q_DECLARE_METATYPE(std::vector<desktop::ChordKey>)
 Q_DECLARE_METATYPE(desktop::SelectionStep)
 Q_DECLARE_METATYPE(std::optional<int>)
 
@@ -29,6 +30,8 @@ class TestPastePlan final : public QObject {
     void ownedByClient_data();
     void ownedByClient();
     void chord();
+    void releasesOwed_data();
+    void releasesOwed();
 };
 
 namespace {
@@ -231,16 +234,38 @@ void TestPastePlan::ownedByClient() {
 
 void TestPastePlan::chord() {
     const KeyChord shiftInsert = pasteChord();
-    QCOMPARE(shiftInsert.modifiers, std::vector<unsigned long>{0xffe1});  // Shift_L
-    QCOMPARE(shiftInsert.key, 0xff63UL);                                  // Insert
+    const ChordKey shift{0xffe1, 42}, insert{0xff63, 110};  // Shift_L, Insert
+    QCOMPARE(shiftInsert.modifiers, std::vector<ChordKey>{shift});
+    QCOMPARE(shiftInsert.key, insert);
     const std::vector<KeyStep> expected{
-        {0xffe1, true, 0}, {0xff63, true, 8}, {0xff63, false, 0}, {0xffe1, false, 0}};
-    QVERIFY(chordSteps(shiftInsert, 8) == expected);
+        {shift, true, 0}, {insert, true, 8}, {insert, false, 0}, {shift, false, 0}};
+    QVERIFY(chordSteps(shiftInsert) == expected);
 
-    const KeyChord two{{1, 2}, 3};
-    const std::vector<KeyStep> nested{{1, true, 0},  {2, true, 0},  {3, true, 5},
-                                      {3, false, 0}, {2, false, 0}, {1, false, 0}};
+    const ChordKey a{1, 1}, b{2, 2}, c{3, 3};
+    const KeyChord two{{a, b}, c};
+    const std::vector<KeyStep> nested{{a, true, 0},  {b, true, 0},  {c, true, 5},
+                                      {c, false, 0}, {b, false, 0}, {a, false, 0}};
     QVERIFY(chordSteps(two, 5) == nested);
+}
+
+void TestPastePlan::releasesOwed_data() {
+    QTest::addColumn<int>("done");
+    QTest::addColumn<std::vector<ChordKey>>("owed");
+    const ChordKey shift{0xffe1, 42}, insert{0xff63, 110};
+    QTest::newRow("nothing sent: nothing owed") << 0 << std::vector<ChordKey>{};
+    QTest::newRow("stopped after Shift down: Shift up") << 1 << std::vector<ChordKey>{shift};
+    QTest::newRow("stopped after Insert down: Insert up, then Shift up")
+        << 2 << std::vector<ChordKey>{insert, shift};
+    QTest::newRow("stopped after Insert up: Shift up") << 3 << std::vector<ChordKey>{shift};
+    QTest::newRow("all sent: nothing owed") << 4 << std::vector<ChordKey>{};
+}
+
+void TestPastePlan::releasesOwed() {
+    QFETCH(int, done);
+    QFETCH(std::vector<ChordKey>, owed);
+    std::vector<KeyStep> expected;
+    for (const ChordKey& key : owed) expected.push_back({key, false, 0});
+    QVERIFY(desktop::releasesOwed(chordSteps(pasteChord()), done) == expected);
 }
 
 QTEST_GUILESS_MAIN(TestPastePlan)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
@@ -16,6 +17,9 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 const QStringList kPasteKeys{"key 42 1", "key 110 1", "key 110 0", "key 42 0"};
+// The lone Shift release that makes GNOME set up the session's keyboard before a chord.
+const QString kWarmUp = QStringLiteral("key 42 0");
+const QStringList kSession{"CreateSession", "SelectDevices types=1 persist=2 token=", "Start"};
 
 /** The fake portal as a separate process, and what it was asked. */
 class FakePortal final {
@@ -31,18 +35,34 @@ class FakePortal final {
         return QTest::qWaitFor([this] { return lines().contains(QStringLiteral("ready")); },
                                kWaitMs);
     }
+    /** Every line so far, the times left out; "overlap" lines stay in, so comparing the
+        calls also checks that each key event waited for the answer to the one before. */
+    QStringList calls() {
+        QStringList all;
+        for (const QString& line : lines()) {
+            if (line == QLatin1String("ready") || line.startsWith(QLatin1String("started")))
+                continue;
+            all << QString(line).remove(kTime);
+        }
+        return all;
+    }
+    /** When the first line beginning so was printed, on the monotonic clock. */
+    std::optional<qint64> timeOf(const QString& start) {
+        for (const QString& line : lines()) {
+            const auto match = kTime.match(line);
+            if (line.startsWith(start) && match.hasMatch()) return match.captured(1).toLongLong();
+        }
+        return std::nullopt;
+    }
+
+  private:
+    inline static const QRegularExpression kTime{QStringLiteral(" at=(\\d+)$")};
     QStringList lines() {
         while (m_process.canReadLine())
             m_lines << QString::fromUtf8(m_process.readLine()).trimmed();
         return m_lines;
     }
-    QStringList calls() {
-        QStringList all = lines();
-        all.removeAll(QStringLiteral("ready"));
-        return all;
-    }
 
-  private:
     QProcess m_process;
     QStringList m_lines;
 };
@@ -62,14 +82,16 @@ class TestPortalKeyboard final : public QObject {
   private slots:
     void initTestCase() { QVERIFY(QDBusConnection::sessionBus().isConnected()); }
 
-    void oneSessionForTheRunAndKeysInPairs_data() {
+    void oneSessionForTheRunAndKeysInOrder_data() {
         QTest::addColumn<QString>("storedToken");
         QTest::newRow("first run") << QString();
         QTest::newRow("consent kept from an earlier run") << QStringLiteral("earlier-token");
     }
-    void oneSessionForTheRunAndKeysInPairs() {
+    void oneSessionForTheRunAndKeysInOrder() {
         QFETCH(QString, storedToken);
-        FakePortal portal;
+        // Answers that take up to 30 ms each, on threads of their own: events sent at once
+        // would take effect in any order.
+        FakePortal portal({QStringLiteral("--key-delay"), QStringLiteral("30")});
         QVERIFY(portal.isReady());
         QVERIFY(desktop::PortalKeyboard::isAvailable(QDBusConnection::sessionBus()));
         QTemporaryDir folder;
@@ -81,12 +103,12 @@ class TestPortalKeyboard final : public QObject {
             file.write(storedToken.toUtf8());
         }
         desktop::PortalKeyboard keyboard(QDBusConnection::sessionBus(), tokenFile);
-        QCOMPARE(paste(keyboard), std::optional<bool>(true));
-        QCOMPARE(paste(keyboard), std::optional<bool>(true));
+        for (int round = 0; round < 3; ++round)
+            QCOMPARE(paste(keyboard), std::optional<bool>(true));
         const QStringList expected =
             QStringList{"CreateSession", "SelectDevices types=1 persist=2 token=" + storedToken,
-                        "Start"} +
-            kPasteKeys + kPasteKeys;
+                        "Start", kWarmUp} +
+            kPasteKeys + kPasteKeys + kPasteKeys;
         QTRY_COMPARE_WITH_TIMEOUT(portal.calls(), expected, kWaitMs);
 
         QFile token(tokenFile);
@@ -97,6 +119,83 @@ class TestPortalKeyboard final : public QObject {
                  QFileDevice::Permissions());
     }
 
+    void twoPastesAskedAtOnceNeverInterleave() {
+        FakePortal portal({QStringLiteral("--key-delay"), QStringLiteral("30")});
+        QVERIFY(portal.isReady());
+        QTemporaryDir folder;
+        desktop::PortalKeyboard keyboard(QDBusConnection::sessionBus(),
+                                         folder.filePath(QStringLiteral("token")));
+        QCOMPARE(paste(keyboard), std::optional<bool>(true));  // the session is there
+        std::vector<bool> answers;
+        keyboard.sendPaste([&](bool ok) { answers.push_back(ok); });
+        keyboard.sendPaste([&](bool ok) { answers.push_back(ok); });
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), size_t(2), kWaitMs);
+        QCOMPARE(answers, (std::vector<bool>{true, true}));
+        QCOMPARE(portal.calls(),
+                 kSession + QStringList{kWarmUp} + kPasteKeys + kPasteKeys + kPasteKeys);
+    }
+
+    void aFailedKeyStillReleasesEverything_data() {
+        QTest::addColumn<QStringList>("fake");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("Insert down fails: both releases go")
+            << QStringList{"--fail-key", "110/1"}
+            << QStringList{"key 42 1", "key 110 1 failed", "key 110 0", "key 42 0"};
+        QTest::newRow("Insert down is never answered: both releases go")
+            << QStringList{"--hang-key", "110/1"} << kPasteKeys;
+        QTest::newRow("Shift down fails: Shift up goes, Insert not at all")
+            << QStringList{"--fail-key", "42/1"} << QStringList{"key 42 1 failed", "key 42 0"};
+        QTest::newRow("Insert up fails: Shift up goes")
+            << QStringList{"--fail-key", "110/0"}
+            << QStringList{"key 42 1", "key 110 1", "key 110 0 failed", "key 42 0"};
+    }
+    void aFailedKeyStillReleasesEverything() {
+        QFETCH(QStringList, fake);
+        QFETCH(QStringList, keys);
+        FakePortal portal(fake);
+        QVERIFY(portal.isReady());
+        QTemporaryDir folder;
+        desktop::PortalTiming timing;
+        timing.keyLimitMs = 300;  // the unanswered row waits this long
+        desktop::PortalKeyboard keyboard(QDBusConnection::sessionBus(),
+                                         folder.filePath(QStringLiteral("token")), timing);
+        QCOMPARE(paste(keyboard), std::optional<bool>(false));  // the palette says so
+        QCOMPARE(portal.calls(), kSession + QStringList{kWarmUp} + keys);
+        // Not given up: the next paste is tried again, and fails the same way.
+        QVERIFY(keyboard.isUsable());
+        QCOMPARE(paste(keyboard), std::optional<bool>(false));
+        QCOMPARE(portal.calls().mid(kSession.size() + 1 + keys.size()), keys);
+    }
+
+    void aConsentDialogIsGoneBeforeTheKeys_data() {
+        QTest::addColumn<int>("answeredAfterMs");
+        QTest::addColumn<int>("keysNotBeforeMs");
+        const desktop::PortalTiming timing;
+        QTest::newRow("the user answers after 400 ms: the dialog's closing is waited for")
+            << 400 << timing.dialogGoneMs;
+        QTest::newRow("granted at once, no dialog: no such wait") << 0 << 0;
+    }
+    void aConsentDialogIsGoneBeforeTheKeys() {
+        QFETCH(int, answeredAfterMs);
+        QFETCH(int, keysNotBeforeMs);
+        FakePortal portal({QStringLiteral("--start-delay"), QString::number(answeredAfterMs)});
+        QVERIFY(portal.isReady());
+        QTemporaryDir folder;
+        desktop::PortalKeyboard keyboard(QDBusConnection::sessionBus(),
+                                         folder.filePath(QStringLiteral("token")));
+        QCOMPARE(paste(keyboard), std::optional<bool>(true));
+        QCOMPARE(portal.calls(), kSession + QStringList{kWarmUp} + kPasteKeys);
+        const auto started = portal.timeOf(QStringLiteral("started"));
+        const auto warmUp = portal.timeOf(kWarmUp);
+        const auto chord = portal.timeOf(QStringLiteral("key 42 1"));
+        QVERIFY(started && warmUp && chord);
+        QVERIFY2(
+            *warmUp - *started >= keysNotBeforeMs,
+            qPrintable(
+                QStringLiteral("first key %1 ms after Start's answer").arg(*warmUp - *started)));
+        QVERIFY(*chord > *warmUp);
+    }
+
     void aRefusalSendsNothingAndIsNotAskedAgain() {
         FakePortal portal({QStringLiteral("--refuse")});
         QVERIFY(portal.isReady());
@@ -104,11 +203,10 @@ class TestPortalKeyboard final : public QObject {
         desktop::PortalKeyboard keyboard(QDBusConnection::sessionBus(),
                                          folder.filePath(QStringLiteral("token")));
         QCOMPARE(paste(keyboard), std::optional<bool>(false));
-        QVERIFY(keyboard.hasGivenUp());
+        QVERIFY(!keyboard.isUsable());
         QCOMPARE(paste(keyboard), std::optional<bool>(false));
         QTest::qWait(100);
-        QCOMPARE(portal.calls(),
-                 (QStringList{"CreateSession", "SelectDevices types=1 persist=2 token=", "Start"}));
+        QCOMPARE(portal.calls(), kSession);
         QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("token"))));
     }
 

@@ -11,22 +11,34 @@
 
 namespace {
 constexpr int kWaitMs = 10000;
-}
+// Long enough for a key left repeating to show.
+constexpr int kNothingMoreMs = 300;
+}  // namespace
 
 class TestWaylandKeyboard final : public QObject {
     Q_OBJECT
   private slots:
+    void thePasteArrivesOnceInTheFocusedWindow_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("Qt line edit") << QStringLiteral(PASTE_TARGET) << QStringList();
+        // GTK 3 ignored the chord while Insert was the keymap's highest key.
+        QTest::newRow("GTK 3 entry")
+            << QStringLiteral("python3") << QStringList{QStringLiteral(GTK_PASTE_TARGET)};
+    }
     void thePasteArrivesOnceInTheFocusedWindow() {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
         WaylandProbe hand;
         QVERIFY(hand.isReady());
-        PasteTargetProcess target(QStringLiteral(PASTE_TARGET));
+        const QString title = QStringLiteral("paste target");
+        PasteTargetProcess target(program, arguments + QStringList{"--title", title});
         QVERIFY(target.window(kWaitMs) != 0);
         const QRect place(200, 200, 400, 120);
-        QVERIFY(QTest::qWaitFor(
-            [&] { return WaylandProbe::place(QStringLiteral("paste target"), place, 0, 500); },
-            kWaitMs));
+        QVERIFY(
+            QTest::qWaitFor([&] { return WaylandProbe::place(title, place, 0, 500); }, kWaitMs));
         QVERIFY(hand.click(place.center()));
-        QTRY_VERIFY_WITH_TIMEOUT(WaylandProbe::isFocused(QStringLiteral("paste target")), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(WaylandProbe::isFocused(title), kWaitMs);
 
         const QString face = QStringLiteral("(*´▽｀*)");
         QProcess copier;
@@ -40,10 +52,18 @@ class TestWaylandKeyboard final : public QObject {
 
         const auto keyboard = desktop::WaylandKeyboard::open();
         QVERIFY(keyboard);
-        QVERIFY(keyboard->sendPaste());
-        QTRY_COMPARE_WITH_TIMEOUT(target.received(), QStringList{face}, kWaitMs);
-        QTest::qWait(300);  // one paste, not a key left repeating
-        QCOMPARE(target.received(), QStringList{face});
+        for (int round = 1; round <= 2; ++round) {
+            std::optional<bool> sent;
+            keyboard->sendPaste([&](bool ok) { sent = ok; });
+            QCOMPARE(sent, std::optional<bool>(true));
+            QTRY_COMPARE_WITH_TIMEOUT(target.received().size(), round, kWaitMs);
+            QTest::qWait(kNothingMoreMs);  // one paste, not a key left repeating
+            QCOMPARE(target.received().last(), face);
+            QCOMPARE(target.received().size(), round);
+        }
+        // No Shift left down behind the paste.
+        QVERIFY(WaylandProbe::type(QStringLiteral("a")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.received(), (QStringList{face, face, "a"}), kWaitMs);
     }
 
     void noCompositorNoKeyboard() {

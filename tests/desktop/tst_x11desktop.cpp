@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "desktop/createdesktop.h"
 #include "desktop/pastetargetprocess.h"
 #include "desktop/selectionthiefprocess.h"
 #include "desktop/x11/x11desktop.h"

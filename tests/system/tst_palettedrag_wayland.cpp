@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "app/program.h"
+#include "desktop/createdesktop.h"
 #include "desktop/pastetargetprocess.h"
 #include "desktop/wayland/waylanddesktop.h"
 #include "kao/faceeditor.h"

@@ -213,6 +213,13 @@ bool WaylandProbe::isFocused(const QString& name, qint64 pid) {
     return view(name, pid).value(QLatin1String("focused")).toBool();
 }
 
+bool WaylandProbe::type(const QString& text) {
+    // The pause lets the target learn the new keyboard's keymap before its first key.
+    return output(QStringLiteral("wtype"),
+                  {QStringLiteral("-s"), QStringLiteral("200"), QStringLiteral("--"), text})
+        .has_value();
+}
+
 bool WaylandProbe::swaymsg(const QStringList& arguments) {
     return output(QStringLiteral("swaymsg"), arguments).has_value();
 }

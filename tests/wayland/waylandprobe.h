@@ -84,6 +84,11 @@ class WaylandProbe final : public QObject {
     static std::optional<QPoint> centreOnOutput(const QWidget* widget);
     /** The clipboard's text (wl-paste -n), or nothing when it holds none or is not answered. */
     static std::optional<QString> clipboard(int timeoutMs = 5000);
+    /**
+     * Types text on a keyboard of its own (wtype), as the user would: each call is another
+     * keyboard, so what it types shows whether an earlier one left a key down in the target.
+     */
+    static bool type(const QString& text);
     /** Runs swaymsg with these arguments; true when it succeeded. */
     static bool swaymsg(const QStringList& arguments);
     /** Writes a PNG of the whole output (grim). */

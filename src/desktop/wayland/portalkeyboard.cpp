@@ -23,11 +23,6 @@ const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
 
 constexpr uint kKeyboard = 1;  // device type
 constexpr uint kPersistUntilRevoked = 2;
-constexpr int kShift = 42, kInsert = 110;  // evdev
-// The first paste may wait for the user's consent; a consent given much later than the
-// click no longer pastes there (the session stays for the next one).
-constexpr int kRequestLimitMs = 120000;
-constexpr int kStillWantedMs = 30000;
 
 QString readToken(const QString& path) {
     QFile file(path);
@@ -60,22 +55,34 @@ bool PortalKeyboard::isAvailable(const QDBusConnection& bus) {
 }
 
 PortalKeyboard::PortalKeyboard(const QDBusConnection& bus, const QString& tokenFile,
-                               QObject* parent)
-    : QObject(parent), m_bus(bus), m_tokenFile(tokenFile) {
-    m_timeout.setSingleShot(true);
-    m_timeout.setInterval(kRequestLimitMs);
-    connect(&m_timeout, &QTimer::timeout, this, [this] {
-        m_gaveUp = true;
-        finish(false);
-    });
+                               PortalTiming timing, QObject* parent)
+    : QObject(parent), m_bus(bus), m_tokenFile(tokenFile), m_timing(timing) {
+    m_clock.start();
+    m_sessionLimit.setSingleShot(true);
+    m_sessionLimit.setInterval(m_timing.sessionLimitMs);
+    connect(&m_sessionLimit, &QTimer::timeout, this, &PortalKeyboard::giveUp);
 }
 
 PortalKeyboard::~PortalKeyboard() {
-    if (!m_session.isEmpty()) {
-        m_bus.call(
-            QDBusMessage::createMethodCall(kService, m_session, kSession, QStringLiteral("Close")),
-            QDBus::NoBlock);
+    if (m_session.isEmpty()) return;
+    // Quitting in the middle of a chord: its releases still go, so no key stays down.
+    if (m_typing) {
+        const std::vector<KeyStep> owed =
+            m_allWent ? releasesOwed(m_steps, m_nextStep + 1)
+                      : std::vector<KeyStep>(m_steps.begin() + m_nextStep, m_steps.end());
+        for (const KeyStep& step : owed) m_bus.call(keyCall(step), QDBus::Block, 200);
     }
+    m_bus.call(
+        QDBusMessage::createMethodCall(kService, m_session, kSession, QStringLiteral("Close")),
+        QDBus::NoBlock);
+}
+
+QDBusMessage PortalKeyboard::keyCall(const KeyStep& step) const {
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kRemoteDesktop,
+                                                       QStringLiteral("NotifyKeyboardKeycode"));
+    call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariantMap()
+         << static_cast<int>(step.key.evdev) << static_cast<uint>(step.press ? 1 : 0);
+    return call;
 }
 
 void PortalKeyboard::sendPaste(std::function<void(bool)> done) {
@@ -83,18 +90,73 @@ void PortalKeyboard::sendPaste(std::function<void(bool)> done) {
         done(false);
         return;
     }
-    if (m_started) {
-        sendKeys();
-        done(true);
+    m_waiting.push_back({std::move(done), m_clock.elapsed()});
+    next();
+}
+
+void PortalKeyboard::next() {
+    if (m_typing || m_gaveUp || m_waiting.empty()) return;
+    if (!m_usable) {
+        if (m_step != Step::None) return;  // a session is on its way
+        m_sessionLimit.start();
+        request(Step::Create, QStringLiteral("CreateSession"), {},
+                {{QStringLiteral("session_handle_token"),
+                  QStringLiteral("picoran%1").arg(++m_tokens)}});
         return;
     }
-    m_waiting.push_back(std::move(done));
-    if (m_step != Step::None) return;  // a session is on its way
-    m_since.start();
-    m_timeout.start();
-    request(
-        Step::Create, QStringLiteral("CreateSession"), {},
-        {{QStringLiteral("session_handle_token"), QStringLiteral("picoran%1").arg(++m_tokens)}});
+    Paste paste = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    // A consent given much later than the click no longer pastes there.
+    if (m_clock.elapsed() - paste.askedAt > m_timing.stillWantedMs) {
+        paste.done(false);
+        next();
+        return;
+    }
+    m_typing = true;
+    m_steps = chordSteps(pasteChord());
+    m_nextStep = 0;
+    m_allWent = true;
+    m_typed = std::move(paste.done);
+    sendStep();
+}
+
+void PortalKeyboard::sendStep() {
+    if (m_nextStep < m_steps.size()) {
+        sendKey(m_steps[m_nextStep], [this](bool ok) { stepAnswered(ok); });
+        return;
+    }
+    m_typing = false;
+    const auto typed = std::exchange(m_typed, nullptr);
+    typed(m_allWent);
+    next();
+}
+
+void PortalKeyboard::stepAnswered(bool ok) {
+    const int pauseMs = m_steps[m_nextStep].pauseMs;
+    if (!ok && m_allWent) {
+        // Perhaps the press went all the same: release everything pressed so far.
+        m_allWent = false;
+        m_steps = releasesOwed(m_steps, m_nextStep + 1);
+        m_nextStep = 0;
+        sendStep();
+        return;
+    }
+    ++m_nextStep;
+    if (ok && pauseMs > 0) {
+        QTimer::singleShot(pauseMs, Qt::PreciseTimer, this, &PortalKeyboard::sendStep);
+    } else {
+        sendStep();
+    }
+}
+
+void PortalKeyboard::sendKey(const KeyStep& step, std::function<void(bool)> answered) {
+    auto* watcher =
+        new QDBusPendingCallWatcher(m_bus.asyncCall(keyCall(step), m_timing.keyLimitMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [answered = std::move(answered)](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                answered(!w->isError());
+            });
 }
 
 void PortalKeyboard::request(Step step, const QString& method, const QVariantList& arguments,
@@ -115,10 +177,7 @@ void PortalKeyboard::request(Step step, const QString& method, const QVariantLis
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
-        if (w->isError()) {
-            m_gaveUp = true;
-            finish(false);
-        }
+        if (w->isError()) giveUp();
     });
 }
 
@@ -127,8 +186,7 @@ void PortalKeyboard::response(uint code, const QVariantMap& results) {
                      SLOT(response(uint, QVariantMap)));
     const Step step = std::exchange(m_step, Step::None);
     if (code != 0) {  // 1: the user said no, 2: the desktop could not
-        m_gaveUp = true;
-        finish(false);
+        giveUp();
         return;
     }
     switch (step) {
@@ -137,8 +195,7 @@ void PortalKeyboard::response(uint code, const QVariantMap& results) {
         case Step::Create: {
             m_session = results.value(QStringLiteral("session_handle")).toString();
             if (m_session.isEmpty()) {
-                m_gaveUp = true;
-                finish(false);
+                giveUp();
                 return;
             }
             m_bus.connect(kService, m_session, kSession, QStringLiteral("Closed"), this,
@@ -152,50 +209,55 @@ void PortalKeyboard::response(uint code, const QVariantMap& results) {
             return;
         }
         case Step::Select:
+            m_startAskedAt = m_clock.elapsed();
             request(Step::Start, QStringLiteral("Start"),
                     {QVariant::fromValue(QDBusObjectPath(m_session)), QString()}, {});
             return;
         case Step::Start: {
             const uint devices = results.value(QStringLiteral("devices")).toUInt();
             if (!(devices & kKeyboard)) {
-                m_gaveUp = true;
-                finish(false);
+                giveUp();
                 return;
             }
             const QString token = results.value(QStringLiteral("restore_token")).toString();
             if (!token.isEmpty()) writeToken(m_tokenFile, token);
-            m_started = true;
-            const bool stillWanted = m_since.elapsed() < kStillWantedMs;
-            if (stillWanted) sendKeys();
-            finish(stillWanted);
+            m_sessionLimit.stop();
+            started();
             return;
         }
     }
 }
 
+void PortalKeyboard::started() {
+    // Keys sent while a consent dialog is still closing go to the dialog or nowhere: the
+    // window the user clicked has the focus again only once it is gone.
+    const bool dialogShown = m_clock.elapsed() - m_startAskedAt >= m_timing.dialogShownMs;
+    m_typing = true;  // nothing else goes before the warm-up
+    QTimer::singleShot(dialogShown ? m_timing.dialogGoneMs : 0, this, [this] {
+        // GNOME makes the session's keyboard at its first event and loses the events sent
+        // until it is there. A lone release is the one event no window acts on.
+        const ChordKey shift = pasteChord().modifiers.front();
+        sendKey({shift, false, 0}, [this](bool) {
+            QTimer::singleShot(m_timing.warmUpMs, this, [this] {
+                m_typing = false;
+                m_usable = !m_session.isEmpty();
+                next();
+            });
+        });
+    });
+}
+
 void PortalKeyboard::sessionClosed() {
-    // The desktop ended it (the user revoked it): the next paste asks for a new one.
+    // The desktop ended it (the user revoked it): the next paste asks for a new one. A chord
+    // under way fails and still sends its releases.
     m_session.clear();
-    m_started = false;
+    m_usable = false;
 }
 
-void PortalKeyboard::finish(bool sent) {
-    m_timeout.stop();
-    for (auto& done : std::exchange(m_waiting, {})) done(sent);
-}
-
-void PortalKeyboard::sendKeys() {
-    const QDBusObjectPath session(m_session);
-    auto key = [&](int code, uint down) {
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kRemoteDesktop,
-                                                           QStringLiteral("NotifyKeyboardKeycode"));
-        call << QVariant::fromValue(session) << QVariantMap() << code << down;
-        m_bus.call(call, QDBus::NoBlock);
-    };
-    key(kShift, 1);
-    key(kInsert, 1);
-    key(kInsert, 0);
-    key(kShift, 0);
+void PortalKeyboard::giveUp() {
+    m_gaveUp = true;
+    m_sessionLimit.stop();
+    for (Paste& paste : std::exchange(m_waiting, {})) paste.done(false);
 }
 
 }  // namespace desktop

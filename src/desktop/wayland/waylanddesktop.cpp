@@ -6,48 +6,28 @@
 #include <cstdio>
 #include <utility>
 
-#ifdef PICORAN_HAVE_WAYLAND_KEYS
+#include "desktop/wayland/portalkeyboard.h"
 #include "desktop/wayland/waylandkeyboard.h"
 #include "desktop/wayland/waylandtoplevels.h"
-#endif
-#ifdef PICORAN_HAVE_PORTAL_KEYS
-#include "desktop/wayland/portalkeyboard.h"
-#endif
 
 namespace desktop {
-
-// Built without one of them: never made.
-#ifndef PICORAN_HAVE_WAYLAND_KEYS
-class WaylandKeyboard final {};
-class WaylandToplevels final {};
-#endif
-#ifndef PICORAN_HAVE_PORTAL_KEYS
-class PortalKeyboard final {};
-#endif
 
 WaylandDesktop::WaylandDesktop(const QString& portalTokenFile) {
     const char* choice =
         "picoran: 貼り付けのキーを送る手段がありません"
         "（ドロップできない所は Ctrl+V で貼り付け）。\n";
-#ifdef PICORAN_HAVE_WAYLAND_KEYS
-    m_keyboard = WaylandKeyboard::open();
-    // Only worth keeping where the keys can follow the activation.
-    if (m_keyboard) m_toplevels = WaylandToplevels::open();
-    if (m_keyboard)
+    if (auto keyboard = WaylandKeyboard::open()) {
+        m_keys = std::move(keyboard);
+        m_toplevels = WaylandToplevels::open();
         choice =
             "picoran: 貼り付けのキーは仮想キーボードで送ります"
             "（ドロップできない所はクリックで貼り付け）。\n";
-#endif
-#ifdef PICORAN_HAVE_PORTAL_KEYS
-    if (!m_keyboard && PortalKeyboard::isAvailable(QDBusConnection::sessionBus())) {
-        m_portal = std::make_unique<PortalKeyboard>(QDBusConnection::sessionBus(), portalTokenFile);
+    } else if (PortalKeyboard::isAvailable(QDBusConnection::sessionBus())) {
+        m_keys = std::make_unique<PortalKeyboard>(QDBusConnection::sessionBus(), portalTokenFile);
         choice =
             "picoran: 貼り付けのキーはリモートデスクトップのポータルで送ります"
             "（ドロップできない所はクリックで貼り付け、初回は許可を求められます）。\n";
     }
-#else
-    (void)portalTokenFile;
-#endif
     static bool told = false;
     if (!std::exchange(told, true)) std::fputs(choice, stderr);
 }
@@ -55,33 +35,19 @@ WaylandDesktop::WaylandDesktop(const QString& portalTokenFile) {
 WaylandDesktop::~WaylandDesktop() = default;
 
 bool WaylandDesktop::sendsPasteKeys() const {
-#ifdef PICORAN_HAVE_PORTAL_KEYS
-    if (m_portal && m_portal->hasGivenUp()) return false;
-#endif
-    return m_keyboard || m_portal;
+    return m_keys && m_keys->isUsable();
 }
 
 void WaylandDesktop::sendPasteKeys(std::function<void(bool)> done) {
-#ifdef PICORAN_HAVE_WAYLAND_KEYS
-    if (m_keyboard) {
-        const bool sent = m_keyboard->sendPaste();
-        if (!sent) m_keyboard.reset();  // the compositor is gone or refused: the hint from now on
-        done(sent);
+    if (!sendsPasteKeys()) {
+        done(false);
         return;
     }
-#endif
-#ifdef PICORAN_HAVE_PORTAL_KEYS
-    if (m_portal) {
-        m_portal->sendPaste(std::move(done));
-        return;
-    }
-#endif
-    done(false);
+    m_keys->sendPaste(std::move(done));
 }
 
 TitledPaste WaylandDesktop::pasteIntoTitled(const QString& prefix) {
-#ifdef PICORAN_HAVE_WAYLAND_KEYS
-    if (!m_toplevels || !m_keyboard) return TitledPaste::Unsupported;
+    if (!m_toplevels || !sendsPasteKeys()) return TitledPaste::Unsupported;
     // Our windows are known here by the app_id Qt gives them and by their titles.
     QString ownAppId = QGuiApplication::desktopFileName();
     if (ownAppId.endsWith(QLatin1String(".desktop"))) ownAppId.chop(8);
@@ -98,14 +64,10 @@ TitledPaste WaylandDesktop::pasteIntoTitled(const QString& prefix) {
         case WaylandToplevels::Activation::Activated:
             break;
     }
-    if (m_keyboard->sendPaste()) return TitledPaste::Pasted;
-    m_keyboard.reset();  // the compositor is gone or refused: no keys from now on
-    m_toplevels.reset();
-    return TitledPaste::NotDelivered;
-#else
-    (void)prefix;
-    return TitledPaste::Unsupported;
-#endif
+    // The virtual keyboard answers before sendPaste() returns.
+    auto sent = std::make_shared<bool>(false);
+    m_keys->sendPaste([sent](bool ok) { *sent = ok; });
+    return *sent ? TitledPaste::Pasted : TitledPaste::NotDelivered;
 }
 
 void WaylandDesktop::copyText(const QString& text) {

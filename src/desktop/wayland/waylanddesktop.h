@@ -7,16 +7,14 @@
 
 namespace desktop {
 
-class PortalKeyboard;
-class WaylandKeyboard;
+class PasteKeys;
 class WaylandToplevels;
 
 /**
  * The desktop on Qt's native Wayland platform. No client may look at other windows here, so
  * the face travels by drag and drop (windows layer); where the compositor offers a virtual
  * keyboard or a RemoteDesktop portal, the paste keys reach the focused window after the user
- * clicked it. It copies and
- * asks for the topmost layer the way the compositor allows.
+ * clicked it. It copies and asks for the topmost layer the way the compositor allows.
  */
 class WaylandDesktop final : public Desktop {
   public:
@@ -36,8 +34,8 @@ class WaylandDesktop final : public Desktop {
     TitledPaste pasteIntoTitled(const QString& prefix) override;
 
   private:
-    std::unique_ptr<WaylandKeyboard> m_keyboard;
-    std::unique_ptr<PortalKeyboard> m_portal;
+    std::unique_ptr<PasteKeys> m_keys;
+    // Only beside a virtual keyboard, whose keys follow the activation at once.
     std::unique_ptr<WaylandToplevels> m_toplevels;
 };
 

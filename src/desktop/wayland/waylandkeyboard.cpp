@@ -1,158 +1,171 @@
 // SPDX-License-Identifier: MIT
 #include "desktop/wayland/waylandkeyboard.h"
 
-#include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
 
+#include <cstdlib>
 #include <cstring>
-#include <string_view>
 #include <thread>
 
+#include "desktop/wayland/waylandconnection.h"
 #include "virtualkeyboard-client.h"
 
 namespace desktop {
 
 namespace {
 
-// Two keys and the Shift modifier are all the paste needs. The key codes are evdev codes + 8,
-// as xkb counts them; evdev 42 and 110 are Shift and Insert on every layout.
-constexpr std::string_view kKeymap = R"(xkb_keymap {
-xkb_keycodes "picoran" {
-    minimum = 8;
-    maximum = 255;
-    <LFSH> = 50;
-    <INS> = 118;
-};
-xkb_types "picoran" {
-    type "ONE_LEVEL" {
-        modifiers = none;
-        level_name[Level1] = "Any";
-    };
-};
-xkb_compatibility "picoran" {
-    interpret Shift_L {
-        action = SetMods(modifiers = Shift);
-    };
-};
-xkb_symbols "picoran" {
-    key <LFSH> { [ Shift_L ] };
-    key <INS> { [ Insert ] };
-    modifier_map Shift { <LFSH> };
-};
-};
-)";
-constexpr unsigned kShiftMask = 1;  // Shift is the first real modifier
+// xkb numbers keys as evdev codes + 8; the virtual keyboard takes evdev codes.
+constexpr xkb_keycode_t kEvdevOffset = 8;
+// XWayland windows read a new keymap slowly.
 constexpr auto kKeymapSettle = std::chrono::milliseconds(200);
-// Some text fields miss a key pressed and released within the same millisecond.
-constexpr auto kKeyHold = std::chrono::milliseconds(8);
+constexpr auto kConnectLimit = std::chrono::milliseconds(1000);
+constexpr auto kAnswerLimit = std::chrono::milliseconds(1000);
 
-struct Globals {
-    wl_seat* seat = nullptr;
-    zwp_virtual_keyboard_manager_v1* manager = nullptr;
-};
-
-void globalAdded(void* data, wl_registry* registry, uint32_t name, const char* interface,
-                 uint32_t) {
-    auto* globals = static_cast<Globals*>(data);
-    if (std::strcmp(interface, wl_seat_interface.name) == 0 && !globals->seat) {
-        globals->seat =
-            static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-    } else if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0) {
-        globals->manager = static_cast<zwp_virtual_keyboard_manager_v1*>(
-            wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
-    }
+std::uint32_t nowMs() {
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
 }
 
-void globalRemoved(void*, wl_registry*, uint32_t) {}
-
-const wl_registry_listener kRegistryListener = {globalAdded, globalRemoved};
-
-uint32_t nowMs() {
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
-}
-
-// The keymap goes to the compositor as a file; a sealed memory file needs no folder.
-int keymapFile() {
+// The keymap goes to the compositor as a file; a memory file needs no folder.
+int keymapFile(const char* text, size_t size) {
     const int fd = memfd_create("picoran-keymap", MFD_CLOEXEC);
     if (fd < 0) return -1;
-    const size_t size = kKeymap.size() + 1;  // the compositor reads it as a C string
-    if (write(fd, kKeymap.data(), kKeymap.size()) != static_cast<ssize_t>(kKeymap.size()) ||
-        write(fd, "", 1) != 1 || lseek(fd, 0, SEEK_SET) != 0 ||
-        static_cast<size_t>(lseek(fd, 0, SEEK_END)) != size) {
+    size_t written = 0;
+    while (written < size) {
+        const ssize_t n = write(fd, text + written, size - written);
+        if (n <= 0) {
+            close(fd);
+            return -1;
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (lseek(fd, 0, SEEK_SET) != 0) {
         close(fd);
         return -1;
     }
     return fd;
 }
 
+// The lowest key whose first symbol is keysym, or 0.
+xkb_keycode_t keycodeOf(xkb_keymap* keymap, xkb_keysym_t keysym) {
+    for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap);
+         code <= xkb_keymap_max_keycode(keymap); ++code) {
+        const xkb_keysym_t* syms = nullptr;
+        if (xkb_keymap_key_get_syms_by_level(keymap, code, 0, 0, &syms) >= 1 && syms[0] == keysym)
+            return code;
+    }
+    return 0;
+}
+
 }  // namespace
 
-std::unique_ptr<WaylandKeyboard> WaylandKeyboard::open() {
-    std::unique_ptr<WaylandKeyboard> keyboard(new WaylandKeyboard);
-    keyboard->m_display = wl_display_connect(nullptr);
-    if (!keyboard->m_display) return nullptr;
-    Globals globals;
-    wl_registry* registry = wl_display_get_registry(keyboard->m_display);
-    wl_registry_add_listener(registry, &kRegistryListener, &globals);
-    const bool listed = wl_display_roundtrip(keyboard->m_display) >= 0;
-    wl_registry_destroy(registry);
-    keyboard->m_seat = globals.seat;
-    keyboard->m_manager = globals.manager;
-    if (!listed || !globals.seat || !globals.manager) return nullptr;
+void WaylandKeyboard::KeymapDeleter::operator()(xkb_keymap* keymap) const {
+    xkb_keymap_unref(keymap);
+}
 
-    keyboard->m_keyboard =
-        zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(globals.manager, globals.seat);
-    const int fd = keymapFile();
-    if (fd < 0) return nullptr;
-    zwp_virtual_keyboard_v1_keymap(keyboard->m_keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
-                                   static_cast<uint32_t>(kKeymap.size() + 1));
-    close(fd);
+void WaylandKeyboard::StateDeleter::operator()(xkb_state* state) const {
+    xkb_state_unref(state);
+}
+
+std::unique_ptr<WaylandKeyboard> WaylandKeyboard::open() {
+    std::unique_ptr<WaylandKeyboard> self(new WaylandKeyboard);
+    self->m_connection = WaylandConnection::open(kConnectLimit);
+    if (!self->m_connection) return nullptr;
+    WaylandConnection& connection = *self->m_connection;
+    self->m_seat = connection.bind<wl_seat>(wl_seat_interface, 1);
+    self->m_manager = connection.bind<zwp_virtual_keyboard_manager_v1>(
+        zwp_virtual_keyboard_manager_v1_interface, 1);
+    if (!self->m_seat || !self->m_manager) return nullptr;
+    self->m_keyboard =
+        zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(self->m_manager, self->m_seat);
+    if (!self->uploadKeymap()) return nullptr;
     // A compositor that refuses the keyboard (unauthorized) ends the connection here.
-    if (wl_display_roundtrip(keyboard->m_display) < 0) return nullptr;
-    keyboard->m_keymapAt = std::chrono::steady_clock::now();
-    // The seat keeps telling of its devices; read as it comes, it never fills the socket, and
-    // a compositor that went away shows at once.
-    WaylandKeyboard* self = keyboard.get();
-    self->m_events = std::make_unique<QSocketNotifier>(wl_display_get_fd(self->m_display),
-                                                       QSocketNotifier::Read);
-    QObject::connect(self->m_events.get(), &QSocketNotifier::activated, [self] {
-        if (wl_display_dispatch(self->m_display) < 0) self->m_events->setEnabled(false);
-    });
-    return keyboard;
+    if (!connection.sync(kConnectLimit)) return nullptr;
+    self->m_keymapAt = std::chrono::steady_clock::now();
+    // The seat keeps telling of its devices.
+    connection.watch();
+    return self;
+}
+
+bool WaylandKeyboard::uploadKeymap() {
+    // The standard keymap whatever the environment says: the chord is found in it by keysym.
+    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
+    if (!context) return false;
+    const xkb_rule_names names{"evdev", "pc105", "us", "", ""};
+    m_keymap.reset(xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    xkb_context_unref(context);
+    if (!m_keymap) return false;
+    m_state.reset(xkb_state_new(m_keymap.get()));
+    if (!m_state) return false;
+
+    for (KeyStep step : chordSteps(pasteChord())) {
+        const xkb_keycode_t code = keycodeOf(m_keymap.get(), step.key.keysym);
+        if (code < kEvdevOffset) return false;  // send nothing rather than half a chord
+        step.key.evdev = code - kEvdevOffset;
+        m_steps.push_back(step);
+    }
+
+    char* text = xkb_keymap_get_as_string(m_keymap.get(), XKB_KEYMAP_FORMAT_TEXT_V1);
+    if (!text) return false;
+    const size_t size = std::strlen(text) + 1;  // the compositor reads it as a C string
+    const int fd = keymapFile(text, size);
+    std::free(text);
+    if (fd < 0) return false;
+    zwp_virtual_keyboard_v1_keymap(m_keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
+                                   static_cast<std::uint32_t>(size));
+    close(fd);
+    return true;
 }
 
 WaylandKeyboard::~WaylandKeyboard() {
-    m_events.reset();
-    if (!m_display) return;
+    if (!m_connection) return;
     if (m_keyboard) zwp_virtual_keyboard_v1_destroy(m_keyboard);
     if (m_manager) zwp_virtual_keyboard_manager_v1_destroy(m_manager);
     if (m_seat) wl_seat_destroy(m_seat);
-    wl_display_flush(m_display);
-    wl_display_disconnect(m_display);
 }
 
-bool WaylandKeyboard::key(unsigned code, bool down, unsigned modifiers) {
+bool WaylandKeyboard::isUsable() const {
+    return !m_failed && !m_connection->isBroken();
+}
+
+void WaylandKeyboard::sendPaste(std::function<void(bool)> done) {
+    const bool sent = isUsable() && type();
+    // A compositor that is gone or refused the keys will not take the next paste either.
+    if (!sent) m_failed = true;
+    done(sent);
+}
+
+bool WaylandKeyboard::key(const KeyStep& step) {
+    const xkb_keycode_t code = step.key.evdev + kEvdevOffset;
     zwp_virtual_keyboard_v1_key(
-        m_keyboard, nowMs(), code,
-        down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
-    zwp_virtual_keyboard_v1_modifiers(m_keyboard, modifiers, 0, 0, 0);
-    return wl_display_flush(m_display) >= 0;
+        m_keyboard, nowMs(), step.key.evdev,
+        step.press ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+    xkb_state_update_key(m_state.get(), code, step.press ? XKB_KEY_DOWN : XKB_KEY_UP);
+    zwp_virtual_keyboard_v1_modifiers(
+        m_keyboard, xkb_state_serialize_mods(m_state.get(), XKB_STATE_MODS_DEPRESSED),
+        xkb_state_serialize_mods(m_state.get(), XKB_STATE_MODS_LATCHED),
+        xkb_state_serialize_mods(m_state.get(), XKB_STATE_MODS_LOCKED),
+        xkb_state_serialize_layout(m_state.get(), XKB_STATE_LAYOUT_EFFECTIVE));
+    return wl_display_flush(m_connection->display()) >= 0;
 }
 
-bool WaylandKeyboard::sendPaste() {
-    if (wl_display_get_error(m_display) != 0) return false;
+bool WaylandKeyboard::type() {
     const auto settled = m_keymapAt + kKeymapSettle;
     if (std::chrono::steady_clock::now() < settled) std::this_thread::sleep_until(settled);
-    bool sent = key(KEY_LEFTSHIFT, true, kShiftMask) && key(KEY_INSERT, true, kShiftMask);
-    std::this_thread::sleep_for(kKeyHold);
+    size_t done = 0;
+    bool sent = true;
+    for (; done < m_steps.size() && sent; ++done) {
+        sent = key(m_steps[done]);
+        if (m_steps[done].pauseMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_steps[done].pauseMs));
+    }
     // Released whatever happened above, so no key stays down.
-    sent = key(KEY_INSERT, false, kShiftMask) && sent;
-    sent = key(KEY_LEFTSHIFT, false, 0) && sent;
-    return wl_display_roundtrip(m_display) >= 0 && sent;
+    for (const KeyStep& release : releasesOwed(m_steps, done)) key(release);
+    return m_connection->sync(kAnswerLimit) && sent;
 }
 
 }  // namespace desktop

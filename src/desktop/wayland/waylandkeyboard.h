@@ -1,48 +1,67 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QSocketNotifier>
 #include <chrono>
 #include <memory>
+#include <vector>
 
-struct wl_display;
+#include "desktop/pastechord.h"
+#include "desktop/wayland/pastekeys.h"
+
 struct wl_seat;
+struct xkb_keymap;
+struct xkb_state;
 struct zwp_virtual_keyboard_manager_v1;
 struct zwp_virtual_keyboard_v1;
 
 namespace desktop {
 
+class WaylandConnection;
+
 /**
  * The paste keys through a virtual keyboard (zwp_virtual_keyboard_v1, offered by wlroots
- * compositors), on a Wayland connection of its own: Qt 6.4 lends none of its own. One
- * keyboard for the whole run, with a keymap of ours uploaded when it is made. The keys go to
- * whichever window has the keyboard focus.
+ * compositors), on a Wayland connection of its own. One keyboard for the whole run, with a
+ * complete standard keymap (the default rules, "us") uploaded when it is made: GTK 3 ignores
+ * a chord from a keymap that ends at Insert. The keys go to whichever window has the keyboard
+ * focus.
  */
-class WaylandKeyboard final {
+class WaylandKeyboard final : public PasteKeys {
   public:
-    /** The keyboard, or nothing when the compositor offers none or cannot be reached. */
+    /** The keyboard, or nothing when the compositor offers none or cannot be reached, or no
+        keymap could be compiled. */
     static std::unique_ptr<WaylandKeyboard> open();
-    ~WaylandKeyboard();
+    ~WaylandKeyboard() override;
     WaylandKeyboard(const WaylandKeyboard&) = delete;
     WaylandKeyboard& operator=(const WaylandKeyboard&) = delete;
 
-    /**
-     * Sends Shift+Insert (it pastes in terminals as in editors). Waits first, briefly, when
-     * the keymap went up less than 200 ms ago: XWayland windows read a new keymap slowly.
-     * False when the compositor is gone or refused the keys.
-     */
-    bool sendPaste();
+    bool isUsable() const override;
+    /** Types the chord and answers before it returns. */
+    void sendPaste(std::function<void(bool)> done) override;
 
   private:
+    struct KeymapDeleter {
+        void operator()(xkb_keymap* keymap) const;
+    };
+    struct StateDeleter {
+        void operator()(xkb_state* state) const;
+    };
     WaylandKeyboard() = default;
-    bool key(unsigned code, bool down, unsigned modifiers);
+    /** Compiles the keymap, finds the chord's keys in it and uploads it. */
+    bool uploadKeymap();
+    bool type();
+    bool key(const KeyStep& step);
 
-    wl_display* m_display = nullptr;
+    std::unique_ptr<WaylandConnection> m_connection;
     wl_seat* m_seat = nullptr;
     zwp_virtual_keyboard_manager_v1* m_manager = nullptr;
     zwp_virtual_keyboard_v1* m_keyboard = nullptr;
+    std::unique_ptr<xkb_keymap, KeymapDeleter> m_keymap;
+    // Our keyboard's own modifiers as the compositor is told them with every key.
+    std::unique_ptr<xkb_state, StateDeleter> m_state;
+    // The chord's steps with each key's keycode in our keymap (evdev numbering).
+    std::vector<KeyStep> m_steps;
     std::chrono::steady_clock::time_point m_keymapAt;
-    std::unique_ptr<QSocketNotifier> m_events;
+    bool m_failed = false;
 };
 
 }  // namespace desktop

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "desktop/wayland/waylandtoplevels.h"
 
-#include <poll.h>
 #include <wayland-client.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "desktop/titlesearch.h"
+#include "desktop/wayland/waylandconnection.h"
 #include "foreigntoplevel-client.h"
 
 namespace desktop {
@@ -92,38 +90,6 @@ void onFinished(void* data, zwlr_foreign_toplevel_manager_v1* manager) {
 
 const zwlr_foreign_toplevel_manager_v1_listener kManagerListener = {onToplevel, onFinished};
 
-struct Globals {
-    wl_seat* seat = nullptr;
-    zwlr_foreign_toplevel_manager_v1* manager = nullptr;
-};
-
-void globalAdded(void* data, wl_registry* registry, uint32_t name, const char* interface,
-                 uint32_t version) {
-    auto* globals = static_cast<Globals*>(data);
-    if (std::strcmp(interface, wl_seat_interface.name) == 0 && !globals->seat) {
-        globals->seat =
-            static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-    } else if (std::strcmp(interface, zwlr_foreign_toplevel_manager_v1_interface.name) == 0 &&
-               !globals->manager) {
-        globals->manager = static_cast<zwlr_foreign_toplevel_manager_v1*>(wl_registry_bind(
-            registry, name, &zwlr_foreign_toplevel_manager_v1_interface, std::min(version, 2u)));
-    }
-}
-
-void globalRemoved(void*, wl_registry*, uint32_t) {}
-
-const wl_registry_listener kRegistryListener = {globalAdded, globalRemoved};
-
-// An answer that comes after its wait gave up lands here.
-bool g_lateSync = false;
-
-void onSynced(void* data, wl_callback* callback, uint32_t) {
-    *static_cast<bool*>(data) = true;
-    wl_callback_destroy(callback);
-}
-
-const wl_callback_listener kSyncListener = {onSynced};
-
 std::chrono::milliseconds leftUntil(Clock::time_point deadline) {
     return std::max(std::chrono::milliseconds(0),
                     std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
@@ -134,69 +100,29 @@ std::chrono::milliseconds leftUntil(Clock::time_point deadline) {
 std::unique_ptr<WaylandToplevels> WaylandToplevels::open() {
     constexpr auto kListed = std::chrono::milliseconds(1000);
     std::unique_ptr<WaylandToplevels> self(new WaylandToplevels);
-    self->m_display = wl_display_connect(nullptr);
-    if (!self->m_display) return nullptr;
-    Globals globals;
-    wl_registry* registry = wl_display_get_registry(self->m_display);
-    wl_registry_add_listener(registry, &kRegistryListener, &globals);
-    const bool listed = self->sync(kListed);
-    wl_registry_destroy(registry);
-    self->m_seat = globals.seat;
-    self->m_manager = globals.manager;
-    if (!listed || !globals.seat || !globals.manager) return nullptr;
+    self->m_connection = WaylandConnection::open(kListed);
+    if (!self->m_connection) return nullptr;
+    WaylandConnection& connection = *self->m_connection;
+    self->m_seat = connection.bind<wl_seat>(wl_seat_interface, 1);
+    self->m_manager = connection.bind<zwlr_foreign_toplevel_manager_v1>(
+        zwlr_foreign_toplevel_manager_v1_interface, 2);
+    if (!self->m_seat || !self->m_manager) return nullptr;
     self->m_owner =
         std::make_unique<Owner>(Owner{&self->m_toplevels, &self->m_activations, &self->m_manager});
     zwlr_foreign_toplevel_manager_v1_add_listener(self->m_manager, &kManagerListener,
                                                   self->m_owner.get());
-    if (!self->sync(kListed)) return nullptr;
-    WaylandToplevels* raw = self.get();
-    raw->m_events =
-        std::make_unique<QSocketNotifier>(wl_display_get_fd(raw->m_display), QSocketNotifier::Read);
-    QObject::connect(raw->m_events.get(), &QSocketNotifier::activated, [raw] {
-        if (!raw->dispatchFor(std::chrono::milliseconds(0))) raw->m_events->setEnabled(false);
-    });
+    if (!connection.sync(kListed)) return nullptr;
+    connection.watch();
     return self;
 }
 
 WaylandToplevels::~WaylandToplevels() {
-    m_events.reset();
-    if (!m_display) return;
+    if (!m_connection) return;
     for (const auto& toplevel : m_toplevels)
         zwlr_foreign_toplevel_handle_v1_destroy(toplevel->handle);
     m_toplevels.clear();
     if (m_manager) zwlr_foreign_toplevel_manager_v1_destroy(m_manager);
     if (m_seat) wl_seat_destroy(m_seat);
-    wl_display_flush(m_display);
-    wl_display_disconnect(m_display);
-}
-
-bool WaylandToplevels::dispatchFor(std::chrono::milliseconds timeout) {
-    while (wl_display_prepare_read(m_display) != 0)
-        if (wl_display_dispatch_pending(m_display) < 0) return false;
-    if (wl_display_flush(m_display) < 0 && errno != EAGAIN) {
-        wl_display_cancel_read(m_display);
-        return false;
-    }
-    pollfd events{wl_display_get_fd(m_display), POLLIN, 0};
-    if (poll(&events, 1, static_cast<int>(timeout.count())) > 0) {
-        if (wl_display_read_events(m_display) < 0) return false;
-    } else {
-        wl_display_cancel_read(m_display);
-    }
-    return wl_display_dispatch_pending(m_display) >= 0;
-}
-
-bool WaylandToplevels::sync(std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    bool synced = false;
-    wl_callback* callback = wl_display_sync(m_display);
-    wl_callback_add_listener(callback, &kSyncListener, &synced);
-    while (!synced) {
-        if (!dispatchFor(leftUntil(deadline)) || Clock::now() >= deadline) break;
-    }
-    // A callback left unanswered must not write into this frame later.
-    if (!synced) wl_callback_set_user_data(callback, &g_lateSync);
-    return synced;
 }
 
 WaylandToplevels::Activation WaylandToplevels::activateTitled(const QString& prefix,
@@ -204,7 +130,7 @@ WaylandToplevels::Activation WaylandToplevels::activateTitled(const QString& pre
                                                               const std::vector<QString>& ownTitles,
                                                               std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
-    sync(leftUntil(deadline));  // titles and states as they are now
+    m_connection->sync(leftUntil(deadline));  // titles and states as they are now
 
     // Never-active windows at the bottom, the first told of highest among them; above them
     // the active ones in the order they became active.
@@ -239,7 +165,7 @@ WaylandToplevels::Activation WaylandToplevels::activateTitled(const QString& pre
         const Toplevel* target = find();
         if (!target) return Activation::NotActivated;  // closed meanwhile
         if (target->activated) return Activation::Activated;
-        if (Clock::now() >= deadline || !dispatchFor(leftUntil(deadline)))
+        if (Clock::now() >= deadline || !m_connection->dispatchFor(leftUntil(deadline)))
             return Activation::NotActivated;
     }
 }

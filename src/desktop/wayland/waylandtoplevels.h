@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QSocketNotifier>
 #include <QString>
 #include <chrono>
 #include <memory>
 #include <vector>
 
-struct wl_display;
 struct wl_seat;
 struct zwlr_foreign_toplevel_manager_v1;
 
 namespace desktop {
+
+class WaylandConnection;
 
 /**
  * Other programs' windows with their titles, as wlroots compositors tell of them
@@ -44,18 +44,13 @@ class WaylandToplevels final {
 
   private:
     WaylandToplevels() = default;
-    /** Reads and handles events for at most timeout; false when the connection broke. */
-    bool dispatchFor(std::chrono::milliseconds timeout);
-    /** Waits at most timeout until the compositor has handled every request sent so far. */
-    bool sync(std::chrono::milliseconds timeout);
 
-    wl_display* m_display = nullptr;
+    std::unique_ptr<WaylandConnection> m_connection;
     wl_seat* m_seat = nullptr;
     zwlr_foreign_toplevel_manager_v1* m_manager = nullptr;
     std::vector<std::unique_ptr<Toplevel>> m_toplevels;
     unsigned long m_activations = 0;
     std::unique_ptr<Owner> m_owner;
-    std::unique_ptr<QSocketNotifier> m_events;
 };
 
 }  // namespace desktop

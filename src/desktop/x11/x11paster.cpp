@@ -196,7 +196,7 @@ bool X11Paster::typeChord() const {
     const std::vector<KeyStep> steps = chordSteps(pasteChord(), m_timing.keyHoldMs);
     std::vector<KeyCode> codes;
     for (const KeyStep& step : steps) {
-        const KeyCode code = XKeysymToKeycode(m_display, step.keysym);
+        const KeyCode code = XKeysymToKeycode(m_display, step.key.keysym);
         if (code == 0) return false;  // a keymap without Insert: send nothing rather than half
         codes.push_back(code);
     }

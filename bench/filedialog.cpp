@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -81,8 +80,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
     QTemporaryDir config;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
-    store::SettingsStore store;
+    store::SettingsStore store(config.path());
     kao::FaceEditor editor;
     kao::KaoSlots kaoSlots(editor);
     std::array<kao::Kao, kao::kSlots> fileKao;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "fuzzsupport.h"
+#include "store/inidocument.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
 
@@ -37,13 +38,16 @@ void readTyped(const SettingsStore& store, Area area, const QString& section, co
     store.readDate(area, section, key);
 }
 
-// A value written as "@Variant(...)" or "@DateTime(...)" goes through Qt's binary
-// deserializer, which allocates whatever size the bytes claim (gigabytes from a few bytes
-// of text). The store never writes such a value, a text starting with "@" is stored as
-// "@@"; the fuzzer leaves that part of Qt out instead of finding it again and again.
-bool reachesQtDeserializer(const uint8_t* data, size_t size) {
-    const QByteArrayView bytes(data, qsizetype(size));
-    return bytes.contains("Variant(") || bytes.contains("DateTime(");
+// What the store writes back must read back the same, whatever it was read from, and must
+// never be taken for a damaged file.
+void checkWrittenBack(QByteArrayView input) {
+    const store::IniDocument first = store::IniDocument::parse(input);
+    store::IniDocument::Problems problems;
+    const store::IniDocument again = store::IniDocument::parse(first.serialize(), &problems);
+    if (problems.malformed) fuzz::fail("the store's own file does not parse");
+    if (again.keys() != first.keys()) fuzz::fail("the keys changed on the way through a file");
+    for (const QString& key : first.keys())
+        if (again.text(key) != first.text(key)) fuzz::fail("a value changed through a file");
 }
 
 }  // namespace
@@ -51,30 +55,26 @@ bool reachesQtDeserializer(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::silenceQt();
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(fuzz::scratchDir()));
-    // Each input must be read from disk, not from the cache of the previous one.
-    const QString file = SettingsStore().fileName(Area::Picoran);
-    for (const char* text : {"[a]\nb=1\n", "[a]\nb=2\n"}) {
-        fuzz::writeFile(file, reinterpret_cast<const uint8_t*>(text), qstrlen(text));
-        fuzz::markChanged(file);
-        if (SettingsStore().read(Area::Picoran, latin1("a"), latin1("b"), {}) !=
-            QLatin1Char(text[6]))
-            fuzz::fail("the settings file is not read again after it changed");
-    }
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (reachesQtDeserializer(data, size)) return -1;
     static const QString picoran = SettingsStore().fileName(Area::Picoran);
     static const QString common = SettingsStore().fileName(Area::Common);
+    // Bytes that are not UTF-8 may grow past the bound of a value on their way back.
+    if (size <= size_t(store::kMaxValueBytes / 4))
+        checkWrittenBack(QByteArrayView(data, qsizetype(size)));
 
     // The input as the program's own settings file, as if edited by hand.
     fuzz::writeFile(picoran, data, size);
-    fuzz::markChanged(picoran);
     QFile::remove(common);
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     {
         SettingsStore store;
+        // A damaged file was renamed aside; the next input starts clean.
+        for (const SettingsStore::KeptAside& aside : store.keptAside())
+            if (aside.keptAs.isEmpty() || !QFile::remove(aside.keptAs))
+                fuzz::fail("a damaged settings file was not kept aside");
         for (const char* section : kSections)
             for (const char* key : kKeys)
                 readTyped(store, Area::Picoran, latin1(section), latin1(key));
@@ -84,9 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         readTyped(store, Area::Common, latin1("fuzz"), latin1("text"));
         if (!store.sync()) fuzz::fail("sync failed in the scratch folder");
     }
-    fuzz::markChanged(common);
     SettingsStore reopened;
-    if (reopened.read(Area::Common, latin1("fuzz"), latin1("text"), QString()) != text)
+    if (!reopened.keptAside().isEmpty()) fuzz::fail("the store's own file was kept aside");
+    if (store::IniDocument::escapedValue(text).size() <= store::kMaxValueBytes &&
+        reopened.read(Area::Common, latin1("fuzz"), latin1("text"), QString()) != text)
         fuzz::fail("a stored text came back changed from the file");
     return 0;
 }

@@ -92,13 +92,16 @@ bool Program::startUp() {
     m_initDate = m_store->readDate(Area::Picoran, keys::kUser, keys::kInitDate);
     if (!m_initDate.isValid()) {
         m_initDate = QDateTime::currentDateTime();
-        kao::seedDefaults(*m_editor, *m_slots);
+        // A store that lost its date but still holds faces is no first run: seeding would
+        // write the defaults over the user's own.
+        if (!m_store->holdsFaces()) kao::seedDefaults(*m_editor, *m_slots);
     }
     m_main->setEditer(m_store->read(Area::Picoran, keys::kFormMain, keys::kEditer, QString()));
     m_editor->restoreUndo();
     m_main->holdMirroring(false);
     setTitle(QString());
     m_views->settleView();
+    reportStoreAtStartUp();
 
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::commitDataRequest, this,
@@ -132,8 +135,58 @@ void Program::saveNow() {
     // Written with the data, so that after a run that never reached its end the next one is
     // no first run again, which would seed the defaults over the user's faces.
     m_store->writeDate(Area::Picoran, keys::kUser, keys::kInitDate, m_initDate);
-    // A failure shows at the end, when the same data is written again.
-    m_store->sync();
+    QString failed;
+    if (m_store->sync(&failed)) {
+        m_saveFailureShown = false;
+        return;
+    }
+    // Once, not at every change: the store keeps the changes and tries again at the next.
+    if (m_saveFailureShown) return;
+    m_saveFailureShown = true;
+    tellWhenIdle(QStringLiteral("設定を保存できませんでした。\n%1\n%2\n"
+                                "次に変更したときに、もう一度保存します。")
+                     .arg(failed, m_store->syncError()));
+}
+
+void Program::reportStoreAtStartUp() {
+    for (const store::SettingsStore::KeptAside& aside : m_store->keptAside()) {
+        const QString text = aside.keptAs.isEmpty()
+                                 ? QStringLiteral(
+                                       "設定ファイルを読み込めませんでした。\n%1\n"
+                                       "このファイルには書き込みません。")
+                                       .arg(aside.file)
+                                 : QStringLiteral(
+                                       "設定ファイルを読み込めませんでした。\n%1\n"
+                                       "元のファイルは次の名前で残してあります。\n%2")
+                                       .arg(aside.file, aside.keptAs);
+        windows::prompts().message(shownWindow(), text, windows::Prompts::kOkExclamation,
+                                   kao::appTitle());
+    }
+    const QString reason = m_store->checkWritable();
+    if (reason.isEmpty()) return;
+    // Said now, not first at the end when the session's changes are lost.
+    m_saveFailureShown = true;
+    windows::prompts().message(shownWindow(),
+                               QStringLiteral("設定を保存できません。\n%1\n%2\n"
+                                              "変更した設定は、次の起動には残りません。")
+                                   .arg(m_store->fileName(Area::Picoran), reason),
+                               windows::Prompts::kOkExclamation, kao::appTitle());
+}
+
+QWidget* Program::shownWindow() const {
+    if (m_main->isVisible() || !m_palette->isVisible()) return m_main.get();
+    return m_palette.get();
+}
+
+void Program::tellWhenIdle(const QString& text) {
+    // Not in the middle of a press or a drag from the palette: the box waits for the button.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        QTimer::singleShot(250, this, [this, text] { tellWhenIdle(text); });
+        return;
+    }
+    if (m_ended) return;
+    windows::prompts().message(shownWindow(), text, windows::Prompts::kOkExclamation,
+                               kao::appTitle());
 }
 
 void Program::storeUserData(const kao::Kao& lastKao) {
@@ -181,7 +234,8 @@ void Program::storeAll(Mode mode) {
     QString failed;
     if (!m_store->sync(&failed) && mode == Mode::Interactive) {
         windows::prompts().message(m_main.get(),
-                                   QStringLiteral("設定を保存できませんでした。\n%1").arg(failed),
+                                   QStringLiteral("設定を保存できませんでした。\n%1\n%2")
+                                       .arg(failed, m_store->syncError()),
                                    windows::Prompts::kOkExclamation, kao::appTitle());
     }
 }

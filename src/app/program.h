@@ -10,6 +10,8 @@
 #include "desktop/desktop.h"
 #include "kao/kao.h"
 
+class QWidget;
+
 namespace kao {
 class FaceEditor;
 class KaoSlots;
@@ -77,6 +79,9 @@ class Program final : public QObject {
     void storeUserData(const kao::Kao& lastKao);
     void saveSoon();
     void saveNow();
+    void reportStoreAtStartUp();
+    void tellWhenIdle(const QString& text);
+    QWidget* shownWindow() const;
     void end(int code);
     void setTitle(const QString& prefix);
 
@@ -96,6 +101,8 @@ class Program final : public QObject {
     QTimer m_saveTimer;
     ExitFunction m_exit;
     bool m_ended = false;
+    // A failed write was shown, or at start-up that none can succeed; reset by a success.
+    bool m_saveFailureShown = false;
 };
 
 }  // namespace app

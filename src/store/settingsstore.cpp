@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "store/settingsstore.h"
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QSettings>
+#include <QtGlobal>
+#include <cerrno>
 #include <cmath>
-
-#if defined(Q_OS_UNIX)
-#include <sys/resource.h>
-#endif
 
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
+#include "store/durablewrite.h"
+#include "store/inidocument.h"
 #include "store/keys.h"
 #include "store/plaintext.h"
 
@@ -28,72 +32,131 @@ QString path(const QString& section, const QString& key) {
     return section + QLatin1Char('/') + key;
 }
 
-std::unique_ptr<QSettings> openArea(const char* area) {
-    auto settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                                QString::fromLatin1(area));
-    // Only the user's own tree counts; a system-wide file must not supply values.
-    settings->setFallbacksEnabled(false);
-    return settings;
-}
-
 // Single precision as text: seven significant digits, no exponent for window positions.
 QString twipsText(float twips) {
     return QString::number(twips, 'g', 7);
 }
 
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+QString passwdHome() {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    QByteArray buffer(size > 0 ? size : 16384, Qt::Uninitialized);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), size_t(buffer.size()), &found) != 0 ||
+        !found || !found->pw_dir || !*found->pw_dir)
+        return {};
+    return QFile::decodeName(found->pw_dir);
 }
 
-// The soft limit on the size of a file this process writes; 0 when there is none.
-quint64 fileSizeLimit() {
-#if defined(Q_OS_UNIX)
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        return quint64(limit.rlim_cur);
-#endif
-    return 0;
-}
-
-// Puts the file back as it was before a write that was cut short; unbuffered, so a short
-// write shows.
-void restoreFile(const QString& path, const QByteArray& bytes, bool existed) {
-    if (!existed) {
-        QFile::remove(path);
-        return;
+// The whole file, or errno. A file that is not a plain file (a folder, a pipe) is not read:
+// a pipe could wait forever.
+int readWhole(const QString& path, QByteArray* out, bool* exists) {
+    *exists = false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *exists = errno != ENOENT && errno != ENOTDIR;
+        return *exists ? errno : 0;
     }
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-        file.write(bytes) == bytes.size())
-        file.commit();
-    else
-        file.cancelWriting();
+    *exists = true;
+    struct stat info {};
+    int error = ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EISDIR;
+    while (!error) {
+        char chunk[65536];
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        out->append(chunk, n);
+    }
+    ::close(fd);
+    return error;
 }
 
 }  // namespace
 
-SettingsStore::SettingsStore()
-    : m_picoran(openArea(keys::kAreaPicoran)), m_common(openArea(keys::kAreaCommon)) {}
+QString settingsFolder() {
+    const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+    // A relative path is no place at all (XDG base directories).
+    if (xdg.startsWith('/')) return QDir::cleanPath(QFile::decodeName(xdg));
+    QString home = QFile::decodeName(qgetenv("HOME"));
+    if (home.isEmpty()) home = passwdHome();
+    if (home.isEmpty()) return {};
+    return QDir::cleanPath(home + QStringLiteral("/.config"));
+}
 
-SettingsStore::~SettingsStore() = default;
+struct SettingsStore::AreaFile {
+    QString path;
+    IniDocument doc;
+    bool dirty = false;
+    // A file that could not be read and could not be renamed aside: never written over.
+    int blocked = 0;
+};
 
-QSettings& SettingsStore::settings(Area area) const {
+SettingsStore::SettingsStore() : SettingsStore(settingsFolder()) {}
+
+SettingsStore::SettingsStore(const QString& folder)
+    : m_folder(folder),
+      m_picoran(std::make_unique<AreaFile>()),
+      m_common(std::make_unique<AreaFile>()) {
+    const QString base = m_folder.isEmpty() ? QString() : m_folder + QLatin1Char('/');
+    m_picoran->path = base + QLatin1String(keys::kAreaPicoran) + QLatin1String(".conf");
+    m_common->path = base + QLatin1String(keys::kAreaCommon) + QLatin1String(".conf");
+    load(*m_picoran);
+    load(*m_common);
+}
+
+SettingsStore::~SettingsStore() {
+    sync();
+}
+
+void SettingsStore::load(AreaFile& area) {
+    if (m_folder.isEmpty()) {
+        area.blocked = ENOENT;
+        return;
+    }
+    QByteArray bytes;
+    bool exists = false;
+    const int error = readWhole(area.path, &bytes, &exists);
+    if (error == EISDIR) return;  // nothing of ours; writing it fails and says so
+    IniDocument::Problems problems;
+    if (!error) area.doc = IniDocument::parse(bytes, &problems);
+    for (const QString& note : problems.notes)
+        qWarning("%s: %s", qPrintable(area.path), qPrintable(note));
+    if (exists && (error || problems.malformed)) keepAside(area);
+}
+
+void SettingsStore::keepAside(AreaFile& area) {
+    // Renamed, not copied: nothing is written until the damaged file is out of the way.
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = area.path + QLatin1Char('.') + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = area.path + QLatin1Char('.') + stamp + QLatin1Char('-') + QString::number(n);
+    if (::rename(QFile::encodeName(area.path).constData(), QFile::encodeName(aside).constData()) !=
+        0) {
+        area.blocked = errno;
+        aside.clear();
+    }
+    qWarning("%s: the file could not be read as settings; %s", qPrintable(area.path),
+             aside.isEmpty() ? "it could not be renamed and is left alone"
+                             : qPrintable(QStringLiteral("kept as ") + aside));
+    m_keptAside.append({area.path, aside});
+    // What could be read goes to a new file at the next sync.
+    area.dirty = !area.blocked;
+}
+
+SettingsStore::AreaFile& SettingsStore::file(Area area) const {
     return area == Area::Common ? *m_common : *m_picoran;
 }
 
 QString SettingsStore::read(Area area, const QString& section, const QString& key,
                             const QString& def) const {
-    const QVariant value = settings(area).value(path(section, key));
-    if (!value.isValid()) return def;
-    // A hand-edited value with an unquoted comma comes back as a list.
-    if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(u',');
-    return value.toString();
+    return file(area).doc.text(path(section, key)).value_or(def);
 }
 
 void SettingsStore::write(Area area, const QString& section, const QString& key,
                           const QString& text) {
-    settings(area).setValue(path(section, key), text);
+    AreaFile& f = file(area);
+    if (f.doc.setText(path(section, key), text)) f.dirty = true;
 }
 
 bool SettingsStore::readBool(Area area, const QString& section, const QString& key,
@@ -158,35 +221,57 @@ void SettingsStore::writeDate(Area area, const QString& section, const QString& 
 
 bool SettingsStore::sync(QString* failedFile) {
     bool ok = true;
-    for (QSettings* settings : {m_picoran.get(), m_common.get()}) {
-        // Qt commits a settings file whose last write came up short and reports no error
-        // (QTBUG-75077). Under a file-size limit, with SIGXFSZ ignored, such a file ends
-        // exactly at the limit: then the file as it was is put back and the sync fails.
-        const QString path = settings->fileName();
-        const quint64 limit = fileSizeLimit();
-        const bool existed = QFileInfo::exists(path);
-        const QByteArray before = limit ? fileBytes(path) : QByteArray();
-        settings->sync();
-        // A file that did not parse when it was read leaves FormatError behind even though
-        // it is then written whole, and Qt reports no later error for it: such a file has
-        // failed only when it cannot be written.
-        const QSettings::Status status = settings->status();
-        bool failed = status == QSettings::AccessError ||
-                      (status == QSettings::FormatError && !settings->isWritable());
-        if (!failed && limit && quint64(QFileInfo(path).size()) >= limit) {
-            failed = true;
-            restoreFile(path, before, existed);
+    for (AreaFile* area : {m_picoran.get(), m_common.get()}) {
+        if (!area->dirty) continue;
+        int error = area->blocked;
+        if (!error && !QDir().mkpath(m_folder)) error = errno ? errno : EACCES;
+        if (!error) {
+            QStringList notes;
+            const QByteArray bytes = area->doc.serialize(&notes);
+            for (const QString& note : notes)
+                qWarning("%s: %s", qPrintable(area->path), qPrintable(note));
+            error = replaceFileDurably(area->path, bytes).error;
         }
-        if (failed && ok) {
+        if (!error) {
+            area->dirty = false;
+            continue;
+        }
+        if (ok) {
             ok = false;
-            if (failedFile) *failedFile = settings->fileName();
+            if (failedFile) *failedFile = area->path;
+            m_syncError = writeErrorText(error);
         }
     }
     return ok;
 }
 
 QString SettingsStore::fileName(Area area) const {
-    return settings(area).fileName();
+    return file(area).path;
+}
+
+QString SettingsStore::checkWritable() const {
+    if (m_folder.isEmpty()) return QStringLiteral("ホームフォルダーが見つかりません。");
+    for (const AreaFile* area : {m_picoran.get(), m_common.get()}) {
+        if (area->blocked) return writeErrorText(area->blocked);
+        struct stat info {};
+        if (::stat(QFile::encodeName(area->path).constData(), &info) == 0 && !S_ISREG(info.st_mode))
+            return writeErrorText(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    }
+    errno = 0;
+    if (!QDir().mkpath(m_folder)) return writeErrorText(errno ? errno : EACCES);
+    if (::access(QFile::encodeName(m_folder).constData(), W_OK | X_OK) != 0)
+        return writeErrorText(errno);
+    return {};
+}
+
+bool SettingsStore::holdsFaces() const {
+    const QString faceKeys = QLatin1String(keys::kKao) + QLatin1Char('/');
+    const QString lists = QLatin1String(keys::kCboBuhin) + QLatin1Char('/');
+    for (const QString& key : m_picoran->doc.keys()) {
+        if (!key.startsWith(faceKeys) && !key.startsWith(lists)) continue;
+        if (!m_picoran->doc.text(key).value_or(QString()).isEmpty()) return true;
+    }
+    return false;
 }
 
 void loadBuhinLists(const SettingsStore& store, kao::FaceEditor& editor) {

@@ -2,13 +2,12 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <initializer_list>
 #include <memory>
 
 #include "kao/kao.h"
-
-class QSettings;
 
 namespace kao {
 class FaceEditor;
@@ -21,13 +20,32 @@ namespace store {
 enum class Area { Picoran, Common };
 
 /**
- * The per-user settings store: area -> section -> key -> text. Each area is a QSettings
- * (native format, user scope, the area as organization); a missing key yields the default.
+ * The folder that holds the settings files: $XDG_CONFIG_HOME when it is an absolute path,
+ * else ".config" in the home folder ($HOME, or the user's entry in the password database
+ * when HOME is unset or empty). Empty when there is no home folder at all.
+ */
+QString settingsFolder();
+
+/**
+ * The per-user settings store: area -> section -> key -> text, a missing key yielding the
+ * default. Each area is one file, "BKHpicoran.conf" and "BKHcommon.conf", in the INI form the
+ * settings library writes on Linux; both are read when the store is made and written by sync().
+ * A write replaces a file whole or not at all (replaceFileDurably), so a full disk or a
+ * file-size limit never cuts one.
  */
 class SettingsStore final {
   public:
-    /** Opens both areas. Set XDG_CONFIG_HOME before the first store is made to move them. */
+    /** A file that could not be read when the store was made, and the name it was kept under. */
+    struct KeptAside {
+        QString file;
+        QString keptAs;  // empty when it could not be renamed; then it is never written over
+    };
+
+    /** Reads both areas from settingsFolder(). */
     SettingsStore();
+    /** Reads both areas from the folder. */
+    explicit SettingsStore(const QString& folder);
+    /** Writes what changed since the last sync(), as sync() does; failures are not reported. */
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
@@ -65,19 +83,43 @@ class SettingsStore final {
     void writeDate(Area area, const QString& section, const QString& key, const QDateTime& when);
 
     /**
-     * Flushes both areas; false with the failing file's path when a write failed. A file
-     * that a file-size limit cut short is put back as it was before.
+     * Writes each area that changed; false with the failing file's path when a write failed.
+     * A failed file stays exactly as it was, and its area is written again by the next sync().
      */
     bool sync(QString* failedFile = nullptr);
+    /** Why the last sync() that failed did, as a sentence for the user. */
+    QString syncError() const { return m_syncError; }
 
-    /** Path of the file (or registry key) that holds the area. */
+    /** Path of the file that holds the area. */
     QString fileName(Area area) const;
 
-  private:
-    QSettings& settings(Area area) const;
+    /**
+     * Files that existed but could not be read, or held something other than settings, when
+     * the store was made. Each was renamed aside (the name with the date and time appended)
+     * before anything was written, and what could be read from it is kept in the store.
+     */
+    QList<KeptAside> keptAside() const { return m_keptAside; }
 
-    std::unique_ptr<QSettings> m_picoran;
-    std::unique_ptr<QSettings> m_common;
+    /**
+     * Empty when the settings can be written (the folder exists or was made, and may be
+     * written); else why not, as a sentence for the user.
+     */
+    QString checkWritable() const;
+
+    /** True when any face slot or part list entry is stored (then it is no first run). */
+    bool holdsFaces() const;
+
+  private:
+    struct AreaFile;
+    AreaFile& file(Area area) const;
+    void load(AreaFile& area);
+    void keepAside(AreaFile& area);
+
+    QString m_folder;
+    std::unique_ptr<AreaFile> m_picoran;
+    std::unique_ptr<AreaFile> m_common;
+    QList<KeptAside> m_keptAside;
+    QString m_syncError;
 };
 
 /**

@@ -9,6 +9,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 #include <QThread>
@@ -332,22 +333,93 @@ class TestProgram final : public QObject {
 
     void aStoreThatCannotBeWrittenIsReported() {
         fixture::FreshStoreFolder folder;
-        QString file;
-        {
-            store::SettingsStore probe;
-            file = probe.fileName(Area::Picoran);
-        }
+        const QString file = QDir(folder.path()).filePath("BKHpicoran.conf");
         // A folder where the settings file belongs: nothing can be written there.
         QVERIFY(QDir().mkpath(file));
         Run run;
         QVERIFY(run.program.startUp());
-        run.program.shutDown();
+        // Said at start-up, before the user changes anything.
         QCOMPARE(m_prompts.calls.size(), 1);
-        const auto& call = m_prompts.calls.first();
+        QVERIFY2(m_prompts.calls[0].text.startsWith("設定を保存できません。\n" + file),
+                 qPrintable(m_prompts.calls[0].text));
+        // No box at each timed write in between.
+        run.program.editor().setKao(kSmile);
+        QTest::qWait(app::Program::kSaveDelayMs * 2);
+        QCOMPARE(m_prompts.calls.size(), 1);
+        run.program.shutDown();
+        QCOMPARE(m_prompts.calls.size(), 2);
+        const auto& call = m_prompts.calls[1];
         QVERIFY2(call.text.contains(file), qPrintable(call.text));
         QCOMPARE(call.style, int(windows::Prompts::kOkExclamation));
         QCOMPARE(call.title, kao::appTitle());
         QCOMPARE(run.exits, QList<int>{0});
+    }
+
+    void aFailedTimedWriteIsShownOnceAndTriedAgain() {
+        fixture::FreshStoreFolder folder;
+        Run run;
+        QVERIFY(run.program.startUp());
+        QVERIFY(m_prompts.calls.isEmpty());
+        const QString file = run.program.store().fileName(Area::Picoran);
+        // Something the program cannot write over, put there while it runs.
+        QVERIFY(QDir().mkpath(file));
+        for (const char* mark : {"first", "second"}) {
+            run.program.editor().setKao({"", "(", mark, "", "", "", ")", ""});
+            QTRY_COMPARE_WITH_TIMEOUT(m_prompts.calls.size(), 1, 10000);
+        }
+        QTest::qWait(app::Program::kSaveDelayMs * 2);
+        QCOMPARE(m_prompts.calls.size(), 1);
+        QVERIFY2(m_prompts.calls[0].text.startsWith("設定を保存できませんでした。\n" + file),
+                 qPrintable(m_prompts.calls[0].text));
+        QVERIFY(m_prompts.calls[0].text.contains("同じ名前のフォルダーがあります。"));
+        // Once the way is clear, the next change is written.
+        QVERIFY(QDir(file).removeRecursively());
+        run.program.editor().setKao({"", "(", "third", "", "", "", ")", ""});
+        QTRY_VERIFY_WITH_TIMEOUT(fileBytes(file).contains("third"), 10000);
+        QCOMPARE(m_prompts.calls.size(), 1);
+    }
+
+    void aStoreWithFacesButNoDateIsNoFirstRun() {
+        fixture::FreshStoreFolder folder;
+        {
+            store::SettingsStore stored;
+            stored.write(Area::Picoran, keys::kKao, "0/2", "mine");
+            stored.write(Area::Picoran, keys::kCboBuhin, "2/0", "myeye");
+        }
+        Run run;
+        QVERIFY(run.program.startUp());
+        QVERIFY(run.program.initDate().isValid());
+        QCOMPARE(run.program.faceSlots().slot(0)[2], "mine");
+        QCOMPARE(run.program.editor().list(2).size(), 16);
+        QCOMPARE(run.program.editor().list(2).at(0), "myeye");
+        QVERIFY(m_prompts.calls.isEmpty());
+    }
+
+    void aDamagedStoreIsKeptAsideAndTheUserTold() {
+        fixture::FreshStoreFolder folder;
+        const QString file = QDir(folder.path()).filePath("BKHpicoran.conf");
+        const QByteArray garbage("\x89PNG\r\n\x1a\n\0\0\0\rIHDR");
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(garbage);
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be read as settings"));
+        Run run;
+        QVERIFY(run.program.startUp());
+        QCOMPARE(m_prompts.calls.size(), 1);
+        const QString text = m_prompts.calls[0].text;
+        QVERIFY2(text.startsWith("設定ファイルを読み込めませんでした。\n" + file),
+                 qPrintable(text));
+        const QString keptAs = text.section('\n', -1);
+        QVERIFY(keptAs.startsWith(file + "."));
+        QCOMPARE(fileBytes(keptAs), garbage);
+        // Nothing of the user's was readable: the defaults, as at a first run.
+        QCOMPARE(run.program.faceSlots().slot(0), kao::defaultFaces()[0]);
+        run.program.shutDown();
+        QCOMPARE(m_prompts.calls.size(), 1);
+        QCOMPARE(fileBytes(keptAs), garbage);
+        QVERIFY(store::SettingsStore().keptAside().isEmpty());
     }
 
     void sigtermStoresEverythingQuietly() {
@@ -417,7 +489,9 @@ class TestProgram final : public QObject {
         }
         QCOMPARE(run.exits, QList<int>{0});
         QCOMPARE(m_prompts.calls.size(), 1);
-        QCOMPARE(m_prompts.calls[0].text, QStringLiteral("設定を保存できませんでした。\n") + file);
+        QCOMPARE(m_prompts.calls[0].text,
+                 QStringLiteral("設定を保存できませんでした。\n") + file +
+                     QStringLiteral("\nファイルの大きさの上限を超えます。"));
         QCOMPARE(m_prompts.calls[0].style, int(windows::Prompts::kOkExclamation));
         // No cut file is left to be read as the settings of the next run.
         QVERIFY(!QFileInfo::exists(file));

@@ -1,5 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,16 +54,29 @@ class TestSettingsStore final : public QObject {
     void dateRoundTrip();
     void areasAreSeparateFiles();
     void syncReportsFailedFile();
-    void syncAfterFileThatDidNotParse();
+    void damagedStoreIsKeptAside_data();
+    void damagedStoreIsKeptAside();
+    void notDamaged_data();
+    void notDamaged();
+    void folderInPlaceOfTheFile();
+    void sameFileAsTheSettingsLibrary_data();
+    void sameFileAsTheSettingsLibrary();
+    void readsWhatTheSettingsLibraryReads_data();
+    void readsWhatTheSettingsLibraryReads();
+    void boundedValues_data();
+    void boundedValues();
+    void settingsFolder_data();
+    void settingsFolder();
     void syncBeyondFileSizeLimitFails();
 
   private:
     std::unique_ptr<SettingsStore> reopen(SettingsStore& store);
     QString rawFile(Area area) const;
+    /** Puts the bytes in place of this program's settings file, as a hand edit would. */
+    bool putFile(const QByteArray& bytes) const;
 
     QTemporaryDir m_xdg;
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::vector<std::unique_ptr<QTemporaryDir>> m_reopened;
 };
 
 void TestSettingsStore::initTestCase() {
@@ -72,21 +90,12 @@ void TestSettingsStore::initTestCase() {
 void TestSettingsStore::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->path());
 }
 
 std::unique_ptr<SettingsStore> TestSettingsStore::reopen(SettingsStore& store) {
-    // QSettings caches files per path, so a copy in a new folder proves what is on disk.
+    // A second store reads the files from disk.
     if (!store.sync()) return nullptr;
-    auto copy = std::make_unique<QTemporaryDir>();
-    for (Area area : {Area::Picoran, Area::Common}) {
-        const QString from = store.fileName(area);
-        const QString name = from.section(QLatin1Char('/'), -1);
-        if (QFile::exists(from) && !QFile::copy(from, copy->filePath(name))) return nullptr;
-    }
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, copy->path());
-    m_reopened.push_back(std::move(copy));
-    return std::make_unique<SettingsStore>();
+    return std::make_unique<SettingsStore>(m_dir->path());
 }
 
 QString TestSettingsStore::rawFile(Area area) const {
@@ -94,8 +103,13 @@ QString TestSettingsStore::rawFile(Area area) const {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+bool TestSettingsStore::putFile(const QByteArray& bytes) const {
+    QFile file(m_dir->filePath("BKHpicoran.conf"));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 void TestSettingsStore::freshStoreIsEmpty() {
-    SettingsStore store;
+    SettingsStore store(m_dir->path());
     kao::FaceEditor editor;
     kao::KaoSlots kaoSlots(editor);
     kaoSlots.setSlot(3, kao::Kao{"(", "", "^", "o", "^", "", "", ")"});
@@ -123,7 +137,7 @@ void TestSettingsStore::buhinListsRoundTrip_data() {
 
 void TestSettingsStore::buhinListsRoundTrip() {
     QFETCH(int, length);
-    SettingsStore store;
+    SettingsStore store(m_dir->path());
     kao::FaceEditor editor;
     for (int c = 0; c < kao::kColumns; ++c) {
         QStringList entries;
@@ -150,7 +164,7 @@ void TestSettingsStore::buhinListsRoundTrip() {
 }
 
 void TestSettingsStore::loadOverwritesOnlyFirstSixteen() {
-    SettingsStore store;
+    SettingsStore store(m_dir->path());
     store.write(Area::Picoran, k(keys::kCboBuhin), keys::indexKey(2, 0), "stored");
     kao::FaceEditor editor;
     QStringList mine;
@@ -180,7 +194,7 @@ void TestSettingsStore::kaoSlotsAndLastKaoRoundTrip_data() {
 
 void TestSettingsStore::kaoSlotsAndLastKaoRoundTrip() {
     QFETCH(QString, text);
-    SettingsStore store;
+    SettingsStore store(m_dir->path());
     kao::FaceEditor editor;
     kao::KaoSlots kaoSlots(editor);
     for (int s = 0; s < kao::kSlots; ++s) {
@@ -222,7 +236,7 @@ void TestSettingsStore::controlCharsDroppedOnLoad_data() {
 void TestSettingsStore::controlCharsDroppedOnLoad() {
     QFETCH(QString, stored);
     QFETCH(QString, loaded);
-    SettingsStore store;
+    SettingsStore store(m_dir->path());
     for (int c = 0; c < kao::kColumns; ++c) {
         store.write(Area::Picoran, k(keys::kCboBuhin), keys::indexKey(c, 3), stored);
         store.write(Area::Picoran, k(keys::kKao), keys::indexKey(9, c), stored);
@@ -262,7 +276,7 @@ void TestSettingsStore::textForms() {
     QFETCH(int, kind);
     QFETCH(double, value);
     QFETCH(QString, text);
-    SettingsStore store;
+    SettingsStore store(m_dir->path());
     const QString section = k(keys::kFormRCon), key = k(keys::kLeft);
     if (kind == 0) store.writeBool(Area::Picoran, section, key, value != 0);
     if (kind == 1) store.writeInt(Area::Picoran, section, key, int(value));
@@ -292,7 +306,7 @@ void TestSettingsStore::readBool() {
     QFETCH(QString, stored);
     QFETCH(bool, def);
     QFETCH(bool, expected);
-    SettingsStore store;
+    SettingsStore store(m_dir->path());
     store.write(Area::Picoran, k(keys::kFormMain), k(keys::kRCon), stored);
     QCOMPARE(store.readBool(Area::Picoran, k(keys::kFormMain), k(keys::kRCon), def), expected);
     QCOMPARE(store.readBool(Area::Picoran, k(keys::kFormMain), k(keys::kMnuMe), def), def);
@@ -317,7 +331,7 @@ void TestSettingsStore::readInt() {
     QFETCH(QString, key);
     QFETCH(QString, stored);
     QFETCH(int, expected);
-    SettingsStore store;
+    SettingsStore store(m_dir->path());
     store.write(Area::Picoran, k(keys::kFormRCon), key, stored);
     const bool clm = key == k(keys::kClm);
     const int value = clm ? store.readInt(Area::Picoran, k(keys::kFormRCon), key, 4, {1, 2, 4, 8})
@@ -343,7 +357,7 @@ void TestSettingsStore::readTwips() {
     QFETCH(QString, stored);
     QFETCH(double, def);
     QFETCH(double, expected);
-    SettingsStore store;
+    SettingsStore store(m_dir->path());
     if (!stored.isNull()) store.write(Area::Picoran, k(keys::kFormMain), k(keys::kTop), stored);
     QCOMPARE(store.readTwips(Area::Picoran, k(keys::kFormMain), k(keys::kTop), def), expected);
 }
@@ -360,14 +374,14 @@ void TestSettingsStore::readDate_data() {
 void TestSettingsStore::readDate() {
     QFETCH(QString, stored);
     QFETCH(bool, firstRun);
-    SettingsStore store;
+    SettingsStore store(m_dir->path());
     if (!stored.isNull()) store.write(Area::Picoran, k(keys::kUser), k(keys::kInitDate), stored);
     const QDateTime date = store.readDate(Area::Picoran, k(keys::kUser), k(keys::kInitDate));
     QCOMPARE(!date.isValid(), firstRun);
 }
 
 void TestSettingsStore::dateRoundTrip() {
-    SettingsStore store;
+    SettingsStore store(m_dir->path());
     const QDateTime when(QDate(2026, 12, 20), QTime(6, 24, 56));
     store.writeDate(Area::Picoran, k(keys::kUser), k(keys::kInitDate), when);
     auto back = reopen(store);
@@ -378,7 +392,7 @@ void TestSettingsStore::dateRoundTrip() {
 }
 
 void TestSettingsStore::areasAreSeparateFiles() {
-    SettingsStore store;
+    SettingsStore store(m_dir->path());
     store.write(Area::Common, k(keys::kUser), k(keys::kName), "guest");
     store.write(Area::Common, k(keys::kPath), k(keys::kPicoran), "/opt/picoran");
     store.writeBool(Area::Picoran, k(keys::kFormMain), k(keys::kRCon), false);
@@ -393,38 +407,233 @@ void TestSettingsStore::syncReportsFailedFile() {
     QFile blocker(m_dir->filePath("blocker"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker.fileName() + "/conf");
-    SettingsStore store;
+    SettingsStore store(blocker.fileName() + "/conf");
     store.write(Area::Common, k(keys::kUser), k(keys::kName), "guest");
     QString failed = "untouched";
     QVERIFY(!store.sync(&failed));
     QCOMPARE(failed, store.fileName(Area::Common));
 
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->path());
-    SettingsStore good;
+    SettingsStore good(m_dir->path());
     good.write(Area::Common, k(keys::kUser), k(keys::kName), "guest");
     failed = "untouched";
     QVERIFY(good.sync(&failed));
     QCOMPARE(failed, "untouched");
 }
 
-void TestSettingsStore::syncAfterFileThatDidNotParse() {
-    // A section header without its bracket: Qt reads what it can and flags the file.
-    QFile file(m_dir->filePath("BKHpicoran.conf"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[formmain\ntop=1\n[formrcon]\nclm=2\n");
-    file.close();
-    SettingsStore store;
-    QCOMPARE(store.readInt(Area::Picoran, k(keys::kFormRCon), k(keys::kClm), 4), 2);
+void TestSettingsStore::damagedStoreIsKeptAside_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("readable");  // "kao/0/0" as read from what was left
+    QTest::newRow("binary garbage") << QByteArray(
+                                           "\x7f"
+                                           "ELF\x02\x01\x00\x00\xff\xfe",
+                                           10)
+                                    << QString();
+    QTest::newRow("section without its bracket")
+        << QByteArray("[formmain\ntop=1\n[kao]\n0\\0=(\n") << "(";
+    QTest::newRow("cut short inside a key") << QByteArray("[kao]\n0\\0=(\n0\\") << "(";
+    QTest::newRow("not UTF-8 (Shift-JIS)") << QByteArray("[kao]\n0\\0=\x83\x6e\n") << "\uFFFDn";
+}
+
+// A file that is not the store as written must not be taken for an empty one and written
+// over: it is renamed aside first, and what could be read is kept.
+void TestSettingsStore::damagedStoreIsKeptAside() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, readable);
+    const QString path = m_dir->filePath("BKHpicoran.conf");
+    QVERIFY(putFile(bytes));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be read as settings"));
+    SettingsStore store(m_dir->path());
+    QCOMPARE(store.keptAside().size(), 1);
+    const SettingsStore::KeptAside aside = store.keptAside().first();
+    QCOMPARE(aside.file, path);
+    QVERIFY2(QRegularExpression(QRegularExpression::escape(path) + "\\.\\d{8}-\\d{6}$")
+                 .match(aside.keptAs)
+                 .hasMatch(),
+             qPrintable(aside.keptAs));
+    QFile kept(aside.keptAs);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), bytes);
+    QCOMPARE(store.read(Area::Picoran, k(keys::kKao), "0/0", {}), readable);
+
     store.writeInt(Area::Picoran, k(keys::kFormRCon), k(keys::kClm), 8);
-    QString failed = "untouched";
-    QVERIFY(store.sync(&failed));
-    QCOMPARE(failed, "untouched");
-    QVERIFY(rawFile(Area::Picoran).contains("clm=8"));
+    QVERIFY(store.sync());
+    auto back = reopen(store);
+    QVERIFY(back->keptAside().isEmpty());
+    QCOMPARE(back->read(Area::Picoran, k(keys::kKao), "0/0", {}), readable);
+    QCOMPARE(back->readInt(Area::Picoran, k(keys::kFormRCon), k(keys::kClm), 4), 8);
+}
+
+void TestSettingsStore::notDamaged_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("comments and blank lines") << QByteArray("; mine\n\n[kao]\n; x\n0\\0=(\n");
+    QTest::newRow("CR LF line ends and a byte order mark")
+        << QByteArray("\xef\xbb\xbf[kao]\r\n0\\0=(\r\n");
+}
+
+void TestSettingsStore::notDamaged() {
+    QFETCH(QByteArray, bytes);
+    QVERIFY(putFile(bytes));
+    SettingsStore store(m_dir->path());
+    QVERIFY(store.keptAside().isEmpty());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"BKHpicoran.conf"});
+}
+
+void TestSettingsStore::folderInPlaceOfTheFile() {
+    QVERIFY(QDir(m_dir->path()).mkdir("BKHpicoran.conf"));
+    SettingsStore store(m_dir->path());
+    QVERIFY(store.keptAside().isEmpty());
+    QCOMPARE(store.checkWritable(), QStringLiteral("同じ名前のフォルダーがあります。"));
+    store.write(Area::Picoran, k(keys::kKao), "0/0", "(");
+    QString failed;
+    QVERIFY(!store.sync(&failed));
+    QCOMPARE(failed, store.fileName(Area::Picoran));
+    QVERIFY(QFileInfo(failed).isDir());
+}
+
+void TestSettingsStore::sameFileAsTheSettingsLibrary_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << QStringLiteral("(^o^)");
+    QTest::newRow("japanese and an emoji") << QStringLiteral("（＾ｏ＾）ﾉ～😀");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("comma, semicolon, equals") << QStringLiteral("a,b;c=d");
+    QTest::newRow("quotes and backslashes") << QStringLiteral("\"\\\\\"");
+    QTest::newRow("spaces around") << QStringLiteral("  ^ ");
+    QTest::newRow("at sign first") << QStringLiteral("@Variant(x)");
+    QTest::newRow("control characters, hex digits after") << QString::fromUtf16(
+        u"\x01"
+        "a\x1f"
+        "9\t\n\r\x7f",
+        8);
+    QTest::newRow("NUL inside") << QString::fromUtf16(
+        u"a\0"
+        "b1",
+        4);
+}
+
+// Written the same, byte for byte, as the settings library writes a fresh file: stores from
+// before keep loading, and a store written now loads in a build that still uses the library.
+void TestSettingsStore::sameFileAsTheSettingsLibrary() {
+    QFETCH(QString, text);
+    const QString theirs = m_dir->filePath("theirs.conf");
+    const QStringList paths{"kao/0/0",      "kao/0/10",      "kao/0/2",
+                            "formmain/top", "user/initdate", "cbobuhin/7/15"};
+    {
+        QSettings library(theirs, QSettings::IniFormat);
+        for (const QString& p : paths) library.setValue(p, text + p);
+    }
+    SettingsStore store(m_dir->path());
+    for (const QString& p : paths)
+        store.write(Area::Picoran, p.section('/', 0, 0), p.section('/', 1), text + p);
+    QVERIFY(store.sync());
+    QFile file(theirs);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(rawFile(Area::Picoran).toUtf8(), file.readAll());
+    SettingsStore back(m_dir->path());
+    for (const QString& p : paths)
+        QCOMPARE(back.read(Area::Picoran, p.section('/', 0, 0), p.section('/', 1), "missing"),
+                 text + p);
+}
+
+void TestSettingsStore::readsWhatTheSettingsLibraryReads_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("list of words") << QByteArray("[kao]\n0\\0=a, b ,c\n");
+    QTest::newRow("quoted over two lines") << QByteArray("[kao]\n0\\0=\"a\nb\"\n");
+    QTest::newRow("comment after the value") << QByteArray("[kao]\n0\\0=a ;b\n");
+    QTest::newRow("escapes") << QByteArray("[kao]\n0\\0=\\x41\\101\\q\\\"\\t.\n");
+    QTest::newRow("line continued") << QByteArray("[kao]\n0\\0=a\\\nb\n");
+    QTest::newRow("doubled at sign") << QByteArray("[kao]\n0\\0=@@x\n");
+    QTest::newRow("byte array") << QByteArray("[kao]\n0\\0=@ByteArray(x)\n");
+    QTest::newRow("escaped section name") << QByteArray("[%6Bao]\n0\\0=x\n");
+    QTest::newRow("later key wins") << QByteArray("[kao]\n0\\0=x\n[kao]\n0\\0=y\n");
+    QTest::newRow("spaces around key and value") << QByteArray("[ kao ]\n 0\\0 =  v  \n");
+}
+
+void TestSettingsStore::readsWhatTheSettingsLibraryReads() {
+    QFETCH(QByteArray, file);
+    QVERIFY(putFile(file));
+    QSettings library(m_dir->filePath("BKHpicoran.conf"), QSettings::IniFormat);
+    const QVariant value = library.value("kao/0/0");
+    const QString expected = value.typeId() == QMetaType::QStringList
+                                 ? value.toStringList().join(u',')
+                                 : value.toString();
+    SettingsStore store(m_dir->path());
+    QCOMPARE(store.read(Area::Picoran, k(keys::kKao), "0/0", "missing"), expected);
+}
+
+void TestSettingsStore::boundedValues_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("50 MB") << QByteArray(50 << 20, 'x') << false << "too long";
+    QTest::newRow("64 KiB and one byte") << QByteArray(65537, 'x') << false << "too long";
+    QTest::newRow("64 KiB") << QByteArray(65536, 'x') << true << "";
+    // A QDataStream that claims a 4 GB string: never handed to a reader that believes it.
+    QTest::newRow("variant claiming 4 GB")
+        << QByteArray("@Variant(\\0\\0\\0\\n\\xff\\xff\\xff\\xfe)") << false << "type";
+    QTest::newRow("date and time") << QByteArray("@DateTime(\\0\\0\\0\\x10\\0)") << false << "type";
+    QTest::newRow("rectangle") << QByteArray("@Rect(1 2 3 4)") << false << "type";
+}
+
+void TestSettingsStore::boundedValues() {
+    QFETCH(QByteArray, value);
+    QFETCH(bool, loaded);
+    QFETCH(QString, note);
+    QVERIFY(putFile("[kao]\n0\\0=" + value + "\n0\\1=kept\n"));
+    if (!note.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("kao/0/0: .*" + note));
+    SettingsStore store(m_dir->path());
+    QVERIFY(store.keptAside().isEmpty());
+    QCOMPARE(store.read(Area::Picoran, k(keys::kKao), "0/0", "missing"),
+             loaded ? QString::fromLatin1(value) : "missing");
+    QCOMPARE(store.read(Area::Picoran, k(keys::kKao), "0/1", {}), "kept");
+    store.write(Area::Picoran, k(keys::kKao), "0/2", "new");
+    QVERIFY(store.sync());
+    // Too long: not written back. A typed value stays as it was, unread.
+    const QString raw = rawFile(Area::Picoran);
+    QCOMPARE(raw.contains(QLatin1String(value)), note != "too long");
+    QVERIFY(raw.contains("0\\2=new"));
+}
+
+void TestSettingsStore::settingsFolder_data() {
+    QTest::addColumn<QByteArray>("xdg");   // null: unset
+    QTest::addColumn<QByteArray>("home");  // null: unset
+    QTest::addColumn<QString>("folder");   // "PASSWD": the password database's home + .config
+    QTest::newRow("XDG_CONFIG_HOME") << QByteArray("/x/conf") << QByteArray("/h") << "/x/conf";
+    QTest::newRow("HOME") << QByteArray() << QByteArray("/h") << "/h/.config";
+    QTest::newRow("relative XDG_CONFIG_HOME ignored")
+        << QByteArray("conf") << QByteArray("/h") << "/h/.config";
+    QTest::newRow("HOME unset") << QByteArray() << QByteArray() << "PASSWD";
+    QTest::newRow("HOME empty") << QByteArray("") << QByteArray("") << "PASSWD";
+}
+
+void TestSettingsStore::settingsFolder() {
+    QFETCH(QByteArray, xdg);
+    QFETCH(QByteArray, home);
+    QFETCH(QString, folder);
+    const QByteArray savedXdg = qgetenv("XDG_CONFIG_HOME"), savedHome = qgetenv("HOME");
+    auto set = [](const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    set("XDG_CONFIG_HOME", xdg);
+    set("HOME", home);
+    const QString found = store::settingsFolder();
+    qputenv("XDG_CONFIG_HOME", savedXdg);
+    qputenv("HOME", savedHome);
+    if (folder == "PASSWD") {
+        const passwd* entry = ::getpwuid(::getuid());
+        QVERIFY(entry);
+        folder = QFile::decodeName(entry->pw_dir) + "/.config";
+    }
+    QCOMPARE(found, QDir::cleanPath(folder));
 }
 
 void TestSettingsStore::syncBeyondFileSizeLimitFails() {
-    SettingsStore store;
+    SettingsStore store(m_dir->path());
     store.write(Area::Picoran, k(keys::kKao), "0/0", "(");
     QVERIFY(store.sync());
     const QString before = rawFile(Area::Picoran);

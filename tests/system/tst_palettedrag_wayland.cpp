@@ -32,7 +32,6 @@ namespace keys = store::keys;
 /** The program started over a fresh store with both windows shown, and a paste target. */
 struct Running {
     Running() {
-        folders.storeView(true, {100, 200}, {600, 400});
         program.setExitFunction([](int) {});
     }
     ~Running() { qunsetenv("XDG_RUNTIME_DIR"); }
@@ -54,6 +53,8 @@ struct Running {
     }
 
     fixture::ProgramFolders folders;
+    // Stored before the program is made: it reads the store then.
+    bool viewStored = (folders.storeView(true, {100, 200}, {600, 400}), true);
     PasteTargetProcess target{QStringLiteral(PASTE_TARGET)};
     app::Program program;
 };

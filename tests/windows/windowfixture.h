@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QApplication>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -75,14 +74,10 @@ class ScriptedPrompts final : public windows::Prompts {
     QList<Call> calls;
 };
 
-/** Points the store at a fresh folder of its own; the first one also moves XDG_CONFIG_HOME. */
+/** Points the store at a fresh folder of its own (XDG_CONFIG_HOME). */
 class FreshStoreFolder {
   public:
-    FreshStoreFolder() {
-        static QTemporaryDir home;
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
-    }
+    FreshStoreFolder() { qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path())); }
     QString path() const { return m_dir.path(); }
 
   private:

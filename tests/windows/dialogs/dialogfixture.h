@@ -3,7 +3,6 @@
 
 #include <QFile>
 #include <QList>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -50,8 +49,7 @@ class DialogFixture {
     }
 
     DialogFixture() {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
-        store = std::make_unique<store::SettingsStore>();
+        store = std::make_unique<store::SettingsStore>(config.path());
         dialogs = std::make_unique<windows::Dialogs>(editor, kaoSlots, *store);
         windows::setPrompts(&prompts);
     }

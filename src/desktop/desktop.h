@@ -71,9 +71,25 @@ class Desktop {
      * went; it may answer later (a desktop asking the user's consent first).
      */
     virtual void sendPasteKeys(std::function<void(bool)> done) { done(false); }
+    /**
+     * Right before sendPasteKeys(): whether the clipboards still hold text; false means send no
+     * keys, since they would paste another program's text. The default: nothing to check.
+     */
+    virtual bool keepOnClipboards(const QString& text) {
+        (void)text;
+        return true;
+    }
 };
 
 /** Puts text on the clipboard and, where the platform has one, the primary selection. */
 void copyToClipboards(const QString& text);
+
+/**
+ * Whether the clipboard and the primary selection still hold text from this program (the
+ * chord reads the clipboard in Qt and GTK, the primary selection in terminals). Where another
+ * program took one, both are set again for the user's own paste, yet the answer is false: a
+ * Wayland compositor may refuse a claim from a window without the focus, and says nothing.
+ */
+bool clipboardsStillHold(const QString& text);
 
 }  // namespace desktop

@@ -336,6 +336,17 @@ bool IniDocument::setText(const QString& key, const QString& text) {
     return true;
 }
 
+bool IniDocument::removeGroup(const QString& group) {
+    const QString prefix = group + QLatin1Char('/');
+    bool removed = false;
+    for (auto it = m_entries.lowerBound(prefix);
+         it != m_entries.end() && it.key().startsWith(prefix);) {
+        it = m_entries.erase(it);
+        removed = true;
+    }
+    return removed;
+}
+
 QByteArray IniDocument::escapedValue(const QString& plain) {
     QString text = plain;
     if (text.contains(QChar(u'\0')))

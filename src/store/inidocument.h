@@ -41,6 +41,8 @@ class IniDocument final {
     std::optional<QString> text(const QString& key) const;
     /** Sets the key's text; false when it held that text already. */
     bool setText(const QString& key, const QString& text);
+    /** Removes every key of the group ("group/..."); false when it held none. */
+    bool removeGroup(const QString& group);
     /** Every key, in name order. */
     QStringList keys() const { return m_entries.keys(); }
     bool isEmpty() const { return m_entries.isEmpty(); }

@@ -20,6 +20,7 @@ inline constexpr char kCboBuhin[] = "cbobuhin";
 inline constexpr char kKao[] = "kao";
 inline constexpr char kLastKao[] = "lastkao";
 inline constexpr char kUser[] = "user";  // also a section of "BKHcommon"
+inline constexpr char kYomi[] = "yomi";  // readings the user gave faces
 
 // Sections of "BKHcommon"
 inline constexpr char kPath[] = "path";  // also a key of "formfile"
@@ -43,6 +44,9 @@ inline constexpr char kMMain[] = "mmain";
 
 // Keys of "formfile" (and kPath)
 inline constexpr char kDrive[] = "drive";
+
+// Keys of "yomi": "count", then index keys i/0 (the face) and i/1 (its readings)
+inline constexpr char kCount[] = "count";
 
 // Key of "user" in "BKHpicoran"
 inline constexpr char kInitDate[] = "initdate";

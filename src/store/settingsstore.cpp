@@ -159,6 +159,11 @@ void SettingsStore::write(Area area, const QString& section, const QString& key,
     if (f.doc.setText(path(section, key), text)) f.dirty = true;
 }
 
+void SettingsStore::removeSection(Area area, const QString& section) {
+    AreaFile& f = file(area);
+    if (f.doc.removeGroup(section)) f.dirty = true;
+}
+
 bool SettingsStore::readBool(Area area, const QString& section, const QString& key,
                              bool def) const {
     const QString text = read(area, section, key, QString()).trimmed();

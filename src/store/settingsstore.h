@@ -54,6 +54,8 @@ class SettingsStore final {
     QString read(Area area, const QString& section, const QString& key, const QString& def) const;
     /** Stores the text as it is. */
     void write(Area area, const QString& section, const QString& key, const QString& text);
+    /** Removes a section with every key in it. */
+    void removeSection(Area area, const QString& section);
 
     /** "True"/"False" in any case; a number is true when not zero; anything else gives def. */
     bool readBool(Area area, const QString& section, const QString& key, bool def) const;

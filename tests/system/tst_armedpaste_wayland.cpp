@@ -2,7 +2,9 @@
 // On a Wayland compositor with a virtual keyboard: a face whose drop was refused is pasted
 // into the window the user clicks next, once, and not at all when the user changed their mind.
 
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "app/program.h"
@@ -37,6 +39,8 @@ class TestArmedPasteWayland final : public QObject {
         QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<bool>("arrives");
         QTest::newRow("nothing: the click pastes once") << "" << true;
+        QTest::newRow("another program takes both clipboards meanwhile: no keys, the title says so")
+            << "taken" << false;
         QTest::newRow("Esc: nothing") << "esc" << false;
         QTest::newRow("a click back on the palette: nothing") << "palette" << false;
         QTest::newRow("5 s pass: nothing, the title says how to paste") << "timeout" << false;
@@ -75,13 +79,30 @@ class TestArmedPasteWayland final : public QObject {
             QVERIFY(hand.drag(*from, kEmptyPlace));
             QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), windows::armedTitle(face), kWaitMs);
         }
+        // Kept by each until someone else takes it.
+        QProcess clipboardThief, selectionThief;
+        const auto kill = qScopeGuard([&] {
+            for (QProcess* thief : {&clipboardThief, &selectionThief}) {
+                thief->kill();
+                thief->waitForFinished();
+            }
+        });
         if (meanwhile == "esc") {
             QTest::keyClick(&palette, Qt::Key_Escape);
+        } else if (meanwhile == "taken") {
+            clipboardThief.start("wl-copy", {"--foreground", "STOLEN"});
+            selectionThief.start("wl-copy", {"--foreground", "--primary", "STOLEN"});
+            const auto holds = [](const QStringList& arguments) {
+                QProcess paste;
+                paste.start("wl-paste", QStringList{"--no-newline"} + arguments);
+                return paste.waitForFinished(kWaitMs) && paste.readAll() == "STOLEN";
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(holds({}) && holds({"--primary"}), kWaitMs);
         } else if (meanwhile == "palette") {
             QVERIFY(hand.click(*WaylandProbe::onOutput(&palette, QPoint(4, 4))));
         }
         // The arming lasts 5 s: the timeout row waits for it to run out.
-        if (!meanwhile.isEmpty())
+        if (!meanwhile.isEmpty() && meanwhile != "taken")
             QTRY_VERIFY_WITH_TIMEOUT(palette.windowTitle() != windows::armedTitle(face), kWaitMs);
 
         QVERIFY(hand.click(kTargetPlace.center()));
@@ -92,6 +113,9 @@ class TestArmedPasteWayland final : public QObject {
         QTest::qWait(kNothingArrivesMs);
         QCOMPARE(target.received(), arrives ? QStringList{face} : QStringList());
         if (meanwhile == "timeout") QCOMPARE(palette.windowTitle(), windows::pasteHintTitle(face));
+        if (meanwhile == "taken")
+            QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), windows::pasteFailedTitle(face),
+                                      kWaitMs);
     }
 };
 

@@ -31,6 +31,7 @@ class WaylandDesktop final : public Desktop {
     void setTopmost(QWindow* window, bool on) override;
     bool sendsPasteKeys() const override;
     void sendPasteKeys(std::function<void(bool)> done) override;
+    bool keepOnClipboards(const QString& text) override { return clipboardsStillHold(text); }
     TitledPaste pasteIntoTitled(const QString& prefix) override;
 
   private:

@@ -76,6 +76,13 @@ void PasteArming::settle(desktop::ArmedStep step) {
             return;
         case desktop::ArmedStep::Paste: {
             stopWatching();
+            // Another program may have taken the clipboard since the copy; the keys would
+            // then paste its text.
+            if (!m_desktop.keepOnClipboards(m_face)) {
+                emit titleRequested(pasteFailedTitle(m_face),
+                                    noticeToolTip(PasteNotice::Failed, m_face));
+                return;
+            }
             // The answer may come later, from a desktop that asked the user first.
             QPointer<PasteArming> self(this);
             m_desktop.sendPasteKeys([self, face = m_face](bool sent) {

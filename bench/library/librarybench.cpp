@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+// The face library and its search, measured: load on first use of the picker, and the
+// search run at each keystroke over the shipped library and over a generated one of
+// 10,000 faces.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTextStream>
+#include <algorithm>
+
+#include "kao/faceindex.h"
+#include "kao/facelibrary.h"
+#include "store/datafiles.h"
+
+namespace {
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+double percentile(QList<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(qMin(values.size() - 1, qsizetype(values.size() * p)));
+}
+
+// Readings of two to five kana and English-looking tags, like the shipped ones.
+kao::FaceLibrary generatedLibrary(int faces) {
+    static const char16_t kana[] =
+        u"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわ"
+        u"ん";
+    static const char* const tags[] = {"smile", "cry",   "angry", "surprise", "sweat", "love",
+                                       "hello", "sorry", "sleep", "eat",      "cat",   "dog",
+                                       "bear",  "dance", "wave",  "think",    "run",   "happy"};
+    static const QStringList eyes{"^", "・", "´", "ﾟ", "≧", ";", "T", "-", "◕", "•"};
+    static const QStringList mouths{"▽", "ω", "∀", "Д", "_", "o", "ー", "ᴥ", "皿", "ε"};
+    QRandomGenerator random(22);
+    QByteArray text = "[generated]\n";
+    for (int i = 0; i < faces; ++i) {
+        const QString eye = eyes.at(random.bounded(eyes.size()));
+        QString face = u'(' + eye + mouths.at(random.bounded(mouths.size())) + eye + u')' +
+                       QString::number(i, 36);
+        QStringList readings;
+        for (int r = 0, n = 1 + random.bounded(4); r < n; ++r) {
+            QString word;
+            for (int k = 0, len = 2 + random.bounded(4); k < len; ++k)
+                word += QChar(kana[random.bounded(int(std::size(kana)) - 1)]);
+            readings << word;
+        }
+        QStringList words;
+        for (int t = 0, n = 1 + random.bounded(3); t < n; ++t)
+            words << QString::fromLatin1(tags[random.bounded(int(std::size(tags)))]);
+        text += (face + u'\t' + readings.join(u' ') + u'\t' + words.join(u' ') + u'\n').toUtf8();
+    }
+    return kao::FaceLibrary::parse(text);
+}
+
+// Times one search per keystroke of each query, as typed letter by letter.
+QList<double> keystrokeTimes(const kao::FaceIndex& index, const QStringList& queries,
+                             const kao::FaceUses& uses, int rounds) {
+    QList<double> times;
+    QElapsedTimer timer;
+    for (int round = 0; round < rounds; ++round)
+        for (const QString& query : queries)
+            for (int len = 1; len <= query.size(); ++len) {
+                timer.start();
+                const auto hits = index.search(QStringView(query).left(len), uses);
+                times << timer.nsecsElapsed() / 1e6;
+                if (hits.size() < 0) return {};  // keeps the search from being optimised away
+            }
+    return times;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    out.setRealNumberPrecision(3);
+    out.setRealNumberNotation(QTextStream::FixedNotation);
+
+    QString path;
+    QList<double> loads, indexes;
+    kao::FaceLibrary library;
+    QElapsedTimer timer;
+    for (int i = 0; i < 50; ++i) {
+        timer.start();
+        library = store::loadFaceLibrary(&path);
+        loads << timer.nsecsElapsed() / 1e6;
+        timer.start();
+        kao::FaceIndex index;
+        index.addLibrary(library);
+        indexes << timer.nsecsElapsed() / 1e6;
+    }
+    if (library.isEmpty()) {
+        out << "no face library found\n";
+        return 1;
+    }
+    out << "library: " << path << "\n"
+        << "  faces " << library.faces().size() << " in " << library.categories().size()
+        << " categories\n";
+    QList<int> counts(library.categories().size(), 0);
+    for (const kao::LibraryFace& face : library.faces()) ++counts[face.category];
+    for (int i = 0; i < counts.size(); ++i)
+        out << "    " << library.categories().at(i) << " " << counts.at(i) << "\n";
+    out << "  load (read + parse) median " << median(loads) << " ms, max "
+        << *std::max_element(loads.cbegin(), loads.cend()) << " ms\n"
+        << "  index build median " << median(indexes) << " ms\n";
+
+    const QStringList queries{"warai", u"わらい"_qs, "namida", "nyan", "shobon",
+                              "smile", "cat",        u"ﾈｺ"_qs, "^_^",  "a"};
+    kao::FaceUses uses;
+    kao::FaceIndex shipped;
+    shipped.addLibrary(library);
+    for (int i = 0; i < 32; ++i) uses.insert(shipped.face(i * 7), kao::FaceUse{32 - i, i});
+    const QList<double> shippedTimes = keystrokeTimes(shipped, queries, uses, 20);
+    out << "search per keystroke, shipped library (" << shipped.size() << " faces): median "
+        << median(shippedTimes) << " ms, p90 " << percentile(shippedTimes, 0.9) << " ms\n";
+
+    kao::FaceIndex generated;
+    generated.addLibrary(generatedLibrary(10000));
+    const QList<double> generatedTimes = keystrokeTimes(generated, queries, uses, 20);
+    out << "search per keystroke, generated library (" << generated.size() << " faces): median "
+        << median(generatedTimes) << " ms, p90 " << percentile(generatedTimes, 0.9) << " ms, max "
+        << *std::max_element(generatedTimes.cbegin(), generatedTimes.cend()) << " ms\n";
+    return 0;
+}

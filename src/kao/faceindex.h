@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <limits>
+
+namespace kao {
+
+class FaceLibrary;
+
+/** How often and how lately the user sent a face. */
+struct FaceUse {
+    int count = 0;
+    /** 0 for the face sent last, 1 for the one before, and so on. */
+    int recency = std::numeric_limits<int>::max();
+};
+
+/** The user's sent faces by their text. */
+using FaceUses = QHash<QString, FaceUse>;
+
+/** How well a face matched; the better ranks come first. */
+enum class MatchRank {
+    /** A reading is the query (as kana), or a tag is the query. */
+    Exact,
+    /** A reading or a tag begins with the query. */
+    Prefix,
+    /** The face holds the query's characters, or every word of the query matches. */
+    Other,
+};
+
+/** One face found: its entry in the index and how it matched. */
+struct SearchHit {
+    int entry = 0;
+    MatchRank rank = MatchRank::Other;
+    bool operator==(const SearchHit&) const = default;
+};
+
+/**
+ * Every face the picker can find, with readings and tags in their folded form, and the
+ * search over them. Entries keep the order they were added in.
+ */
+class FaceIndex final {
+  public:
+    /**
+     * Adds a face, or gives an entry already holding it more readings and tags. Readings
+     * may be kana or romaji. Returns the entry; an empty face is not added (-1).
+     */
+    int add(const QString& face, const QStringList& readings, const QStringList& tags = {});
+    /** Adds every face of the library in its order. */
+    void addLibrary(const FaceLibrary& library);
+
+    int size() const { return int(m_entries.size()); }
+    /** The face of an entry, as it is sent. */
+    QString face(int entry) const { return m_entries.at(entry).face; }
+    /** The entry's readings in their folded form (hiragana). */
+    QStringList readings(int entry) const { return m_entries.at(entry).readings; }
+    /** The entry holding the face, or -1. */
+    int find(const QString& face) const { return m_byFace.value(face, -1); }
+
+    /**
+     * The faces the query finds: readings by prefix (romaji and katakana count as kana),
+     * tags by word prefix, faces by their own characters. Best rank first; within a rank
+     * the faces sent most, then most recently, then the order of the index. An empty
+     * query finds nothing.
+     */
+    QList<SearchHit> search(QStringView query, const FaceUses& uses = {}) const;
+
+  private:
+    struct Entry {
+        QString face;
+        QString folded;
+        QStringList readings;
+        QStringList tags;
+    };
+    QList<Entry> m_entries;
+    QHash<QString, int> m_byFace;
+};
+
+}  // namespace kao

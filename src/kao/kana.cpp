@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: MIT
+#include "kao/kana.h"
+
+#include <QHash>
+#include <utility>
+
+namespace kao {
+
+namespace {
+
+struct Syllable {
+    const char* romaji;
+    const char16_t* kana;
+};
+
+// The romaji an input method accepts, with the spellings people actually type.
+constexpr Syllable kSyllables[] = {
+    {"a", u"あ"},     {"i", u"い"},     {"u", u"う"},     {"e", u"え"},     {"o", u"お"},
+    {"ka", u"か"},    {"ki", u"き"},    {"ku", u"く"},    {"ke", u"け"},    {"ko", u"こ"},
+    {"kya", u"きゃ"}, {"kyi", u"きぃ"}, {"kyu", u"きゅ"}, {"kye", u"きぇ"}, {"kyo", u"きょ"},
+    {"ca", u"か"},    {"cu", u"く"},    {"co", u"こ"},    {"qa", u"くぁ"},  {"qi", u"くぃ"},
+    {"qu", u"く"},    {"qe", u"くぇ"},  {"qo", u"くぉ"},  {"kwa", u"くぁ"}, {"ga", u"が"},
+    {"gi", u"ぎ"},    {"gu", u"ぐ"},    {"ge", u"げ"},    {"go", u"ご"},    {"gya", u"ぎゃ"},
+    {"gyi", u"ぎぃ"}, {"gyu", u"ぎゅ"}, {"gye", u"ぎぇ"}, {"gyo", u"ぎょ"}, {"gwa", u"ぐぁ"},
+    {"sa", u"さ"},    {"si", u"し"},    {"shi", u"し"},   {"su", u"す"},    {"se", u"せ"},
+    {"so", u"そ"},    {"ci", u"し"},    {"ce", u"せ"},    {"sya", u"しゃ"}, {"syi", u"しぃ"},
+    {"syu", u"しゅ"}, {"sye", u"しぇ"}, {"syo", u"しょ"}, {"sha", u"しゃ"}, {"shu", u"しゅ"},
+    {"she", u"しぇ"}, {"sho", u"しょ"}, {"za", u"ざ"},    {"zi", u"じ"},    {"zu", u"ず"},
+    {"ze", u"ぜ"},    {"zo", u"ぞ"},    {"ji", u"じ"},    {"ja", u"じゃ"},  {"ju", u"じゅ"},
+    {"je", u"じぇ"},  {"jo", u"じょ"},  {"zya", u"じゃ"}, {"zyi", u"じぃ"}, {"zyu", u"じゅ"},
+    {"zye", u"じぇ"}, {"zyo", u"じょ"}, {"jya", u"じゃ"}, {"jyi", u"じぃ"}, {"jyu", u"じゅ"},
+    {"jye", u"じぇ"}, {"jyo", u"じょ"}, {"ta", u"た"},    {"ti", u"ち"},    {"chi", u"ち"},
+    {"tu", u"つ"},    {"tsu", u"つ"},   {"te", u"て"},    {"to", u"と"},    {"tya", u"ちゃ"},
+    {"tyi", u"ちぃ"}, {"tyu", u"ちゅ"}, {"tye", u"ちぇ"}, {"tyo", u"ちょ"}, {"cha", u"ちゃ"},
+    {"chu", u"ちゅ"}, {"che", u"ちぇ"}, {"cho", u"ちょ"}, {"cya", u"ちゃ"}, {"cyi", u"ちぃ"},
+    {"cyu", u"ちゅ"}, {"cye", u"ちぇ"}, {"cyo", u"ちょ"}, {"tsa", u"つぁ"}, {"tsi", u"つぃ"},
+    {"tse", u"つぇ"}, {"tso", u"つぉ"}, {"tha", u"てゃ"}, {"thi", u"てぃ"}, {"thu", u"てゅ"},
+    {"the", u"てぇ"}, {"tho", u"てょ"}, {"twu", u"とぅ"}, {"da", u"だ"},    {"di", u"ぢ"},
+    {"du", u"づ"},    {"de", u"で"},    {"do", u"ど"},    {"dya", u"ぢゃ"}, {"dyi", u"ぢぃ"},
+    {"dyu", u"ぢゅ"}, {"dye", u"ぢぇ"}, {"dyo", u"ぢょ"}, {"dha", u"でゃ"}, {"dhi", u"でぃ"},
+    {"dhu", u"でゅ"}, {"dhe", u"でぇ"}, {"dho", u"でょ"}, {"dwu", u"どぅ"}, {"na", u"な"},
+    {"ni", u"に"},    {"nu", u"ぬ"},    {"ne", u"ね"},    {"no", u"の"},    {"nya", u"にゃ"},
+    {"nyi", u"にぃ"}, {"nyu", u"にゅ"}, {"nye", u"にぇ"}, {"nyo", u"にょ"}, {"nn", u"ん"},
+    {"n'", u"ん"},    {"xn", u"ん"},    {"ha", u"は"},    {"hi", u"ひ"},    {"hu", u"ふ"},
+    {"fu", u"ふ"},    {"he", u"へ"},    {"ho", u"ほ"},    {"hya", u"ひゃ"}, {"hyi", u"ひぃ"},
+    {"hyu", u"ひゅ"}, {"hye", u"ひぇ"}, {"hyo", u"ひょ"}, {"fa", u"ふぁ"},  {"fi", u"ふぃ"},
+    {"fe", u"ふぇ"},  {"fo", u"ふぉ"},  {"fya", u"ふゃ"}, {"fyu", u"ふゅ"}, {"fyo", u"ふょ"},
+    {"ba", u"ば"},    {"bi", u"び"},    {"bu", u"ぶ"},    {"be", u"べ"},    {"bo", u"ぼ"},
+    {"bya", u"びゃ"}, {"byi", u"びぃ"}, {"byu", u"びゅ"}, {"bye", u"びぇ"}, {"byo", u"びょ"},
+    {"pa", u"ぱ"},    {"pi", u"ぴ"},    {"pu", u"ぷ"},    {"pe", u"ぺ"},    {"po", u"ぽ"},
+    {"pya", u"ぴゃ"}, {"pyi", u"ぴぃ"}, {"pyu", u"ぴゅ"}, {"pye", u"ぴぇ"}, {"pyo", u"ぴょ"},
+    {"va", u"ゔぁ"},  {"vi", u"ゔぃ"},  {"vu", u"ゔ"},    {"ve", u"ゔぇ"},  {"vo", u"ゔぉ"},
+    {"ma", u"ま"},    {"mi", u"み"},    {"mu", u"む"},    {"me", u"め"},    {"mo", u"も"},
+    {"mya", u"みゃ"}, {"myi", u"みぃ"}, {"myu", u"みゅ"}, {"mye", u"みぇ"}, {"myo", u"みょ"},
+    {"ya", u"や"},    {"yu", u"ゆ"},    {"ye", u"いぇ"},  {"yo", u"よ"},    {"ra", u"ら"},
+    {"ri", u"り"},    {"ru", u"る"},    {"re", u"れ"},    {"ro", u"ろ"},    {"rya", u"りゃ"},
+    {"ryi", u"りぃ"}, {"ryu", u"りゅ"}, {"rye", u"りぇ"}, {"ryo", u"りょ"}, {"wa", u"わ"},
+    {"wi", u"うぃ"},  {"we", u"うぇ"},  {"wo", u"を"},    {"wu", u"う"},    {"wyi", u"ゐ"},
+    {"wye", u"ゑ"},   {"xa", u"ぁ"},    {"xi", u"ぃ"},    {"xu", u"ぅ"},    {"xe", u"ぇ"},
+    {"xo", u"ぉ"},    {"la", u"ぁ"},    {"li", u"ぃ"},    {"lu", u"ぅ"},    {"le", u"ぇ"},
+    {"lo", u"ぉ"},    {"xya", u"ゃ"},   {"xyu", u"ゅ"},   {"xyo", u"ょ"},   {"lya", u"ゃ"},
+    {"lyu", u"ゅ"},   {"lyo", u"ょ"},   {"xtu", u"っ"},   {"xtsu", u"っ"},  {"ltu", u"っ"},
+    {"ltsu", u"っ"},  {"xwa", u"ゎ"},   {"lwa", u"ゎ"},   {"xka", u"ヵ"},   {"xke", u"ヶ"},
+    {"lka", u"ヵ"},   {"lke", u"ヶ"},   {"-", u"ー"},
+};
+
+constexpr int kLongestRomaji = 4;
+
+const QHash<QString, QString>& syllables() {
+    static const QHash<QString, QString> table = [] {
+        QHash<QString, QString> out;
+        for (const Syllable& s : kSyllables)
+            out.insert(QString::fromLatin1(s.romaji), QString::fromUtf16(s.kana));
+        return out;
+    }();
+    return table;
+}
+
+bool isVowel(QChar c) {
+    return c == u'a' || c == u'i' || c == u'u' || c == u'e' || c == u'o';
+}
+
+bool isConsonant(QChar c) {
+    return c >= u'a' && c <= u'z' && !isVowel(c);
+}
+
+// True when some syllable's romaji begins with these letters (they may yet finish one).
+bool startsSyllable(QStringView letters) {
+    for (const Syllable& s : kSyllables)
+        if (QLatin1StringView(s.romaji).startsWith(letters)) return true;
+    return false;
+}
+
+// Text that folding leaves as it is: lower-case ASCII and hiragana, as the library holds.
+bool alreadyFolded(QStringView text) {
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool plain = (u >= 0x20 && u < 0x7F && !(u >= u'A' && u <= u'Z')) ||
+                           (u >= 0x3041 && u <= 0x3096) || u == 0x30FC;
+        if (!plain) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString foldForSearch(QStringView text) {
+    if (alreadyFolded(text)) return text.toString();
+    QString out = text.toString().normalized(QString::NormalizationForm_KC).toLower();
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        // Katakana ァ..ヶ and the iteration marks ヽヾ sit 0x60 above their hiragana.
+        if ((u >= 0x30A1 && u <= 0x30F6) || u == 0x30FD || u == 0x30FE) c = QChar(u - 0x60);
+    }
+    return out;
+}
+
+RomajiKana romajiToKana(QStringView text) {
+    const QHash<QString, QString>& table = syllables();
+    RomajiKana out;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const QChar c = text[i];
+        // A doubled consonant is a small tsu and the second letter starts the next syllable
+        // ("kk", "tch"); "nn" is ん instead.
+        if (isConsonant(c) && c != u'n' && i + 1 < n &&
+            (text[i + 1] == c || (c == u't' && text[i + 1] == u'c'))) {
+            out.kana += u'っ';
+            ++i;
+            continue;
+        }
+        bool matched = false;
+        const bool romaji = (c >= u'a' && c <= u'z') || c == u'-';
+        for (int len = romaji ? int(qMin<qsizetype>(kLongestRomaji, n - i)) : 0; len >= 1; --len) {
+            const auto it = table.constFind(text.mid(i, len).toString());
+            if (it == table.constEnd()) continue;
+            out.kana += *it;
+            i += len;
+            matched = true;
+            break;
+        }
+        if (matched) continue;
+        // n before a consonant other than y is ん, as it is in an input method.
+        if (c == u'n' && i + 1 < n && isConsonant(text[i + 1]) && text[i + 1] != u'y') {
+            out.kana += u'ん';
+            ++i;
+            continue;
+        }
+        if (c >= u'a' && c <= u'z' && startsSyllable(text.mid(i))) {
+            out.pending = text.mid(i).toString();
+            break;
+        }
+        out.kana += c;
+        ++i;
+    }
+    return out;
+}
+
+QStringList pendingKana(QStringView pending) {
+    QStringList out;
+    if (pending.isEmpty()) return out;
+    for (const Syllable& s : kSyllables) {
+        const QLatin1StringView romaji(s.romaji);
+        if (romaji.size() > pending.size() && romaji.startsWith(pending)) {
+            const QString kana = QString::fromUtf16(s.kana);
+            if (!out.contains(kana)) out << kana;
+        }
+    }
+    // An n still pending may end as ん; a doubled consonant ahead is a small tsu.
+    if (pending == u"n") out << QStringLiteral("ん");
+    if (pending.size() == 1 && isConsonant(pending[0]) && pending != u"n")
+        out << QStringLiteral("っ");
+    return out;
+}
+
+QString readingForm(QStringView text) {
+    RomajiKana kana = romajiToKana(foldForSearch(text.trimmed()));
+    if (kana.pending == u"n") kana.pending = QStringLiteral("ん");
+    return (kana.kana + kana.pending).trimmed();
+}
+
+}  // namespace kao

@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: MIT
+#include <QTest>
+
+#include "kao/faceindex.h"
+#include "kao/facelibrary.h"
+
+using kao::FaceIndex;
+using kao::FaceLibrary;
+using kao::FaceUse;
+using kao::FaceUses;
+using kao::MatchRank;
+
+Q_DECLARE_METATYPE(MatchRank)
+
+namespace {
+
+// A small library whose readings overlap the way real ones do: わら is a prefix of わらい,
+// and (^_^;) is found by its characters only.
+const char kLibrary[] =
+    "# fixture\n"
+    "[笑う]\n"
+    "(^o^)\tわらい にこにこ\tsmile happy\n"
+    "(≧▽≦)\tおおわらい\tlaugh\n"
+    "(´∀｀)ｗ\tわら\tlol\n"
+    "(^_^)\tえがお\tsmile\n"
+    "[泣く]\n"
+    "(;_;)\tなく なみだ\tcry tears\n"
+    "(TдT)\tなみだめ\tcry\n"
+    "[動物]\n"
+    "(=^・^=)\tねこ にゃー\tcat\n"
+    "ʕ•ᴥ•ʔ\tくま\tbear\n"
+    "@ミ\tかたつむり\tsnail\n"
+    "(^_^;)\tあせ\tsweat\n";
+
+FaceIndex fixtureIndex() {
+    FaceIndex index;
+    index.addLibrary(FaceLibrary::parse(kLibrary));
+    return index;
+}
+
+QStringList facesOf(const FaceIndex& index, const QList<kao::SearchHit>& hits) {
+    QStringList out;
+    for (const kao::SearchHit& hit : hits) out << index.face(hit.entry);
+    return out;
+}
+
+}  // namespace
+
+class TestFaceIndex final : public QObject {
+    Q_OBJECT
+  private slots:
+    void search_data();
+    void search();
+    void firstRank_data();
+    void firstRank();
+    void usageOrdersWithinRank();
+    void userReadingsJoinLibraryFace();
+    void parseSkipsBadLines_data();
+    void parseSkipsBadLines();
+};
+
+void TestFaceIndex::search_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("faces");
+    // Exact reading first, then prefix, then the rest, each in library order.
+    QTest::newRow("romaji, exact before prefix")
+        << "wara" << QStringList{u"(´∀｀)ｗ"_qs, u"(^o^)"_qs};
+    QTest::newRow("hiragana") << u"わら"_qs << QStringList{u"(´∀｀)ｗ"_qs, u"(^o^)"_qs};
+    QTest::newRow("katakana") << u"ワラ"_qs << QStringList{u"(´∀｀)ｗ"_qs, u"(^o^)"_qs};
+    QTest::newRow("half-width katakana") << u"ﾜﾗ"_qs << QStringList{u"(´∀｀)ｗ"_qs, u"(^o^)"_qs};
+    QTest::newRow("full-width romaji")
+        << u"ｗａｒａ"_qs << QStringList{u"(´∀｀)ｗ"_qs, u"(^o^)"_qs};
+    QTest::newRow("exact then prefix") << "namida" << QStringList{u"(;_;)"_qs, u"(TдT)"_qs};
+    QTest::newRow("pending consonant narrows") << "namidam" << QStringList{u"(TдT)"_qs};
+    QTest::newRow("pending n") << "nyan" << QStringList{};
+    QTest::newRow("only a pending letter")
+        << "n" << QStringList{u"(^o^)"_qs, u"(;_;)"_qs, u"(TдT)"_qs, u"(=^・^=)"_qs};
+    QTest::newRow("tag exact") << "cat" << QStringList{u"(=^・^=)"_qs, u"@ミ"_qs};
+    QTest::newRow("tag prefix") << "SMI" << QStringList{u"(^o^)"_qs, u"(^_^)"_qs};
+    QTest::newRow("tag word prefix") << "tea" << QStringList{u"(;_;)"_qs};
+    QTest::newRow("face characters") << "^_^" << QStringList{u"(^_^)"_qs, u"(^_^;)"_qs};
+    QTest::newRow("face characters, full width")
+        << u"＾＿＾"_qs << QStringList{u"(^_^)"_qs, u"(^_^;)"_qs};
+    QTest::newRow("every word must match") << "cry tears" << QStringList{u"(;_;)"_qs};
+    QTest::newRow("no match") << "zzzz" << QStringList{};
+    QTest::newRow("empty finds nothing") << "  " << QStringList{};
+}
+
+void TestFaceIndex::search() {
+    QFETCH(QString, query);
+    QFETCH(QStringList, faces);
+    const FaceIndex index = fixtureIndex();
+    QCOMPARE(facesOf(index, index.search(query)), faces);
+}
+
+void TestFaceIndex::firstRank_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<MatchRank>("rank");
+    QTest::newRow("exact reading") << "warai" << MatchRank::Exact;
+    QTest::newRow("prefix reading") << "wa" << MatchRank::Prefix;
+    QTest::newRow("exact tag") << "bear" << MatchRank::Exact;
+    QTest::newRow("face only") << u"ᴥ"_qs << MatchRank::Other;
+}
+
+void TestFaceIndex::firstRank() {
+    QFETCH(QString, query);
+    QFETCH(MatchRank, rank);
+    const FaceIndex index = fixtureIndex();
+    const QList<kao::SearchHit> hits = index.search(query);
+    QVERIFY(!hits.isEmpty());
+    QCOMPARE(hits.first().rank, rank);
+}
+
+void TestFaceIndex::usageOrdersWithinRank() {
+    const FaceIndex index = fixtureIndex();
+    FaceUses uses;
+    QCOMPARE(facesOf(index, index.search(u"na"_qs, uses)), (QStringList{u"(;_;)"_qs, u"(TдT)"_qs}));
+    // Sent more often beats library order; equal counts go by the later send.
+    uses.insert(u"(TдT)"_qs, FaceUse{1, 5});
+    QCOMPARE(facesOf(index, index.search(u"na"_qs, uses)), (QStringList{u"(TдT)"_qs, u"(;_;)"_qs}));
+    uses.insert(u"(;_;)"_qs, FaceUse{1, 2});
+    QCOMPARE(facesOf(index, index.search(u"na"_qs, uses)), (QStringList{u"(;_;)"_qs, u"(TдT)"_qs}));
+    uses.insert(u"(TдT)"_qs, FaceUse{3, 9});
+    QCOMPARE(facesOf(index, index.search(u"na"_qs, uses)), (QStringList{u"(TдT)"_qs, u"(;_;)"_qs}));
+    // Use never lifts a face over a better rank: なく is exact for (;_;) whatever was sent.
+    QCOMPARE(facesOf(index, index.search(u"naku"_qs, uses)), (QStringList{u"(;_;)"_qs}));
+    uses.insert(u"(TдT)"_qs, FaceUse{50, 0});
+    QCOMPARE(facesOf(index, index.search(u"namida"_qs, uses)),
+             (QStringList{u"(;_;)"_qs, u"(TдT)"_qs}));
+}
+
+void TestFaceIndex::userReadingsJoinLibraryFace() {
+    FaceIndex index;
+    // The user's own faces come first, so they lead their rank before any library face.
+    const int own = index.add(u"(￣▽￣)"_qs, {u"Doya"_qs, u"ドヤ"_qs});
+    QCOMPARE(index.readings(own), QStringList{u"どや"_qs});
+    index.addLibrary(FaceLibrary::parse(kLibrary));
+    const int slot = index.add(u"(^o^)"_qs, {u"ばんざい"_qs});
+    QCOMPARE(index.find(u"(^o^)"_qs), slot);
+    QCOMPARE(index.readings(slot), (QStringList{u"わらい"_qs, u"にこにこ"_qs, u"ばんざい"_qs}));
+    QCOMPARE(facesOf(index, index.search(u"banzai"_qs)), QStringList{u"(^o^)"_qs});
+    QCOMPARE(facesOf(index, index.search(u"doya"_qs)), QStringList{u"(￣▽￣)"_qs});
+    QCOMPARE(index.add(QString(), {u"x"_qs}), -1);
+}
+
+void TestFaceIndex::parseSkipsBadLines_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("faces");
+    QTest::addColumn<int>("problems");
+    QTest::newRow("good, CRLF") << QByteArray("[a]\r\n(^^)\tにこ\tsmile\r\n")
+                                << QStringList{u"(^^)"_qs} << 0;
+    QTest::newRow("tags optional")
+        << QByteArray("[a]\n(^^)\tにこ\n") << QStringList{u"(^^)"_qs} << 0;
+    QTest::newRow("before a category") << QByteArray("(^^)\tにこ\n[a]\n") << QStringList{} << 1;
+    QTest::newRow("no reading") << QByteArray("[a]\n(^^)\t\tsmile\n(;_;)\n") << QStringList{} << 2;
+    QTest::newRow("duplicate") << QByteArray("[a]\n(^^)\tにこ\n[b]\n(^^)\tえがお\n")
+                               << QStringList{u"(^^)"_qs} << 1;
+    QTest::newRow("control character") << QByteArray("[a]\n(^\x1b^)\tにこ\n") << QStringList{} << 1;
+    QTest::newRow("extra field") << QByteArray("[a]\n(^^)\tにこ\tsmile\tx\n") << QStringList{} << 1;
+}
+
+void TestFaceIndex::parseSkipsBadLines() {
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, faces);
+    QFETCH(int, problems);
+    QStringList found;
+    const FaceLibrary library = FaceLibrary::parse(text, &found);
+    QStringList parsed;
+    for (const kao::LibraryFace& face : library.faces()) parsed << face.face;
+    QCOMPARE(parsed, faces);
+    QCOMPARE(found.size(), problems);
+}
+
+QTEST_GUILESS_MAIN(TestFaceIndex)
+#include "tst_faceindex.moc"

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+#include "kao/facelibrary.h"
+#include "store/datafiles.h"
+
+// The library shipped in data/, checked as a user of the picker would need it: every face
+// findable, none twice, nothing that could upset a terminal it is pasted into.
+class TestFaceLibrary final : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void parsesWithoutProblems();
+    void facesAreDistinctAndClean();
+    void readingsAreHiraganaAndTagsEnglish();
+    void enoughFacesAndCategories();
+    void loadedFromNextToTheExecutable();
+
+  private:
+    QByteArray m_bytes;
+    kao::FaceLibrary m_library;
+    QStringList m_problems;
+};
+
+void TestFaceLibrary::initTestCase() {
+    QFile file(QStringLiteral(PICORAN_FACE_LIBRARY));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    m_bytes = file.readAll();
+    m_library = kao::FaceLibrary::parse(m_bytes, &m_problems);
+}
+
+void TestFaceLibrary::parsesWithoutProblems() {
+    QVERIFY2(m_problems.isEmpty(), qPrintable(m_problems.join(u'\n')));
+    QVERIFY(QString::fromUtf8(m_bytes).toUtf8() == m_bytes);  // valid UTF-8
+    QVERIFY(!m_bytes.startsWith("\xEF\xBB\xBF"));
+}
+
+void TestFaceLibrary::facesAreDistinctAndClean() {
+    QSet<QString> seen;
+    for (const kao::LibraryFace& face : m_library.faces()) {
+        QVERIFY2(!seen.contains(face.face), qPrintable(face.face));
+        seen.insert(face.face);
+        QCOMPARE(face.face.trimmed(), face.face);
+        for (QChar c : face.face) {
+            const QChar::Category cat = c.category();
+            QVERIFY2(cat != QChar::Other_Control && cat != QChar::Other_Format &&
+                         cat != QChar::Other_NotAssigned && c != QChar::ReplacementCharacter,
+                     qPrintable(face.face));
+        }
+    }
+    // No control byte anywhere in the file but the line ends and the field separators.
+    for (char byte : m_bytes) QVERIFY(uchar(byte) >= 0x20 || byte == '\n' || byte == '\t');
+}
+
+void TestFaceLibrary::readingsAreHiraganaAndTagsEnglish() {
+    static const QRegularExpression hiragana(QStringLiteral("^[\\x{3041}-\\x{3096}ー]+$"));
+    static const QRegularExpression english(QStringLiteral("^[a-z]+$"));
+    for (const kao::LibraryFace& face : m_library.faces()) {
+        QVERIFY2(!face.readings.isEmpty(), qPrintable(face.face));
+        QVERIFY2(!face.tags.isEmpty(), qPrintable(face.face));
+        for (const QString& reading : face.readings)
+            QVERIFY2(hiragana.match(reading).hasMatch(), qPrintable(face.face + u' ' + reading));
+        for (const QString& tag : face.tags)
+            QVERIFY2(english.match(tag).hasMatch(), qPrintable(face.face + u' ' + tag));
+    }
+}
+
+void TestFaceLibrary::enoughFacesAndCategories() {
+    QVERIFY2(m_library.faces().size() >= 500,
+             qPrintable(QString::number(m_library.faces().size())));
+    QVERIFY(m_library.categories().size() >= 12);
+    QList<int> perCategory(m_library.categories().size(), 0);
+    for (const kao::LibraryFace& face : m_library.faces()) ++perCategory[face.category];
+    for (int i = 0; i < perCategory.size(); ++i)
+        QVERIFY2(perCategory.at(i) >= 20, qPrintable(m_library.categories().at(i)));
+}
+
+void TestFaceLibrary::loadedFromNextToTheExecutable() {
+    QString path;
+    const kao::FaceLibrary loaded = store::loadFaceLibrary(&path);
+    QCOMPARE(QFileInfo(path).absolutePath(), QCoreApplication::applicationDirPath());
+    QCOMPARE(loaded.faces().size(), m_library.faces().size());
+}
+
+QTEST_GUILESS_MAIN(TestFaceLibrary)
+#include "tst_facelibrary.moc"

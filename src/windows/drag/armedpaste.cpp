@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "windows/drag/armedpaste.h"
 
-namespace desktop {
+namespace windows {
 
 void ArmedPaste::arm(std::int64_t nowMs) {
     m_state = State::Armed;
@@ -65,4 +65,4 @@ std::optional<std::int64_t> ArmedPaste::nextTickAt() const {
     return m_lastTick < settled ? settled : m_lastTick + m_timing.pollMs;
 }
 
-}  // namespace desktop
+}  // namespace windows

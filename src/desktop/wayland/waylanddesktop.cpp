@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "desktop/wayland/kwintopmost.h"
 #include "desktop/wayland/portalkeyboard.h"
 #include "desktop/wayland/waylandkeyboard.h"
 #include "desktop/wayland/waylandtoplevels.h"
@@ -30,6 +31,8 @@ WaylandDesktop::WaylandDesktop(const QString& portalTokenFile) {
     }
     static bool told = false;
     if (!std::exchange(told, true)) std::fputs(choice, stderr);
+    if (KWinTopmost::isAvailable(QDBusConnection::sessionBus()))
+        m_kwin = std::make_unique<KWinTopmost>(QDBusConnection::sessionBus());
 }
 
 WaylandDesktop::~WaylandDesktop() = default;
@@ -83,11 +86,18 @@ PointerPaste WaylandDesktop::pasteAtCursor() {
 }
 
 void WaylandDesktop::setTopmost(QWindow* window, bool on) {
-    // There is no general protocol for the topmost layer: the hint is all a client can give.
-    // It is set only when it changes: the once-a-second re-assertion would otherwise send
-    // the window's flags to the compositor every second.
-    if (!window || window->flags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
+    if (!window) return;
+    // KWin keeps the layer once set; the re-assertion every second changes nothing there.
+    if (m_kwin) m_kwin->set(window->title(), on);
+    // There is no general protocol for the topmost layer: elsewhere the hint is all a client
+    // can give. It is set only when it changes: the once-a-second re-assertion would otherwise
+    // send the window's flags to the compositor every second.
+    if (window->flags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
     window->setFlag(Qt::WindowStaysOnTopHint, on);
+}
+
+bool WaylandDesktop::keepsOnTop() const {
+    return m_kwin != nullptr;
 }
 
 }  // namespace desktop

@@ -23,6 +23,7 @@ class SettingsStore;
 namespace windows {
 class Dialogs;
 class MainWindow;
+class PasteTarget;
 class RemotePalette;
 class ViewModes;
 }  // namespace windows
@@ -71,6 +72,7 @@ class Program final : public QObject {
     windows::Dialogs& dialogs() const { return *m_dialogs; }
     windows::MainWindow& mainWindow() const { return *m_main; }
     windows::RemotePalette& palette() const { return *m_palette; }
+    windows::PasteTarget& pasteTarget() const { return *m_pasteTarget; }
     windows::ViewModes& viewModes() const { return *m_views; }
 
   private:
@@ -91,6 +93,7 @@ class Program final : public QObject {
     std::unique_ptr<kao::FaceEditor> m_editor;
     std::unique_ptr<kao::KaoSlots> m_slots;
     std::unique_ptr<windows::Dialogs> m_dialogs;
+    std::unique_ptr<windows::PasteTarget> m_pasteTarget;
     std::unique_ptr<windows::MainWindow> m_main;
     std::unique_ptr<windows::RemotePalette> m_palette;
     std::unique_ptr<windows::ViewModes> m_views;

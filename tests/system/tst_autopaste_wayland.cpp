@@ -13,6 +13,7 @@
 #include "system/waylandprogram.h"
 #include "wayland/waylandprobe.h"
 #include "windows/mainwindow.h"
+#include "windows/pastetarget.h"
 #include "windows/remotepalette.h"
 #include "windows/windowfixture.h"
 
@@ -69,7 +70,7 @@ class TestAutoPasteWayland final : public QObject {
         std::optional<QPoint> from;
         fixture::startWithThePaletteFace(program, from);
         if (QTest::currentTestFailed()) return;
-        QCOMPARE(program.mainWindow().editer(), editer);
+        QCOMPARE(program.pasteTarget().prefix(), editer);
         windows::RemotePalette& palette = program.palette();
         const QString face = QStringLiteral(" (^o^) ");
 

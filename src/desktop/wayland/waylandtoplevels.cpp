@@ -132,27 +132,10 @@ WaylandToplevels::Activation WaylandToplevels::activateTitled(const QString& pre
     const auto deadline = Clock::now() + timeout;
     m_connection->sync(leftUntil(deadline));  // titles and states as they are now
 
-    // Never-active windows at the bottom, the first told of highest among them; above them
-    // the active ones in the order they became active.
-    std::vector<const Toplevel*> order;
-    for (const auto& toplevel : m_toplevels) order.push_back(toplevel.get());
-    std::stable_sort(order.begin(), order.end(), [](const Toplevel* a, const Toplevel* b) {
-        if (a->activatedAt != b->activatedAt) return a->activatedAt < b->activatedAt;
-        return a->id > b->id;
-    });
-    std::vector<ClientTitle> bottomToTop;
-    std::vector<WindowId> own;
-    for (const Toplevel* toplevel : order) {
-        ClientTitle client;
-        client.id = toplevel->id;
-        client.netWmName = toplevel->title;
-        bottomToTop.push_back(client);
-        const QString title = QString::fromStdString(toplevel->title);
-        if ((!ownAppId.isEmpty() && QString::fromStdString(toplevel->appId) == ownAppId) ||
-            std::find(ownTitles.begin(), ownTitles.end(), title) != ownTitles.end())
-            own.push_back(toplevel->id);
-    }
-    const auto chosen = topmostTitled(bottomToTop, prefix, own);
+    std::vector<ListedToplevel> listed;
+    for (const auto& toplevel : m_toplevels)
+        listed.push_back({toplevel->id, toplevel->title, toplevel->appId, toplevel->activatedAt});
+    const auto chosen = topmostListedTitled(listed, prefix, ownAppId, ownTitles);
     if (!chosen) return Activation::NotFound;
 
     const auto find = [this, id = *chosen]() -> Toplevel* {

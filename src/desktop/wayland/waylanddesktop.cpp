@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "desktop/pastelog.h"
 #include "desktop/wayland/portalkeyboard.h"
 #include "desktop/wayland/waylandkeyboard.h"
 #include "desktop/wayland/waylandtoplevels.h"
@@ -40,6 +41,7 @@ bool WaylandDesktop::sendsPasteKeys() const {
 
 void WaylandDesktop::sendPasteKeys(std::function<void(bool)> done) {
     if (!sendsPasteKeys()) {
+        qCDebug(lcPaste) << "no way to type here (no virtual keyboard, no portal): no keys sent";
         done(false);
         return;
     }
@@ -47,7 +49,12 @@ void WaylandDesktop::sendPasteKeys(std::function<void(bool)> done) {
 }
 
 TitledPaste WaylandDesktop::pasteIntoTitled(const QString& prefix) {
-    if (!m_toplevels || !sendsPasteKeys()) return TitledPaste::Unsupported;
+    if (!m_toplevels || !sendsPasteKeys()) {
+        qCDebug(lcPaste) << "into the window titled" << prefix << ":"
+                         << (m_toplevels ? "no way to type here" : "no window list here")
+                         << "on this compositor";
+        return TitledPaste::Unsupported;
+    }
     // Our windows are known here by the app_id Qt gives them and by their titles.
     QString ownAppId = QGuiApplication::desktopFileName();
     if (ownAppId.endsWith(QLatin1String(".desktop"))) ownAppId.chop(8);
@@ -58,8 +65,11 @@ TitledPaste WaylandDesktop::pasteIntoTitled(const QString& prefix) {
     constexpr auto kActivation = std::chrono::milliseconds(1500);
     switch (m_toplevels->activateTitled(prefix, ownAppId, ownTitles, kActivation)) {
         case WaylandToplevels::Activation::NotFound:
+            qCDebug(lcPaste) << "into the window titled" << prefix << ": none but ours found";
             return TitledPaste::NotFound;
         case WaylandToplevels::Activation::NotActivated:
+            qCDebug(lcPaste) << "into the window titled" << prefix
+                             << ": found, but the compositor did not activate it in time";
             return TitledPaste::NotDelivered;
         case WaylandToplevels::Activation::Activated:
             break;
@@ -67,6 +77,8 @@ TitledPaste WaylandDesktop::pasteIntoTitled(const QString& prefix) {
     // The virtual keyboard answers before sendPaste() returns.
     auto sent = std::make_shared<bool>(false);
     m_keys->sendPaste([sent](bool ok) { *sent = ok; });
+    qCDebug(lcPaste) << "into the window titled" << prefix << ":"
+                     << (*sent ? "pasted" : "the keys could not be sent");
     return *sent ? TitledPaste::Pasted : TitledPaste::NotDelivered;
 }
 

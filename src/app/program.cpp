@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QSessionManager>
 
 #include "app/singleinstance.h"
@@ -17,6 +18,7 @@
 #include "store/keys.h"
 #include "store/settingsstore.h"
 #include "windows/dialogs/dialogs.h"
+#include "windows/faceexchange.h"
 #include "windows/kit/prompts.h"
 #include "windows/kit/windowplace.h"
 #include "windows/mainsettings.h"
@@ -104,6 +106,12 @@ bool Program::startUp() {
     setTitle(QString());
     m_views->settleView();
     reportStoreAtStartUp();
+
+    // Made once the slots hold their faces, so loading them rewrites nothing.
+    m_exchange = std::make_unique<windows::FaceExchange>(m_main.get(), *m_slots, *m_store);
+    m_exchange->addToMenus(m_main->findChild<QMenu*>(QStringLiteral("mnuFile")),
+                           m_main->findChild<QMenu*>(QStringLiteral("mnuTool")));
+    connect(m_exchange.get(), &windows::FaceExchange::storeChanged, this, &Program::saveSoon);
 
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::commitDataRequest, this,
@@ -218,6 +226,7 @@ void Program::storeAll(Mode mode) {
     mainSettings.setPlace(m_main->framePosition());
     m_editor->saveUndo();
     storeUserData(m_editor->lastKao());
+    if (m_exchange) m_exchange->flush();
     m_dialogs->closeAbout();
     m_dialogs->closePartsEditor();
     m_dialogs->closeFile();

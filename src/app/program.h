@@ -22,6 +22,7 @@ class SettingsStore;
 }
 namespace windows {
 class Dialogs;
+class FaceExchange;
 class MainWindow;
 class PasteTarget;
 class RemotePalette;
@@ -97,6 +98,7 @@ class Program final : public QObject {
     std::unique_ptr<windows::MainWindow> m_main;
     std::unique_ptr<windows::RemotePalette> m_palette;
     std::unique_ptr<windows::ViewModes> m_views;
+    std::unique_ptr<windows::FaceExchange> m_exchange;
     std::unique_ptr<SingleInstance> m_instance;
     TermSignal* m_term = nullptr;
     QDateTime m_initDate;

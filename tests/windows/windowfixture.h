@@ -70,6 +70,24 @@ class ScriptedPrompts final : public windows::Prompts {
         return inputAnswer;
     }
 
+    int choose(QWidget*, const QString& text, const QString& title, const QStringList&, int,
+               int cancel) override {
+        calls.append({text, kChoice, title});
+        return choices.isEmpty() ? cancel : choices.takeFirst();
+    }
+    std::optional<QString> fileName(QWidget*, FileMode, const QString& title, const QStringList&,
+                                    int* filter) override {
+        calls.append({{}, kFilePicker, title});
+        if (filter) *filter = fileFilter;
+        if (fileNames.isEmpty()) return std::nullopt;
+        return fileNames.takeFirst();
+    }
+
+    /** The style recorded for a question of choose() and for the file picker. */
+    static constexpr Style kChoice = Style(-2), kFilePicker = Style(-3);
+    QList<int> choices;
+    QStringList fileNames;
+    int fileFilter = 0;
     QList<Answer> answers;
     std::optional<QString> inputAnswer;
     QList<Call> calls;

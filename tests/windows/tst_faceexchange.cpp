@@ -124,7 +124,7 @@ void TestFaceExchange::importShowsCountsAndAddsNewFacesOnly() {
     // (T_T) has the user's own reading, (^o^) is a slot's face.
     store::saveUserReadings(*m_windows->store, {{"(T_T)", {u"かなしい"_qs}}});
     ScriptedPrompts& prompts = m_windows->prompts;
-    prompts.fileNames << QStringLiteral(FIXTURES "/list-lf.txt");
+    prompts.picks.fileNames << QStringLiteral(FIXTURES "/list-lf.txt");
     prompts.answers << windows::Prompts::Ok;
     QSignalSpy stored(m_exchange.get(), &windows::FaceExchange::storeChanged);
     m_exchange->mnuImport()->trigger();
@@ -142,8 +142,8 @@ void TestFaceExchange::importShowsCountsAndAddsNewFacesOnly() {
 
 void TestFaceExchange::importOfNothingNew() {
     ScriptedPrompts& prompts = m_windows->prompts;
-    prompts.fileNames << QStringLiteral(FIXTURES "/list-lf.txt")
-                      << QStringLiteral(FIXTURES "/list-lf.txt");
+    prompts.picks.fileNames << QStringLiteral(FIXTURES "/list-lf.txt")
+                            << QStringLiteral(FIXTURES "/list-lf.txt");
     prompts.answers << windows::Prompts::Ok;
     m_exchange->importFaces();
     m_exchange->importFaces();
@@ -151,7 +151,7 @@ void TestFaceExchange::importOfNothingNew() {
     QCOMPARE(prompts.calls.constLast().style, int(windows::Prompts::kOkExclamation));
     QCOMPARE(store::loadUserFaces(*m_windows->store).size(), 3);
 
-    prompts.fileNames << QStringLiteral("/dev/null/none.txt");
+    prompts.picks.fileNames << QStringLiteral("/dev/null/none.txt");
     m_exchange->importFaces();
     QVERIFY(prompts.calls.constLast().text.startsWith(u"このファイルは読み込めません。"_qs));
 }
@@ -175,8 +175,8 @@ void TestFaceExchange::exportWritesChosenFormat() {
     store::saveUserReadings(*m_windows->store,
                             {{"(^o^)", {u"わらい"_qs}}, {u"ʕ•ᴥ•ʔ"_qs, {u"くま"_qs}}});
     const QString path = m_data.filePath("faces.txt");
-    prompts.fileNames << path;
-    prompts.fileFilter = format;
+    prompts.picks.fileNames << path;
+    prompts.picks.fileFilter = format;
     m_exchange->mnuExport()->trigger();
     QCOMPARE(readAll(path), bytes);
 }

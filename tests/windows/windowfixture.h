@@ -17,6 +17,7 @@
 #include "windows/mainwindow.h"
 #include "windows/pastetarget.h"
 #include "windows/remotepalette.h"
+#include "windows/scriptedpicks.h"
 #include "windows/viewmodes.h"
 
 namespace fixture {
@@ -73,21 +74,17 @@ class ScriptedPrompts final : public windows::Prompts {
     int choose(QWidget*, const QString& text, const QString& title, const QStringList&, int,
                int cancel) override {
         calls.append({text, kChoice, title});
-        return choices.isEmpty() ? cancel : choices.takeFirst();
+        return picks.choose(cancel);
     }
     std::optional<QString> fileName(QWidget*, FileMode, const QString& title, const QStringList&,
                                     int* filter) override {
         calls.append({{}, kFilePicker, title});
-        if (filter) *filter = fileFilter;
-        if (fileNames.isEmpty()) return std::nullopt;
-        return fileNames.takeFirst();
+        return picks.fileName(filter);
     }
 
     /** The style recorded for a question of choose() and for the file picker. */
     static constexpr Style kChoice = Style(-2), kFilePicker = Style(-3);
-    QList<int> choices;
-    QStringList fileNames;
-    int fileFilter = 0;
+    testing::ScriptedPicks picks;
     QList<Answer> answers;
     std::optional<QString> inputAnswer;
     QList<Call> calls;

@@ -12,6 +12,7 @@
 #include "store/settingsstore.h"
 #include "windows/dialogs/dialogs.h"
 #include "windows/kit/prompts.h"
+#include "windows/scriptedpicks.h"
 
 namespace testing {
 
@@ -37,21 +38,17 @@ class ScriptedPrompts final : public windows::Prompts {
     int choose(QWidget*, const QString& text, const QString& title, const QStringList&, int,
                int cancel) override {
         calls.append({text, kChoice, title});
-        return choices.isEmpty() ? cancel : choices.takeFirst();
+        return picks.choose(cancel);
     }
     std::optional<QString> fileName(QWidget*, FileMode, const QString& title, const QStringList&,
                                     int* filter) override {
         calls.append({{}, kFilePicker, title});
-        if (filter) *filter = fileFilter;
-        if (fileNames.isEmpty()) return std::nullopt;
-        return fileNames.takeFirst();
+        return picks.fileName(filter);
     }
 
     /** The style recorded for a question of choose() and for the file picker. */
     static constexpr Style kChoice = Style(-2), kFilePicker = Style(-3);
-    QList<int> choices;
-    QStringList fileNames;
-    int fileFilter = 0;
+    testing::ScriptedPicks picks;
     QList<Answer> answers;
     QList<Call> calls;
 };

@@ -16,8 +16,8 @@
 #include <QThreadPool>
 
 #include "picoran/version.h"
-#include "store/faceimport.h"
 #include "store/facefile.h"
+#include "store/faceimport.h"
 #include "store/filename.h"
 #include "store/keys.h"
 #include "windows/dialogs/dialogfixture.h"

@@ -31,6 +31,15 @@ enum class PointerPaste {
     NotDelivered,
 };
 
+/** The window the user was typing in, noted before one of ours took the focus. */
+struct TypingTarget {
+    /** The desktop's own id of that window; 0 where it can only mean "the window that has
+        the focus once ours let go of it" (the RemoteDesktop portal). */
+    unsigned long long window = 0;
+    /** Keys can be sent there. */
+    bool reachable = false;
+};
+
 /**
  * What the program needs from the desktop: the clipboard, the bell, pasting into the window
  * under the pointer or one named by its title, and the topmost layer. Every operation reports
@@ -56,6 +65,8 @@ class Desktop {
     }
     /** Puts the window into the topmost layer or takes it out; cheap and idempotent. */
     virtual void setTopmost(QWindow* window, bool on) = 0;
+    /** Whether setTopmost() has any effect here; a Wayland compositor may give no way. */
+    virtual bool keepsOnTop() const { return true; }
     /**
      * Whether pasteAtCursor() can reach another program's window under the pointer, so a
      * drag that window refused can still end in a paste there.
@@ -80,6 +91,25 @@ class Desktop {
     virtual bool keepOnClipboards(const QString& text) {
         (void)text;
         return true;
+    }
+
+    /**
+     * The window that has the keyboard focus now, if it is another program's and this
+     * desktop can send it keys; read it before one of our windows takes the focus. The
+     * default: nowhere.
+     */
+    virtual TypingTarget typingTarget() { return {}; }
+    /**
+     * Pastes face, just copied, into the target once our windows have let go of the focus:
+     * waits (bounded) for it to be active again and for the user's modifiers to be released,
+     * keeps the face on the clipboards, sends the paste chord, and calls done with whether it
+     * went, now or later.
+     */
+    virtual void pasteIntoTypingTarget(const TypingTarget& target, const QString& face,
+                                       std::function<void(bool)> done) {
+        (void)target;
+        (void)face;
+        done(false);
     }
 };
 

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-namespace desktop {
+namespace windows {
 
 void ArmedPaste::arm(std::int64_t nowMs) {
     m_state = State::Armed;
@@ -73,4 +73,4 @@ std::optional<std::int64_t> ArmedPaste::nextTickAt() const {
     return !m_held && m_lastTick < settled ? settled : m_lastTick + m_timing.pollMs;
 }
 
-}  // namespace desktop
+}  // namespace windows

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace desktop {
+namespace windows {
 
 /** Bounds of an armed paste, in milliseconds. */
 struct ArmedPasteTiming {
@@ -74,4 +74,4 @@ class ArmedPaste final {
     std::int64_t m_lastTick = 0;
 };
 
-}  // namespace desktop
+}  // namespace windows

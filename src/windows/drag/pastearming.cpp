@@ -13,8 +13,7 @@
 
 namespace windows {
 
-PasteArming::PasteArming(desktop::Desktop& desktop, desktop::ArmedPasteTiming timing,
-                         QObject* parent)
+PasteArming::PasteArming(desktop::Desktop& desktop, ArmedPasteTiming timing, QObject* parent)
     : QObject(parent), m_desktop(desktop), m_machine(timing) {
     m_clock.start();
     m_timer.setSingleShot(true);
@@ -74,12 +73,12 @@ void PasteArming::tick() {
     settle(m_machine.tick(m_clock.elapsed(), anyHeld()));
 }
 
-void PasteArming::settle(desktop::ArmedStep step) {
+void PasteArming::settle(ArmedStep step) {
     switch (step) {
-        case desktop::ArmedStep::Nothing:
+        case ArmedStep::Nothing:
             schedule();
             return;
-        case desktop::ArmedStep::Paste: {
+        case ArmedStep::Paste: {
             stopWatching();
             // Another program may have taken the clipboard since the copy; the keys would
             // then paste its text.
@@ -104,7 +103,7 @@ void PasteArming::settle(desktop::ArmedStep step) {
             });
             return;
         }
-        case desktop::ArmedStep::Expired:
+        case ArmedStep::Expired:
             qCDebug(desktop::lcPaste) << "armed paste: no click elsewhere in time, or keys held "
                                          "too long after it: nothing pasted";
             stopWatching();

@@ -3,7 +3,7 @@
 
 #include "windows/drag/armedpaste.h"
 
-using namespace desktop;
+using namespace windows;
 
 namespace {
 

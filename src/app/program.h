@@ -24,6 +24,7 @@ class SettingsStore;
 }
 namespace windows {
 class Dialogs;
+class FaceExchange;
 class MainWindow;
 class Picker;
 class PasteTarget;
@@ -123,6 +124,7 @@ class Program final : public QObject {
     std::unique_ptr<windows::RemotePalette> m_palette;
     std::unique_ptr<windows::ViewModes> m_views;
     std::unique_ptr<windows::Picker> m_picker;
+    std::unique_ptr<windows::FaceExchange> m_exchange;
     std::unique_ptr<SingleInstance> m_instance;
     TermSignal* m_term = nullptr;
     HandOverServer* m_handOver = nullptr;

@@ -2,14 +2,53 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <cstdio>
 
 #include "app/appicon.h"
+#include "app/commandline.h"
 #include "app/fontconfigload.h"
+#include "app/handover.h"
 #include "app/program.h"
+#include "app/singleinstance.h"
 #include "desktop/session.h"
 #include "windows/kit/fonts.h"
 
+namespace {
+
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // Read before the display is opened: --help and a wrong option need none, and a command
+    // for a copy already running is handed over without the cost of a window system.
+    const app::CommandLine line = app::parseCommandLine(argumentsOf(argc, argv));
+    switch (line.action) {
+        case app::CommandLine::Action::Help:
+            std::fputs(app::usageText().toLocal8Bit().constData(), stdout);
+            return 0;
+        case app::CommandLine::Action::Error:
+            std::fprintf(stderr, "%s\n", line.error.toLocal8Bit().constData());
+            return 2;
+        case app::CommandLine::Action::Start:
+            break;
+    }
+    if (line.command != app::Command::None) {
+        switch (app::handOverToRunningCopy(line.command, app::HandOverServer::defaultPath(),
+                                           app::SingleInstance::defaultLockPath())) {
+            case app::HandOver::Delivered:
+                return 0;
+            case app::HandOver::NoAnswer:
+                std::fputs("picoran: 動いているピコラン顔文字が応えません。\n", stderr);
+                return 1;
+            case app::HandOver::NoneRunning:
+                break;
+        }
+    }
     // Natively on Wayland: through XWayland the face reaches X11 windows only. Asked for
     // through the environment before the application is made, then taken back, so programs
     // we start (the help's browser) keep the user's own choice.
@@ -31,6 +70,6 @@ int main(int argc, char** argv) {
     // The palette may be the only window shown; hiding windows must never quit.
     QApplication::setQuitOnLastWindowClosed(false);
     app::Program program;
-    if (!program.startUp()) return 0;
+    if (!program.startUp(line.command)) return 0;
     return QApplication::exec();
 }

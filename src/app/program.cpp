@@ -7,11 +7,13 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 
+#include "app/handover.h"
 #include "app/singleinstance.h"
 #include "app/termsignal.h"
 #include "desktop/createdesktop.h"
 #include "kao/defaults.h"
 #include "kao/faceeditor.h"
+#include "kao/facehistory.h"
 #include "kao/kaoslots.h"
 #include "kao/randomsource.h"
 #include "store/keys.h"
@@ -20,6 +22,8 @@
 #include "windows/kit/prompts.h"
 #include "windows/kit/windowplace.h"
 #include "windows/mainwindow.h"
+#include "windows/picker/picker.h"
+#include "windows/picker/pickerwindow.h"
 #include "windows/remotepalette.h"
 #include "windows/viewmodes.h"
 
@@ -39,6 +43,7 @@ Program::Program(std::unique_ptr<desktop::Desktop> desktop, QObject* parent)
       m_random(std::make_unique<kao::ClockRandom>()),
       m_editor(std::make_unique<kao::FaceEditor>()),
       m_slots(std::make_unique<kao::KaoSlots>(*m_editor)),
+      m_history(std::make_unique<kao::FaceHistory>()),
       m_dialogs(std::make_unique<windows::Dialogs>(*m_editor, *m_slots, *m_store)) {
     // The process normally ends by leaving the event loop, so Qt can still hand the
     // clipboard over to a clipboard manager.
@@ -50,6 +55,7 @@ Program::Program(std::unique_ptr<desktop::Desktop> desktop, QObject* parent)
 
 Program::~Program() {
     // The windows refer to the model; they go first.
+    m_picker.reset();
     m_views.reset();
     m_palette.reset();
     m_main.reset();
@@ -59,7 +65,7 @@ void Program::setTitle(const QString& prefix) {
     m_main->setWindowTitle(prefix + kao::appTitle());
 }
 
-bool Program::startUp() {
+bool Program::startUp(Command command) {
     m_instance = std::make_unique<SingleInstance>();
     if (!m_instance->acquire()) return false;
 
@@ -89,6 +95,7 @@ bool Program::startUp() {
     store::loadKaoSlots(*m_store, *m_slots);
     for (int k = 0; k < kao::kSlots; ++k) m_slots->refreshKaoButton(k);
     store::loadLastKao(*m_store, *m_editor);
+    store::loadFaceHistory(*m_store, *m_history);
     m_initDate = m_store->readDate(Area::Picoran, keys::kUser, keys::kInitDate);
     if (!m_initDate.isValid()) {
         m_initDate = QDateTime::currentDateTime();
@@ -119,7 +126,42 @@ bool Program::startUp() {
     connect(m_editor.get(), &kao::FaceEditor::textChanged, this, &Program::saveSoon);
     connect(m_editor.get(), &kao::FaceEditor::listChanged, this, &Program::saveSoon);
     connect(m_slots.get(), &kao::KaoSlots::captionChanged, this, &Program::saveSoon);
+    // Every face that goes out, from a button, the drag handle or the picker.
+    connect(m_editor.get(), &kao::FaceEditor::faceCopied, m_history.get(), &kao::FaceHistory::add);
+    connect(m_history.get(), &kao::FaceHistory::changed, this, &Program::saveSoon);
+
+    // A copy started past the two-instances box leaves the hand-over to the first one.
+    if (m_instance->isLocked()) {
+        m_handOver = new HandOverServer(this);
+        if (!m_handOver->listen(HandOverServer::defaultPath())) {
+            delete m_handOver;
+            m_handOver = nullptr;
+        } else {
+            connect(m_handOver, &HandOverServer::commandReceived, this, &Program::carryOut);
+        }
+    }
+    carryOut(command);
     return true;
+}
+
+void Program::carryOut(Command command) {
+    if (m_ended) return;
+    switch (command) {
+        case Command::None:
+            break;
+        case Command::Palette:
+            if (!m_palette->isVisible()) m_views->showBoth();
+            m_palette->raise();
+            m_palette->activateWindow();
+            break;
+        case Command::Pick:
+            if (!m_picker)
+                m_picker =
+                    std::make_unique<windows::Picker>(*m_editor, *m_slots, *m_history, *m_desktop);
+            m_picker->open();
+            emit pickRequested();
+            break;
+    }
 }
 
 void Program::saveSoon() {
@@ -193,6 +235,7 @@ void Program::storeUserData(const kao::Kao& lastKao) {
     store::saveBuhinLists(*m_store, *m_editor);
     store::saveKaoSlots(*m_store, *m_slots);
     store::saveLastKao(*m_store, lastKao);
+    store::saveFaceHistory(*m_store, *m_history);
 }
 
 void Program::shutDown() {
@@ -248,6 +291,7 @@ void Program::end(int code) {
     m_palette->blockSignals(true);
     m_main->hide();
     m_palette->hide();
+    if (m_picker && m_picker->window()) m_picker->window()->hide();
     m_exit(code);
 }
 

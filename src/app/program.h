@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/handovermessage.h"
 #include "desktop/desktop.h"
 #include "kao/kao.h"
 
@@ -14,6 +15,7 @@ class QWidget;
 
 namespace kao {
 class FaceEditor;
+class FaceHistory;
 class KaoSlots;
 class RandomSource;
 }  // namespace kao
@@ -23,12 +25,14 @@ class SettingsStore;
 namespace windows {
 class Dialogs;
 class MainWindow;
+class Picker;
 class RemotePalette;
 class ViewModes;
 }  // namespace windows
 
 namespace app {
 
+class HandOverServer;
 class SingleInstance;
 class TermSignal;
 
@@ -47,8 +51,14 @@ class Program final : public QObject {
                      QObject* parent = nullptr);
     ~Program() override;
 
-    /** The start-up sequence; false when the user chose to end at the second-instance check. */
-    bool startUp();
+    /**
+     * The start-up sequence, then the command of the command line; false when the user chose
+     * to end at the second-instance check. The copy that holds the single-instance lock
+     * takes commands from later starts (HandOverServer).
+     */
+    bool startUp(Command command = Command::None);
+    /** Carries out a command of the command line, this start's or one handed over. */
+    void carryOut(Command command);
     /** Stores everything, closes the other windows and ends the process. */
     void shutDown();
     /**
@@ -67,11 +77,20 @@ class Program final : public QObject {
 
     kao::FaceEditor& editor() const { return *m_editor; }
     kao::KaoSlots& faceSlots() const { return *m_slots; }
+    kao::FaceHistory& history() const { return *m_history; }
+    /** The keyboard picker; nullptr until it is first asked for. */
+    windows::Picker* picker() const { return m_picker.get(); }
     store::SettingsStore& store() const { return *m_store; }
     windows::Dialogs& dialogs() const { return *m_dialogs; }
     windows::MainWindow& mainWindow() const { return *m_main; }
     windows::RemotePalette& palette() const { return *m_palette; }
     windows::ViewModes& viewModes() const { return *m_views; }
+    /** The hand-over's socket, while this copy listens; nullptr otherwise. */
+    HandOverServer* handOverServer() const { return m_handOver; }
+
+  signals:
+    /** The picker was asked for (a command of the command line). */
+    void pickRequested();
 
   private:
     enum class Mode { Interactive, Quiet };
@@ -90,12 +109,15 @@ class Program final : public QObject {
     std::unique_ptr<kao::RandomSource> m_random;
     std::unique_ptr<kao::FaceEditor> m_editor;
     std::unique_ptr<kao::KaoSlots> m_slots;
+    std::unique_ptr<kao::FaceHistory> m_history;
     std::unique_ptr<windows::Dialogs> m_dialogs;
     std::unique_ptr<windows::MainWindow> m_main;
     std::unique_ptr<windows::RemotePalette> m_palette;
     std::unique_ptr<windows::ViewModes> m_views;
+    std::unique_ptr<windows::Picker> m_picker;
     std::unique_ptr<SingleInstance> m_instance;
     TermSignal* m_term = nullptr;
+    HandOverServer* m_handOver = nullptr;
     QDateTime m_initDate;
     // One write shortly after the user's data changed, so a crash or a kill loses little.
     QTimer m_saveTimer;

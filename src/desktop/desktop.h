@@ -31,6 +31,15 @@ enum class PointerPaste {
     NotDelivered,
 };
 
+/** The window the user was typing in, noted before one of ours took the focus. */
+struct TypingTarget {
+    /** The desktop's own id of that window; 0 where it can only mean "the window that has
+        the focus once ours let go of it" (the RemoteDesktop portal). */
+    unsigned long long window = 0;
+    /** Keys can be sent there. */
+    bool reachable = false;
+};
+
 /**
  * What the program needs from the desktop: the clipboard, the bell, pasting into the window
  * under the pointer or one named by its title, and the topmost layer. Every operation reports
@@ -71,6 +80,22 @@ class Desktop {
      * went; it may answer later (a desktop asking the user's consent first).
      */
     virtual void sendPasteKeys(std::function<void(bool)> done) { done(false); }
+
+    /**
+     * The window that has the keyboard focus now, if it is another program's and this
+     * desktop can send it keys; read it before one of our windows takes the focus. The
+     * default: nowhere.
+     */
+    virtual TypingTarget typingTarget() { return {}; }
+    /**
+     * Pastes the clipboard into the target once our windows have let go of the focus:
+     * waits (bounded) for it to be active again and for the user's modifiers to be released,
+     * then sends the paste chord, and calls done with whether it went, now or later.
+     */
+    virtual void pasteIntoTypingTarget(const TypingTarget& target, std::function<void(bool)> done) {
+        (void)target;
+        done(false);
+    }
 };
 
 /** Puts text on the clipboard and, where the platform has one, the primary selection. */

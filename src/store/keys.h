@@ -21,6 +21,10 @@ inline constexpr char kKao[] = "kao";
 inline constexpr char kLastKao[] = "lastkao";
 inline constexpr char kUser[] = "user";  // also a section of "BKHcommon"
 inline constexpr char kYomi[] = "yomi";  // readings the user gave faces
+/** The faces sent most recently, "0" the newest (FaceHistory). */
+inline constexpr char kHistory[] = "history";
+/** The keyboard picker's own options. */
+inline constexpr char kPicker[] = "picker";
 
 // Sections of "BKHcommon"
 inline constexpr char kPath[] = "path";  // also a key of "formfile"
@@ -41,6 +45,12 @@ inline constexpr char kClm[] = "clm";
 inline constexpr char kFont[] = "font";
 inline constexpr char kPos[] = "pos";
 inline constexpr char kMMain[] = "mmain";
+
+// Keys of "picker"
+/** The chord that opens the picker, as QKeySequence's portable text ("Ctrl+Alt+K"). */
+inline constexpr char kShortcut[] = "shortcut";
+/** "True" once the desktop's shortcut portal was answered with a refusal: not asked again. */
+inline constexpr char kPortalRefused[] = "portalrefused";
 
 // Keys of "formfile" (and kPath)
 inline constexpr char kDrive[] = "drive";

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "kao/faceeditor.h"
+#include "kao/facehistory.h"
 #include "kao/kaoslots.h"
 #include "store/durablewrite.h"
 #include "store/inidocument.h"
@@ -318,6 +319,21 @@ void loadLastKao(const SettingsStore& store, kao::FaceEditor& editor) {
         face[i] = withoutControlChars(
             store.read(Area::Picoran, QLatin1String(keys::kLastKao), QString::number(i), {}));
     editor.setLastKao(face);
+}
+
+void loadFaceHistory(const SettingsStore& store, kao::FaceHistory& history) {
+    QStringList faces;
+    for (int i = 0; i < kao::FaceHistory::kMaxFaces; ++i)
+        faces << withoutControlChars(
+            store.read(Area::Picoran, QLatin1String(keys::kHistory), QString::number(i), {}));
+    history.setFaces(faces);
+}
+
+void saveFaceHistory(SettingsStore& store, const kao::FaceHistory& history) {
+    const QStringList& faces = history.faces();
+    for (int i = 0; i < kao::FaceHistory::kMaxFaces; ++i)
+        store.write(Area::Picoran, QLatin1String(keys::kHistory), QString::number(i),
+                    faces.value(i));
 }
 
 void saveLastKao(SettingsStore& store, const kao::Kao& kao) {

@@ -12,6 +12,7 @@
 namespace kao {
 class FaceEditor;
 class KaoSlots;
+class FaceHistory;
 }  // namespace kao
 
 namespace store {
@@ -139,5 +140,9 @@ void saveKaoSlots(SettingsStore& store, const kao::KaoSlots& kaoSlots);
 void loadLastKao(const SettingsStore& store, kao::FaceEditor& editor);
 /** Stores the face as "lastkao" "0" to "7". */
 void saveLastKao(SettingsStore& store, const kao::Kao& kao);
+/** Sets the history from "history" "0" (the newest) to "31". */
+void loadFaceHistory(const SettingsStore& store, kao::FaceHistory& history);
+/** Stores the history as "history" "0" to "31", empty texts past its end. */
+void saveFaceHistory(SettingsStore& store, const kao::FaceHistory& history);
 
 }  // namespace store

@@ -11,10 +11,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <csignal>
+#include <future>
 
+#include "app/handover.h"
 #include "app/program.h"
 #include "app/singleinstance.h"
 #include "kao/defaults.h"
@@ -527,6 +530,112 @@ class TestProgram final : public QObject {
         QCOMPARE(next.program.faceSlots().slot(0), kao::Kao{});
         QCOMPARE(next.program.editor().list(5).size(), 16);
         QCOMPARE(next.program.editor().list(5).at(0), "listmark");
+    }
+
+    void theCommandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << QStringLiteral("使い方: picoran")
+                              << QString();
+        QTest::newRow("an unknown option")
+            << QStringList{"--pik"} << 2 << QString()
+            << QStringLiteral(
+                   "picoran: 知らないオプションです: --pik（picoran --help で使い方）\n");
+        QTest::newRow("a word") << QStringList{"pick"} << 2 << QString()
+                                << QStringLiteral("picoran: 知らないオプションです: pick");
+        QTest::newRow("two options")
+            << QStringList{"--pick", "--palette"} << 2 << QString()
+            << QStringLiteral("picoran: 指定できるオプションは一つだけです");
+    }
+    void theCommandLine() {
+        // Answered before any window system is opened: no display at all here.
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        process.setProcessEnvironment(env);
+        process.start(PICORAN_EXE, arguments);
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), exitCode);
+        const QString stdOut = QString::fromUtf8(process.readAllStandardOutput());
+        const QString stdErr = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(out.isEmpty() ? stdOut.isEmpty() : stdOut.startsWith(out), qPrintable(stdOut));
+        if (!out.isEmpty()) QVERIFY(stdOut.contains("bindsym Ctrl+Alt+k exec picoran --pick"));
+        QVERIFY2(err.isEmpty() ? stdErr.isEmpty() : stdErr.startsWith(err), qPrintable(stdErr));
+        if (!err.isEmpty()) QCOMPARE(stdErr.count('\n'), 1);
+    }
+
+    void aCommandWithNoCopyRunningIsCarriedOutAfterTheStart() {
+        fixture::FreshStoreFolder folder;
+        Run run;
+        QVERIFY(run.program.startUp(app::Command::Palette));
+        QVERIFY(run.program.palette().isVisible());
+        QVERIFY(m_prompts.calls.isEmpty());
+    }
+
+    void theRunningCopyTakesHandedOverCommands() {
+        fixture::FreshStoreFolder folder;
+        Run run;
+        QVERIFY(run.program.startUp());
+        QVERIFY(run.program.handOverServer());
+        QVERIFY(!run.program.palette().isVisible());
+        QSignalSpy picks(&run.program, &app::Program::pickRequested);
+        for (app::Command command : {app::Command::Pick, app::Command::Palette}) {
+            auto start = std::async(std::launch::async, [command] {
+                return app::handOverToRunningCopy(command, app::HandOverServer::defaultPath(),
+                                                  app::SingleInstance::defaultLockPath());
+            });
+            while (start.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCOMPARE(start.get(), app::HandOver::Delivered);
+        }
+        QTRY_VERIFY(run.program.palette().isVisible());
+        QCOMPARE(picks.size(), 1);
+        QVERIFY(m_prompts.calls.isEmpty());
+    }
+
+    void aCopyStartedPastTheBoxLeavesTheHandOverToTheFirst() {
+        fixture::FreshStoreFolder folder;
+        QLockFile other(app::SingleInstance::defaultLockPath());
+        QVERIFY(other.tryLock(0));
+        m_prompts.answers = {windows::Prompts::Ignore};
+        Run run;
+        QVERIFY(run.program.startUp());
+        QVERIFY(!run.program.handOverServer());
+    }
+
+    void aStartWithACommandHandsItToTheRunningProgram() {
+        // Both real: the second start exits at once, with no box, and the first goes on.
+        fixture::FreshStoreFolder folder;
+        QTemporaryDir config;
+        QProcess first;
+        startProgram(first, config);
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(app::HandOverServer::defaultPath()), 20000);
+        for (const char* option : {"--palette", "--pick"}) {
+            QProcess second;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("XDG_CONFIG_HOME", config.path());
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            second.setProcessEnvironment(env);
+            second.start(PICORAN_EXE, {option});
+            QVERIFY(second.waitForFinished(20000));
+            QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(second.exitCode(), 0);
+            QCOMPARE(second.readAllStandardError(), QByteArray());
+        }
+        QCOMPARE(first.state(), QProcess::Running);
+        first.terminate();
+        QVERIFY(first.waitForFinished(20000));
+        // Removed at the end, so the next start does not wait on it.
+        QVERIFY(!QFileInfo::exists(app::HandOverServer::defaultPath()));
     }
 
   private:

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "kao/faceeditor.h"
+#include "kao/facehistory.h"
 #include "kao/kaoslots.h"
 #include "store/filesizelimit.h"
 #include "store/keys.h"
@@ -39,6 +40,7 @@ class TestSettingsStore final : public QObject {
     void loadOverwritesOnlyFirstSixteen();
     void kaoSlotsAndLastKaoRoundTrip_data();
     void kaoSlotsAndLastKaoRoundTrip();
+    void faceHistoryRoundTrip();
     void controlCharsDroppedOnLoad_data();
     void controlCharsDroppedOnLoad();
     void textForms_data();
@@ -217,6 +219,25 @@ void TestSettingsStore::kaoSlotsAndLastKaoRoundTrip() {
     // Loading fills the kaoSlots only; the buttons are refreshed by the start-up.
     QCOMPARE(loaded.caption(0), QString());
     QCOMPARE(back->read(Area::Picoran, k(keys::kKao), "15/7", {}), text + "127");
+}
+
+void TestSettingsStore::faceHistoryRoundTrip() {
+    SettingsStore store;
+    kao::FaceHistory history;
+    for (const char* face : {" (^o^) ", "=\"quoted\";", " (;_;) "})
+        history.add(QString::fromUtf8(face));
+    store::saveFaceHistory(store, history);
+    auto back = reopen(store);
+    QVERIFY(back);
+    kao::FaceHistory loaded;
+    store::loadFaceHistory(*back, loaded);
+    QCOMPARE(loaded.faces(), history.faces());
+    // A section of its own: the program's other sections are as they were.
+    const QString raw = rawFile(Area::Picoran);
+    QVERIFY(raw.startsWith(QLatin1String("[history]\n")));
+    QCOMPARE(raw.count(QLatin1Char('[')), 1);
+    QCOMPARE(back->read(Area::Picoran, k(keys::kHistory), "0", {}), " (;_;) ");
+    QCOMPARE(back->read(Area::Picoran, k(keys::kHistory), "31", "missing"), QString());
 }
 
 void TestSettingsStore::controlCharsDroppedOnLoad_data() {

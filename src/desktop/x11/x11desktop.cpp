@@ -129,6 +129,24 @@ TitledPaste X11Desktop::pasteIntoTitled(const QString& prefix) {
     }
 }
 
+TypingTarget X11Desktop::typingTarget() {
+    Connection* x = this->x();
+    if (!x || !x->paster) return {};
+    const auto client = x->paster->activeClient(ownWindows());
+    if (!client) return {};
+    return {*client, true};
+}
+
+void X11Desktop::pasteIntoTypingTarget(const TypingTarget& target, std::function<void(bool)> done) {
+    Connection* x = this->x();
+    if (!x || !x->paster || !target.reachable || target.window == 0) {
+        done(false);
+        return;
+    }
+    m_lastPaste = x->paster->pasteIntoClient(WindowId(target.window));
+    done(*m_lastPaste == PasteOutcome::Pasted);
+}
+
 bool X11Desktop::pastesAtPointer() const {
     const Connection* x = this->x();
     return x && x->paster.has_value();

@@ -46,6 +46,37 @@ PasteOutcome X11Paster::pasteIntoTitled(const QString& prefix,
     return deliver(PasteTarget{*client, *client, true, false});
 }
 
+std::optional<WindowId> X11Paster::activeClient(const std::vector<WindowId>& ownWindows) const {
+    std::optional<WindowId> client;
+    const auto active = windowListProperty(m_display, m_root, m_netActiveWindow);
+    if (active && !active->empty() && active->front() != None) {
+        client = active->front();
+    } else {
+        // No window manager that says: the top-level window around the focus.
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(m_display, &focus, &revert);
+        if (focus == None || focus == PointerRoot) return std::nullopt;
+        const std::vector<WindowId> chain = ancestry(m_display, focus);
+        if (chain.size() < 2) return std::nullopt;  // the root itself
+        client = chain[chain.size() - 2];
+        for (WindowId id : chain) {
+            if (hasProperty(m_display, id, m_wmState)) {
+                client = id;
+                break;
+            }
+        }
+    }
+    if (!client || *client == m_root) return std::nullopt;
+    for (WindowId own : ownWindows)
+        if (own == *client) return std::nullopt;
+    return client;
+}
+
+PasteOutcome X11Paster::pasteIntoClient(WindowId client) {
+    return deliver(PasteTarget{client, client, true, false});
+}
+
 PasteOutcome X11Paster::deliver(const PasteTarget& target) const {
     if (!waitForFocus(target)) return PasteOutcome::NoFocus;
     if (!waitForModifiers()) return PasteOutcome::ModifierHeld;

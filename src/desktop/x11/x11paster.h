@@ -39,6 +39,12 @@ class X11Paster final {
         is none but ownWindows. */
     PasteOutcome pasteIntoTitled(const QString& prefix, const std::vector<WindowId>& ownWindows);
 
+    /** The client the window manager says is active (_NET_ACTIVE_WINDOW), else the top-level
+        window holding the focus; nothing when it is the root or one of ownWindows. */
+    std::optional<WindowId> activeClient(const std::vector<WindowId>& ownWindows) const;
+    /** One paste into that client, as into a window found by its title. */
+    PasteOutcome pasteIntoClient(WindowId client);
+
   private:
     PasteOutcome deliver(const PasteTarget& target) const;
     std::vector<WindowNode> pointerChain() const;

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#include <QByteArray>
+#include <cstddef>
+#include <cstdint>
+
+#include "app/handovermessage.h"
+#include "fuzzsupport.h"
+
+using app::Command;
+using app::HandOverReader;
+
+// The running copy reads whatever any local process sends: in pieces as they arrive, it must
+// take exactly a known word and its newline, and decide the same however the bytes are cut.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    // The first byte says where the rest is cut into pieces.
+    const unsigned cut = data[0];
+    const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+
+    HandOverReader whole;
+    whole.feed(bytes);
+    HandOverReader pieces;
+    qsizetype at = 0;
+    for (unsigned step = 0; at < bytes.size(); ++step) {
+        const qsizetype length = 1 + qsizetype((cut >> (step % 8)) & 3);
+        pieces.feed(QByteArrayView(bytes).sliced(at, std::min(length, bytes.size() - at)));
+        at += length;
+    }
+    // Reading in pieces may still be waiting where a cut fell before the end; whole input
+    // and pieces agree on every decision.
+    if (pieces.state() != whole.state()) fuzz::fail("pieces and the whole input disagree");
+    if (pieces.command() != whole.command()) fuzz::fail("pieces and the whole input differ");
+
+    const bool known = bytes == app::handOverMessage(Command::Pick) ||
+                       bytes == app::handOverMessage(Command::Palette);
+    if ((whole.state() == HandOverReader::State::Accepted) != known)
+        fuzz::fail("a message was taken that is not a word and a newline, or one was refused");
+    if (known && app::handOverMessage(whole.command()) != bytes)
+        fuzz::fail("the command taken is not the one sent");
+    if (whole.state() == HandOverReader::State::Reading &&
+        (bytes.contains('\n') || bytes.size() >= HandOverReader::kMaxBytes))
+        fuzz::fail("still reading after a newline or past the limit");
+    return 0;
+}

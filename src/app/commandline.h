@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "app/handovermessage.h"
+
+namespace app {
+
+/** What the command line asks for. */
+struct CommandLine {
+    enum class Action { Start, Help, Error };
+    Action action = Action::Start;
+    /** With Start: the command to carry out, here or in the copy already running. */
+    Command command = Command::None;
+    /** With Error: the one line that says what was wrong. */
+    QString error;
+};
+
+/** Reads the arguments that follow the program's name: at most one of the known options. */
+CommandLine parseCommandLine(const QStringList& arguments);
+
+/** The usage text --help prints. */
+QString usageText();
+
+}  // namespace app

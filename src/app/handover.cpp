@@ -1,0 +1,247 @@
+// SPDX-License-Identifier: MIT
+#include "app/handover.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTimer>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <thread>
+#include <utility>
+
+namespace app {
+
+namespace {
+
+constexpr char kAnswer[] = "ok\n";
+constexpr qsizetype kAnswerBytes = sizeof(kAnswer) - 1;
+
+using Clock = std::chrono::steady_clock;
+
+class Fd final {
+  public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+    void reset() {
+        if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
+    }
+
+  private:
+    int m_fd;
+};
+
+std::optional<sockaddr_un> socketAddress(const QString& path) {
+    const QByteArray bytes = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (bytes.isEmpty() || bytes.size() >= qsizetype(sizeof(address.sun_path))) return std::nullopt;
+    std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
+    return address;
+}
+
+bool peerIsUs(int fd) {
+    ucred peer{};
+    socklen_t length = sizeof(peer);
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return false;
+    return peer.uid == ::getuid();
+}
+
+// One connection's message, read as it comes, dropped when it is wrong or late.
+class Connection final : public QObject {
+  public:
+    Connection(int fd, HandOverServer& server, int& open)
+        : QObject(&server),
+          m_fd(fd),
+          m_server(server),
+          m_open(open),
+          m_notifier(fd, QSocketNotifier::Read) {
+        ++m_open;
+        connect(&m_notifier, &QSocketNotifier::activated, this, &Connection::read);
+        m_deadline.setSingleShot(true);
+        connect(&m_deadline, &QTimer::timeout, this, &Connection::finish);
+        m_deadline.start(HandOverServer::kMessageLimitMs);
+    }
+    ~Connection() override { --m_open; }
+
+  private:
+    void read() {
+        // More than a message's worth is rejected by the reader, so no more is read.
+        char buffer[HandOverReader::kMaxBytes];
+        const ssize_t n = ::recv(m_fd.get(), buffer, sizeof(buffer), 0);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+        if (n <= 0) {
+            finish();  // closed before the message was complete
+            return;
+        }
+        switch (m_reader.feed(QByteArrayView(buffer, n))) {
+            case HandOverReader::State::Reading:
+                return;
+            case HandOverReader::State::Rejected:
+                finish();
+                return;
+            case HandOverReader::State::Accepted:
+                // A sender that does not read the answer loses it; we never wait for it.
+                ::send(m_fd.get(), kAnswer, size_t(kAnswerBytes), MSG_NOSIGNAL | MSG_DONTWAIT);
+                // Carried out from the event loop, after this connection is finished with.
+                QTimer::singleShot(0, &m_server, [server = &m_server, c = m_reader.command()] {
+                    emit server->commandReceived(c);
+                });
+                finish();
+                return;
+        }
+    }
+    void finish() {
+        m_notifier.setEnabled(false);
+        m_deadline.stop();
+        m_fd.reset();
+        deleteLater();
+    }
+
+    Fd m_fd;
+    HandOverServer& m_server;
+    int& m_open;
+    QSocketNotifier m_notifier;
+    HandOverReader m_reader;
+    QTimer m_deadline;
+};
+
+int msLeft(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? int(left) : 0;
+}
+
+// Whether a process that is still there holds the lock.
+bool lockIsHeld(const QString& lockPath) {
+    QLockFile lock(lockPath);
+    qint64 pid = 0;
+    QString host, application;
+    if (!lock.getLockInfo(&pid, &host, &application) || pid <= 0) return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+// Closed without an answer: a copy with every connection busy closes new ones at once, so
+// that is tried again like a socket not there yet.
+enum class Attempt { Delivered, NoServer, NoAnswer };
+
+Attempt sendOnce(const sockaddr_un& address, const QByteArray& message,
+                 Clock::time_point deadline) {
+    const Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (fd.get() < 0) return Attempt::NoServer;
+    // No socket, a refused one, or a full backlog (a copy that is busy): tried again while
+    // the lock shows a copy running.
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+        return Attempt::NoServer;
+    if (::send(fd.get(), message.constData(), size_t(message.size()), MSG_NOSIGNAL) !=
+        ssize_t(message.size()))
+        return Attempt::NoServer;  // closed at once by a busy copy
+    QByteArray answer;
+    while (answer.size() < kAnswerBytes) {
+        pollfd ready{fd.get(), POLLIN, 0};
+        const int polled = ::poll(&ready, 1, msLeft(deadline));
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0) return Attempt::NoAnswer;
+        char buffer[8];
+        const ssize_t n = ::recv(fd.get(), buffer, sizeof(buffer), 0);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        // Closed, or reset with our message unread, before any answer.
+        if (n <= 0 && answer.isEmpty() && (n == 0 || errno == ECONNRESET)) return Attempt::NoServer;
+        if (n <= 0) return Attempt::NoAnswer;
+        answer.append(buffer, n);
+    }
+    return answer.startsWith(kAnswer) ? Attempt::Delivered : Attempt::NoAnswer;
+}
+
+}  // namespace
+
+HandOverServer::HandOverServer(QObject* parent) : QObject(parent) {}
+
+HandOverServer::~HandOverServer() {
+    // Connections first: they count themselves out of m_open.
+    qDeleteAll(findChildren<QObject*>(QString(), Qt::FindDirectChildrenOnly));
+    m_notifier.reset();
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        QFile::remove(m_path);
+    }
+}
+
+QString HandOverServer::defaultPath() {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty()) dir = QDir::tempPath();
+    return dir + QStringLiteral("/BKHpicoran.handover");
+}
+
+bool HandOverServer::listen(const QString& path) {
+    if (m_fd >= 0) return false;
+    const auto address = socketAddress(path);
+    if (!address) return false;
+    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (fd.get() < 0) return false;
+    // Only the lock's holder comes here, so a socket already there was left by a copy that
+    // ended without removing it.
+    ::unlink(address->sun_path);
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0)
+        return false;
+    // No permission for anyone else: the folder may be a shared temporary one. (The peer's
+    // user is checked too, for the moment before this.)
+    if (::chmod(address->sun_path, S_IRUSR | S_IWUSR) != 0 ||
+        ::listen(fd.get(), kMaxConnections) != 0) {
+        ::unlink(address->sun_path);
+        return false;
+    }
+    m_fd = fd.release();
+    m_path = path;
+    m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &HandOverServer::accept);
+    return true;
+}
+
+void HandOverServer::accept() {
+    for (;;) {
+        Fd fd(::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (fd.get() < 0) return;
+        if (m_open >= kMaxConnections || !peerIsUs(fd.get())) continue;  // closed at once
+        new Connection(fd.release(), *this, m_open);
+    }
+}
+
+HandOver handOverToRunningCopy(Command command, const QString& socketPath, const QString& lockPath,
+                               int waitMs) {
+    const QByteArray message = handOverMessage(command);
+    const auto address = socketAddress(socketPath);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        switch (address ? sendOnce(*address, message, deadline) : Attempt::NoServer) {
+            case Attempt::Delivered:
+                return HandOver::Delivered;
+            case Attempt::NoAnswer:
+                return HandOver::NoAnswer;
+            case Attempt::NoServer:
+                break;
+        }
+        // No socket to talk to: either no copy runs, or it has not started listening yet, or
+        // it is busy.
+        if (!lockIsHeld(lockPath)) return HandOver::NoneRunning;
+        if (msLeft(deadline) == 0) return HandOver::NoAnswer;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace app

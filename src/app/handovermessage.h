@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <optional>
+
+namespace app {
+
+/** What a start with a command asks of the program. */
+enum class Command { None, Pick, Palette };
+
+/** The message that hands the command over to a running copy: its word and a newline. */
+QByteArray handOverMessage(Command command);
+
+/**
+ * Reads one hand-over message as its bytes arrive, in pieces of any size. Only the fixed words
+ * followed by a newline are taken; anything else, or more than kMaxBytes without a newline,
+ * is rejected, and nothing after a decision changes it.
+ */
+class HandOverReader final {
+  public:
+    /** The longest message, newline included. */
+    static constexpr qsizetype kMaxBytes = 16;
+
+    enum class State { Reading, Accepted, Rejected };
+
+    /** Takes the next bytes; returns the state after them. */
+    State feed(QByteArrayView bytes);
+    State state() const { return m_state; }
+    /** The command once accepted. */
+    Command command() const { return m_command; }
+
+  private:
+    QByteArray m_bytes;
+    State m_state = State::Reading;
+    Command m_command = Command::None;
+};
+
+}  // namespace app

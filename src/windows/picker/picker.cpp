@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#include "windows/picker/picker.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include "desktop/pastehint.h"
+#include "desktop/session.h"
+#include "kao/faceeditor.h"
+#include "kao/facehistory.h"
+#include "kao/kaoslots.h"
+#include "windows/picker/pickermodel.h"
+#include "windows/picker/pickerwindow.h"
+
+namespace windows {
+
+Picker::Picker(kao::FaceEditor& editor, kao::KaoSlots& faceSlots, kao::FaceHistory& history,
+               desktop::Desktop& desktop, QObject* parent)
+    : QObject(parent),
+      m_editor(editor),
+      m_slots(faceSlots),
+      m_history(history),
+      m_desktop(desktop),
+      m_model(std::make_unique<PickerModel>()) {}
+
+Picker::~Picker() = default;
+
+void Picker::open() {
+    if (!m_window) {
+        m_window = std::make_unique<PickerWindow>(*m_model);
+        connect(m_window.get(), &PickerWindow::picked, this, &Picker::picked);
+    }
+    if (m_window->isVisible()) {
+        m_window->raise();
+        m_window->activateWindow();
+        return;
+    }
+    // Before the picker takes the focus, or it would name the picker itself.
+    m_target = m_desktop.typingTarget();
+    std::array<kao::Kao, kao::kSlots> faces;
+    for (int k = 0; k < kao::kSlots; ++k) faces[size_t(k)] = m_slots.slot(k);
+    m_model->setCandidates(PickerModel::candidatesFrom(faces, m_history.faces()));
+    std::optional<QPoint> pointer;
+    if (desktop::windowPlacesKnown(QGuiApplication::platformName())) pointer = QCursor::pos();
+    m_window->popUp(pointer);
+}
+
+void Picker::picked(int row) {
+    const PickerEntry entry = m_model->entry(row);
+    // As a press on a face button: the editor takes the face and copies it.
+    if (entry.source == PickerEntry::Source::Slot) {
+        m_slots.pickKao(entry.slot);
+    } else {
+        m_editor.editGousei(entry.face);
+        m_editor.copyGousei();
+    }
+    m_window->closeAfterPick();
+    if (!m_editor.isCopied()) return;  // refused, and the bell said so
+    const QString face = m_editor.gousei();
+    const desktop::TypingTarget target = m_target;
+    if (!target.reachable) {
+        desktop::showPasteHint(face);
+        emit pickDelivered(false);
+        return;
+    }
+    // From the event loop, once the window system has been told the picker is gone.
+    QTimer::singleShot(0, this, [this, target, face] {
+        m_desktop.pasteIntoTypingTarget(target, [this, face](bool pasted) {
+            if (!pasted) desktop::showPasteHint(face);
+            emit pickDelivered(pasted);
+        });
+    });
+}
+
+}  // namespace windows

@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: MIT
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QLockFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstring>
+#include <future>
+#include <vector>
+
+#include "app/handover.h"
+#include "app/handovermessage.h"
+
+using app::Command;
+using app::HandOver;
+using app::HandOverReader;
+using State = HandOverReader::State;
+
+Q_DECLARE_METATYPE(Command)
+Q_DECLARE_METATYPE(State)
+
+namespace {
+
+// A raw connection to the socket, for senders the program itself never is.
+class RawClient final {
+  public:
+    explicit RawClient(const QString& path) {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray bytes = QFile::encodeName(path);
+        std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
+        m_connected =
+            ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    ~RawClient() { ::close(m_fd); }
+    bool connected() const { return m_connected; }
+    void send(const QByteArray& bytes) const {
+        QCOMPARE(::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL),
+                 ssize_t(bytes.size()));
+    }
+    // Whether the other end has closed: a read returns 0 (or fails) without waiting.
+    bool closedByServer() const {
+        char byte;
+        const ssize_t n = ::recv(m_fd, &byte, 1, MSG_DONTWAIT);
+        return n == 0 || (n < 0 && errno != EAGAIN);
+    }
+
+  private:
+    int m_fd = -1;
+    bool m_connected = false;
+};
+
+}  // namespace
+
+class TestHandOver final : public QObject {
+    Q_OBJECT
+  private slots:
+    void theReaderTakesOnlyTheWords_data() {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<State>("state");
+        QTest::addColumn<Command>("command");
+        using L = QList<QByteArray>;
+        QTest::newRow("pick") << L{"pick\n"} << State::Accepted << Command::Pick;
+        QTest::newRow("palette") << L{"palette\n"} << State::Accepted << Command::Palette;
+        QTest::newRow("in pieces")
+            << L{"pa", "let", "te", "\n"} << State::Accepted << Command::Palette;
+        QTest::newRow("not finished") << L{"pick"} << State::Reading << Command::None;
+        QTest::newRow("nothing yet") << L{""} << State::Reading << Command::None;
+        QTest::newRow("another word") << L{"quit\n"} << State::Rejected << Command::None;
+        QTest::newRow("case counts") << L{"PICK\n"} << State::Rejected << Command::None;
+        QTest::newRow("a space") << L{"pick \n"} << State::Rejected << Command::None;
+        QTest::newRow("carriage return") << L{"pick\r\n"} << State::Rejected << Command::None;
+        QTest::newRow("a null byte")
+            << L{QByteArray("pi\0ck\n", 6)} << State::Rejected << Command::None;
+        QTest::newRow("empty line") << L{"\n"} << State::Rejected << Command::None;
+        QTest::newRow("two messages") << L{"pick\npick\n"} << State::Rejected << Command::None;
+        QTest::newRow("too long") << L{QByteArray(HandOverReader::kMaxBytes, 'a')}
+                                  << State::Rejected << Command::None;
+        QTest::newRow("too long in pieces")
+            << L{QByteArray(10, 'a'), QByteArray(10, 'a')} << State::Rejected << Command::None;
+        QTest::newRow("decided stays decided")
+            << L{"x\n", "pick\n"} << State::Rejected << Command::None;
+        QTest::newRow("nothing after the word")
+            << L{"pick\n", "more"} << State::Accepted << Command::Pick;
+    }
+    void theReaderTakesOnlyTheWords() {
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(State, state);
+        QFETCH(Command, command);
+        HandOverReader reader;
+        for (const QByteArray& piece : pieces) reader.feed(piece);
+        QCOMPARE(reader.state(), state);
+        QCOMPARE(reader.command(), command);
+    }
+
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_socket = m_dir->filePath("handover");
+        m_lockPath = m_dir->filePath("lock");
+        m_lock = std::make_unique<QLockFile>(m_lockPath);
+        QVERIFY(m_lock->tryLock(0));
+        m_server = std::make_unique<app::HandOverServer>();
+        QVERIFY(m_server->listen(m_socket));
+        m_spy = std::make_unique<QSignalSpy>(m_server.get(), &app::HandOverServer::commandReceived);
+    }
+    void cleanup() {
+        m_spy.reset();
+        m_server.reset();
+        m_lock.reset();
+        m_dir.reset();
+    }
+
+    void aCommandIsHandedOver_data() {
+        QTest::addColumn<Command>("command");
+        QTest::newRow("pick") << Command::Pick;
+        QTest::newRow("palette") << Command::Palette;
+    }
+    void aCommandIsHandedOver() {
+        QFETCH(Command, command);
+        QCOMPARE(handOver(command), HandOver::Delivered);
+        QTRY_COMPARE(m_spy->size(), 1);
+        QCOMPARE(m_spy->at(0).at(0).value<Command>(), command);
+    }
+
+    void theSocketIsTheUsersOnly() {
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(m_socket).constData(), &info), 0);
+        QVERIFY(S_ISSOCK(info.st_mode));
+        QCOMPARE(info.st_mode & 0077, 0u);
+    }
+
+    void badSendersAreDroppedAndTheCopyKeepsAnswering_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("garbage") << QByteArray("\x01\xff\xfe garbage\n");
+        QTest::newRow("another word") << QByteArray("shutdown\n");
+        QTest::newRow("over-long") << QByteArray(100000, 'p');
+        QTest::newRow("never finished") << QByteArray("pic");
+        QTest::newRow("never sends") << QByteArray();
+    }
+    void badSendersAreDroppedAndTheCopyKeepsAnswering() {
+        QFETCH(QByteArray, bytes);
+        RawClient bad(m_socket);
+        QVERIFY(bad.connected());
+        if (!bytes.isEmpty()) bad.send(bytes.left(64 * 1024));
+        // The silent and the unfinished ones are still open while a real start hands over.
+        QCOMPARE(handOver(Command::Pick), HandOver::Delivered);
+        QTRY_COMPARE(m_spy->size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(bad.closedByServer(), app::HandOverServer::kMessageLimitMs * 5);
+        QTRY_COMPARE(m_server->openConnections(), 0);
+        QCOMPARE(m_spy->size(), 1);
+    }
+
+    void tenCommandsAtOnce() {
+        std::vector<std::future<HandOver>> starts;
+        for (int i = 0; i < 10; ++i)
+            starts.push_back(std::async(std::launch::async, [this, i] {
+                return app::handOverToRunningCopy(i % 2 ? Command::Pick : Command::Palette,
+                                                  m_socket, m_lockPath);
+            }));
+        for (auto& start : starts) {
+            while (start.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCOMPARE(start.get(), HandOver::Delivered);
+        }
+        QTRY_COMPARE(m_spy->size(), 10);
+        int picks = 0;
+        for (const auto& call : *m_spy) picks += call.at(0).value<Command>() == Command::Pick;
+        QCOMPARE(picks, 5);
+    }
+
+    void everyConnectionBusyStillHandsOverOnceOneIsFree() {
+        std::vector<std::unique_ptr<RawClient>> silent;
+        for (int i = 0; i < app::HandOverServer::kMaxConnections + 4; ++i) {
+            silent.push_back(std::make_unique<RawClient>(m_socket));
+            QCoreApplication::processEvents();  // the copy accepts as they come
+        }
+        QTRY_COMPARE(m_server->openConnections(), app::HandOverServer::kMaxConnections);
+        // Waits past the silent ones' limit, as a start does for a busy copy.
+        QCOMPARE(handOver(Command::Pick), HandOver::Delivered);
+        QTRY_COMPARE(m_spy->size(), 1);
+    }
+
+    void noCopyRunning() {
+        m_server.reset();
+        m_lock.reset();
+        QCOMPARE(app::handOverToRunningCopy(Command::Pick, m_socket, m_lockPath),
+                 HandOver::NoneRunning);
+    }
+
+    void aCopyThatNeverListens() {
+        // The lock is held by this process, the socket is gone: the start gives up in time.
+        m_server.reset();
+        QCOMPARE(app::handOverToRunningCopy(Command::Pick, m_socket, m_lockPath, 200),
+                 HandOver::NoAnswer);
+    }
+
+    void aSocketLeftBehindIsReplaced() {
+        m_server.reset();
+        // A socket file nobody listens on, as a copy that was killed leaves it.
+        {
+            RawClient none(m_socket);
+            QVERIFY(!none.connected());
+        }
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, QFile::encodeName(m_socket).constData());
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        ::close(fd);
+        QVERIFY(QFileInfo::exists(m_socket));
+        m_server = std::make_unique<app::HandOverServer>();
+        QVERIFY(m_server->listen(m_socket));
+        QSignalSpy spy(m_server.get(), &app::HandOverServer::commandReceived);
+        QCOMPARE(handOver(Command::Palette), HandOver::Delivered);
+        QTRY_COMPARE(spy.size(), 1);
+    }
+
+  private:
+    // A start handing over from another thread while this one runs the copy's event loop.
+    HandOver handOver(Command command) {
+        auto start = std::async(std::launch::async, [this, command] {
+            return app::handOverToRunningCopy(command, m_socket, m_lockPath);
+        });
+        while (start.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return start.get();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_socket;
+    QString m_lockPath;
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<app::HandOverServer> m_server;
+    std::unique_ptr<QSignalSpy> m_spy;
+};
+
+QTEST_GUILESS_MAIN(TestHandOver)
+#include "tst_handover.moc"

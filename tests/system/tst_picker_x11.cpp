@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+// The keyboard picker on a real X server: opened while xterm has the focus, the face picked
+// lands in xterm and the focus goes back there.
+
+#include <QListView>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTest>
+
+#include "app/program.h"
+#include "desktop/x11probe.h"
+#include "desktop/xtermtarget.h"
+#include "kao/faceeditor.h"
+#include "kao/facehistory.h"
+#include "system/pointerscript.h"
+#include "windows/picker/picker.h"
+#include "windows/picker/pickermodel.h"
+#include "windows/picker/pickerwindow.h"
+#include "windows/windowfixture.h"
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+// Long enough for a paste to arrive anywhere; used only where the test shows none does.
+constexpr int kSettleMs = 800;
+
+enum class Pick { Key2, Enter, Click, Escape };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Pick)
+
+class TestPickerX11 final : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase() {
+        // One program for every case, as a user keeps it running.
+        m_folders = std::make_unique<fixture::ProgramFolders>();
+        m_folders->storeView(false, {600, 500}, {900, 500});
+        QVERIFY(m_hand.isOpen());
+        m_xtermWindow = m_xterm.window(kWaitMs);
+        QVERIFY(m_xtermWindow != 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_hand.managedClient(m_xtermWindow) != 0, kWaitMs);
+        m_program = std::make_unique<app::Program>();
+        m_program->setExitFunction([](int) {});
+        QVERIFY(m_program->startUp());
+        QVERIFY(QTest::qWaitForWindowExposed(&m_program->mainWindow()));
+    }
+    void cleanupTestCase() { m_program.reset(); }
+
+    void init() {
+        // xterm is where the user types.
+        const auto letGo = qScopeGuard([this] { m_hand.pressButton(false); });
+        PointerScript script(m_hand);
+        script.click(m_hand.centre(m_xtermWindow));
+        QTRY_VERIFY_WITH_TIMEOUT(script.isDone(), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_hand.managedClient(m_hand.focus()), m_xtermWindow, kWaitMs);
+        m_sent = m_xterm.received().size();
+    }
+
+    void aPickLandsInXterm_data() {
+        QTest::addColumn<Pick>("pick");
+        QTest::addColumn<QString>("face");
+        QTest::newRow("2: the second slot") << Pick::Key2 << QStringLiteral(" (ｰ_ｰ#) ");
+        QTest::newRow("Enter: the first, highlighted") << Pick::Enter << QStringLiteral(" (^o^) ");
+        QTest::newRow("a click on the third") << Pick::Click << QStringLiteral(" (;_;) ");
+        QTest::newRow("Esc: nothing") << Pick::Escape << QString();
+    }
+    void aPickLandsInXterm() {
+        QFETCH(Pick, pick);
+        QFETCH(QString, face);
+        m_program->carryOut(app::Command::Pick);
+        windows::PickerWindow* picker = m_program->picker()->window();
+        QVERIFY(picker);
+        QVERIFY(QTest::qWaitForWindowActive(picker));
+        // At the pointer, whole on the screen.
+        QVERIFY(
+            picker->frameGeometry().contains(QCursor::pos()) ||
+            !picker->screen()->availableGeometry().contains(QRect(QCursor::pos(), picker->size())));
+        QVERIFY(picker->screen()->availableGeometry().contains(picker->frameGeometry()));
+        const auto letGo = qScopeGuard([this] { m_hand.pressButton(false); });
+        switch (pick) {
+            case Pick::Key2:
+                m_hand.typeKey("2");
+                break;
+            case Pick::Enter:
+                m_hand.typeKey("Return");
+                break;
+            case Pick::Escape:
+                m_hand.typeKey("Escape");
+                break;
+            case Pick::Click: {
+                QListView* list = picker->list();
+                const QRect row = list->visualRect(list->model()->index(2, 0));
+                PointerScript script(m_hand);
+                script.click(list->viewport()->mapToGlobal(row.center()));
+                QTRY_VERIFY_WITH_TIMEOUT(script.isDone(), kWaitMs);
+                break;
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!picker->isVisible(), kWaitMs);
+        if (face.isEmpty()) {
+            QTest::qWait(kSettleMs);
+            QCOMPARE(m_xterm.received().size(), m_sent);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(m_xterm.received().mid(m_sent), face, kWaitMs);
+            QCOMPARE(m_program->history().faces().value(0), face);
+            QCOMPARE(m_program->editor().gousei(), face);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_hand.managedClient(m_hand.focus()), m_xtermWindow, kWaitMs);
+        // Nothing left held down: a typed letter arrives as it was typed, and once.
+        const int before = m_xterm.received().size();
+        m_hand.typeKey("a");
+        QTRY_COMPARE_WITH_TIMEOUT(m_xterm.received().mid(before), QStringLiteral("a"), kWaitMs);
+        QTest::qWait(100);
+        QCOMPARE(m_xterm.received().size(), before + 1);
+    }
+
+    void aStartWithPickOpensThePickerOfTheRunningCopy() {
+        QProcess second;
+        second.start(QStringLiteral(PICORAN_EXE), {QStringLiteral("--pick")});
+        // The running copy answers from this event loop: no blocking wait here.
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, kWaitMs);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        windows::PickerWindow* picker = m_program->picker()->window();
+        QVERIFY(QTest::qWaitForWindowActive(picker));
+        // No two-instances box: the picker is the only new window.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->inherits("QMessageBox")) QFAIL("a box showed");
+        m_hand.typeKey("1");
+        QTRY_COMPARE_WITH_TIMEOUT(m_xterm.received().mid(m_sent), QStringLiteral(" (^o^) "),
+                                  kWaitMs);
+    }
+
+  private:
+    std::unique_ptr<fixture::ProgramFolders> m_folders;
+    X11Probe m_hand;
+    XtermTarget m_xterm;
+    desktop::WindowId m_xtermWindow = 0;
+    std::unique_ptr<app::Program> m_program;
+    int m_sent = 0;
+};
+
+QTEST_MAIN(TestPickerX11)
+#include "tst_picker_x11.moc"

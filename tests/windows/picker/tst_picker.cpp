@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: MIT
+#include <QListView>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "kao/defaults.h"
+#include "kao/faceeditor.h"
+#include "kao/facehistory.h"
+#include "kao/kaoslots.h"
+#include "windows/picker/picker.h"
+#include "windows/picker/pickermodel.h"
+#include "windows/picker/pickerwindow.h"
+#include "windows/windowfixture.h"
+
+using windows::PickerEntry;
+using windows::PickerModel;
+using Source = PickerEntry::Source;
+
+namespace {
+
+std::array<kao::Kao, kao::kSlots> slotsWith(std::initializer_list<std::pair<int, kao::Kao>> set) {
+    std::array<kao::Kao, kao::kSlots> faces;
+    for (const auto& [k, face] : set) faces[size_t(k)] = face;
+    return faces;
+}
+
+const kao::Kao kSmile{"", "(", "^", "o", "^", "", ")", ""};
+const kao::Kao kCry{"", "(", ";", "_", ";", "", ")", ""};
+
+QStringList column(const PickerModel& model, int role) {
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts << model.data(model.index(row), role).toString();
+    return texts;
+}
+
+// A desktop that names a window to type in and records what is pasted there.
+class TypingDesktop final : public desktop::Desktop {
+  public:
+    void copyText(const QString& text) override { copies << text; }
+    void beep() override { ++beeps; }
+    desktop::PointerPaste pasteAtCursor() override { return desktop::PointerPaste::NoTarget; }
+    void setTopmost(QWindow*, bool) override {}
+    desktop::TypingTarget typingTarget() override { return target; }
+    void pasteIntoTypingTarget(const desktop::TypingTarget& into,
+                               std::function<void(bool)> done) override {
+        pastedInto << into.window;
+        done(true);
+    }
+    desktop::TypingTarget target{42, true};
+    QStringList copies;
+    QList<unsigned long long> pastedInto;
+    int beeps = 0;
+};
+
+}  // namespace
+
+class TestPicker final : public QObject {
+    Q_OBJECT
+  private slots:
+    void theSlotsThenTheHistory() {
+        PickerModel model;
+        model.setCandidates(PickerModel::candidatesFrom(
+            slotsWith({{0, kSmile}, {5, kCry}}), {" (;_;) ", " typed ", " (^o^)", " (^o^) "}));
+        // Empty slots leave no gap; a face a slot shows is not listed twice, but only the
+        // same text counts.
+        QCOMPARE(column(model, Qt::DisplayRole), (QStringList{"(^o^)", "(;_;)", "typed", "(^o^)"}));
+        QCOMPARE(column(model, PickerModel::KeyLabelRole), (QStringList{"1", "2", "3", "4"}));
+        QCOMPARE(model.entry(1).source, Source::Slot);
+        QCOMPARE(model.entry(1).slot, 5);
+        QCOMPARE(model.entry(2).source, Source::History);
+        QCOMPARE(model.entry(2).face, " typed ");
+    }
+
+    void theKeysNameTheFirstTenRowsShown() {
+        QStringList history;
+        for (int i = 0; i < 14; ++i) history << QStringLiteral("f%1").arg(i);
+        PickerModel model;
+        model.setCandidates(PickerModel::candidatesFrom({}, history));
+        const QStringList labels = column(model, PickerModel::KeyLabelRole);
+        QCOMPARE(labels.mid(0, 11),
+                 (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", ""}));
+        QCOMPARE(model.rowOfKey("0"), 9);
+        QCOMPARE(model.rowOfKey("1"), 0);
+        // A search narrows the rows and the keys follow.
+        model.setFilter([](const PickerEntry& e) { return e.face.endsWith(QLatin1Char('3')); });
+        QCOMPARE(column(model, Qt::DisplayRole), (QStringList{"f3", "f13"}));
+        QCOMPARE(column(model, PickerModel::KeyLabelRole), (QStringList{"1", "2"}));
+        QCOMPARE(model.rowOfKey("3"), -1);
+        model.setFilter(nullptr);
+        QCOMPARE(model.rowCount(), 14);
+    }
+
+    void placeAtPointer_data() {
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QPoint>("place");
+        const QRect screen(0, 0, 1000, 800);
+        QTest::newRow("room below and right") << QPoint(100, 100) << screen << QPoint(100, 100);
+        QTest::newRow("at the right edge") << QPoint(950, 100) << screen << QPoint(800, 100);
+        QTest::newRow("at the bottom right corner")
+            << QPoint(999, 799) << screen << QPoint(800, 500);
+        QTest::newRow("a second screen to the right")
+            << QPoint(1990, 10) << QRect(1000, 0, 1000, 800) << QPoint(1800, 10);
+        QTest::newRow("a screen smaller than the window")
+            << QPoint(50, 50) << QRect(0, 0, 150, 200) << QPoint(0, 0);
+    }
+    void placeAtPointer() {
+        QFETCH(QPoint, pointer);
+        QFETCH(QRect, screen);
+        QFETCH(QPoint, place);
+        QCOMPARE(windows::placeAtPointer(pointer, QSize(200, 300), screen), place);
+    }
+
+    void theKeysOfTheWindow_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("picked");  // -1: none
+        QTest::addColumn<bool>("dismissed");
+        using L = QList<int>;
+        QTest::newRow("3 picks the third") << L{Qt::Key_3} << 0 << 2 << false;
+        QTest::newRow("0 is the tenth: not there") << L{Qt::Key_0} << 0 << -1 << false;
+        QTest::newRow("Enter picks the first") << L{Qt::Key_Return} << 0 << 0 << false;
+        QTest::newRow("down, down, Enter")
+            << L{Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter} << 0 << 2 << false;
+        QTest::newRow("right, left, right, Enter")
+            << L{Qt::Key_Right, Qt::Key_Left, Qt::Key_Right, Qt::Key_Return} << 0 << 1 << false;
+        QTest::newRow("up stays on the first") << L{Qt::Key_Up, Qt::Key_Return} << 0 << 0 << false;
+        QTest::newRow("Ctrl+2 is another chord")
+            << L{Qt::Key_2} << int(Qt::ControlModifier) << -1 << false;
+        QTest::newRow("Esc closes") << L{Qt::Key_Escape} << 0 << -1 << true;
+    }
+    void theKeysOfTheWindow() {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, modifiers);
+        QFETCH(int, picked);
+        QFETCH(bool, dismissed);
+        PickerModel model;
+        model.setCandidates(PickerModel::candidatesFrom({}, {"a", "b", "c"}));
+        windows::PickerWindow window(model);
+        QSignalSpy picks(&window, &windows::PickerWindow::picked);
+        QSignalSpy closes(&window, &windows::PickerWindow::dismissed);
+        window.popUp(QPoint(10, 10));
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.windowTitle(), QStringLiteral("顔文字を選ぶ"));
+        for (int key : keys)
+            QTest::keyClick(window.list(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(picks.size(), picked < 0 ? 0 : 1);
+        if (picked >= 0) QCOMPARE(picks.at(0).at(0).toInt(), picked);
+        QCOMPARE(closes.size(), dismissed ? 1 : 0);
+        QCOMPARE(window.isVisible(), !dismissed);
+    }
+
+    void aClickPicks() {
+        PickerModel model;
+        model.setCandidates(PickerModel::candidatesFrom({}, {"a", "b", "c"}));
+        windows::PickerWindow window(model);
+        QSignalSpy picks(&window, &windows::PickerWindow::picked);
+        window.popUp(std::nullopt);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QListView* list = window.list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(model.index(1)).center());
+        QCOMPARE(picks.size(), 1);
+        QCOMPARE(picks.at(0).at(0).toInt(), 1);
+    }
+
+    void aPickCopiesAsAFaceButtonAndPastesWhereTheUserTyped() {
+        kao::FaceEditor editor;
+        kao::KaoSlots faceSlots(editor);
+        kao::FaceHistory history;
+        connect(&editor, &kao::FaceEditor::faceCopied, &history, &kao::FaceHistory::add);
+        TypingDesktop desktop;
+        connect(&editor, &kao::FaceEditor::clipboardRequested, &editor,
+                [&desktop](const QString& text) { desktop.copyText(text); });
+        faceSlots.setSlot(0, kSmile);
+        history.add(" typed ");
+        windows::Picker picker(editor, faceSlots, history, desktop);
+        QVERIFY(!picker.window());  // made on first use only
+        QSignalSpy delivered(&picker, &windows::Picker::pickDelivered);
+
+        picker.open();
+        QVERIFY(picker.window()->isVisible());
+        desktop.target = {7, true};  // noted at the opening, not at the pick
+        QTest::keyClick(picker.window()->list(), Qt::Key_1);
+        QVERIFY(!picker.window()->isVisible());
+        QCOMPARE(editor.currentKao(), kSmile);
+        QVERIFY(editor.undoEnabled());
+        QCOMPARE(desktop.copies, QStringList{" (^o^) "});
+        QCOMPARE(history.faces().first(), " (^o^) ");
+        QTRY_COMPARE(delivered.size(), 1);
+        QCOMPARE(delivered.at(0).at(0).toBool(), true);
+        QCOMPARE(desktop.pastedInto, QList<unsigned long long>{42});
+
+        // A face of the history goes out as it was sent.
+        picker.open();
+        QCOMPARE(picker.model().entry(1).face, " typed ");
+        QTest::keyClick(picker.window()->list(), Qt::Key_2);
+        QCOMPARE(desktop.copies.last(), " typed ");
+        QCOMPARE(history.faces().first(), " typed ");
+        QTRY_COMPARE(delivered.size(), 2);
+        QCOMPARE(desktop.pastedInto.last(), 7u);
+    }
+
+    void nowhereToTypeLeavesTheFaceOnTheClipboard() {
+        kao::FaceEditor editor;
+        kao::KaoSlots faceSlots(editor);
+        kao::FaceHistory history;
+        TypingDesktop desktop;
+        desktop.target = {};
+        faceSlots.setSlot(3, kCry);
+        windows::Picker picker(editor, faceSlots, history, desktop);
+        QSignalSpy delivered(&picker, &windows::Picker::pickDelivered);
+        picker.open();
+        QTest::keyClick(picker.window()->list(), Qt::Key_Return);
+        QCOMPARE(delivered.size(), 1);
+        QCOMPARE(delivered.at(0).at(0).toBool(), false);
+        QVERIFY(desktop.pastedInto.isEmpty());
+        QCOMPARE(editor.gousei(), " (;_;) ");
+    }
+};
+
+QTEST_MAIN(TestPicker)
+#include "tst_picker.moc"

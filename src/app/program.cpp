@@ -23,6 +23,7 @@
 #include "windows/kit/windowplace.h"
 #include "windows/mainwindow.h"
 #include "windows/picker/picker.h"
+#include "windows/picker/pickersearch.h"
 #include "windows/picker/pickerwindow.h"
 #include "windows/remotepalette.h"
 #include "windows/viewmodes.h"
@@ -55,6 +56,7 @@ Program::Program(std::unique_ptr<desktop::Desktop> desktop, QObject* parent)
 
 Program::~Program() {
     // The windows refer to the model; they go first.
+    m_pickerSearch.reset();
     m_picker.reset();
     m_views.reset();
     m_palette.reset();
@@ -155,9 +157,14 @@ void Program::carryOut(Command command) {
             m_palette->activateWindow();
             break;
         case Command::Pick:
-            if (!m_picker)
+            if (!m_picker) {
                 m_picker =
                     std::make_unique<windows::Picker>(*m_editor, *m_slots, *m_history, *m_desktop);
+                m_pickerSearch = std::make_unique<windows::PickerSearch>(*m_picker, *m_slots,
+                                                                         *m_history, *m_store);
+                connect(m_pickerSearch.get(), &windows::PickerSearch::changed, this,
+                        &Program::saveSoon);
+            }
             m_picker->open();
             emit pickRequested();
             break;

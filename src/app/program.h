@@ -26,6 +26,7 @@ namespace windows {
 class Dialogs;
 class MainWindow;
 class Picker;
+class PickerSearch;
 class RemotePalette;
 class ViewModes;
 }  // namespace windows
@@ -80,6 +81,7 @@ class Program final : public QObject {
     kao::FaceHistory& history() const { return *m_history; }
     /** The keyboard picker; nullptr until it is first asked for. */
     windows::Picker* picker() const { return m_picker.get(); }
+    windows::PickerSearch* pickerSearch() const { return m_pickerSearch.get(); }
     store::SettingsStore& store() const { return *m_store; }
     windows::Dialogs& dialogs() const { return *m_dialogs; }
     windows::MainWindow& mainWindow() const { return *m_main; }
@@ -115,6 +117,7 @@ class Program final : public QObject {
     std::unique_ptr<windows::RemotePalette> m_palette;
     std::unique_ptr<windows::ViewModes> m_views;
     std::unique_ptr<windows::Picker> m_picker;
+    std::unique_ptr<windows::PickerSearch> m_pickerSearch;
     std::unique_ptr<SingleInstance> m_instance;
     TermSignal* m_term = nullptr;
     HandOverServer* m_handOver = nullptr;

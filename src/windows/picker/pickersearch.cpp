@@ -110,14 +110,20 @@ void PickerSearch::setUp(PickerWindow& window) {
 void PickerSearch::opened() {
     PickerWindow* window = m_picker.window();
     if (!window) return;
-    if (m_window != window) setUp(*window);
+    const bool first = m_window != window;
+    if (first) setUp(*window);
     // Each opening starts from the slots and the history, as the picker lists them.
     const QSignalBlocker blockField(m_field);
     const QSignalBlocker blockTabs(m_tabs);
     m_field->clear();
     m_tabs->setCurrentIndex(0);
     m_readingBar->hide();
-    m_index.reset();
+    // The slots, the history and the folder may have changed since: built again when the
+    // first letter is typed. The first opening builds it at once, with the library read.
+    if (first || !m_index)
+        rebuildIndex();
+    else
+        m_indexStale = true;
 
     // Room for a search's faces however few the slots and the history hold.
     QListView* list = window->list();
@@ -175,6 +181,7 @@ void PickerSearch::rebuildIndex() {
         }
     }
     m_index = std::move(index);
+    m_indexStale = false;
 }
 
 PickerEntry PickerSearch::entryFor(const QString& face) const {
@@ -197,7 +204,7 @@ void PickerSearch::refresh() {
                     entries.push_back({face.face, PickerEntry::Source::History, -1, {}});
         }
     } else {
-        if (!m_index) rebuildIndex();
+        if (!m_index || m_indexStale) rebuildIndex();
         for (const kao::SearchHit& hit : m_index->search(query, uses())) {
             const QString face = m_index->face(hit.entry);
             // A category tab narrows the search to its faces.
@@ -264,7 +271,7 @@ void PickerSearch::saveReadings() {
     store::saveUserReadings(m_store, m_readings);
     emit changed();
     m_readingBar->hide();
-    m_index.reset();
+    m_indexStale = true;
     m_field->setFocus(Qt::OtherFocusReason);
     refresh();
 }
@@ -273,7 +280,7 @@ void PickerSearch::putIntoSlot(const QString& face, int k) {
     kao::Kao kao;
     kao[0] = face;  // the whole face in the first part box, as a face typed there would be
     m_slots.writeFace(k, kao);
-    m_index.reset();
+    m_indexStale = true;
     refresh();
 }
 

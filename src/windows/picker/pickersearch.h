@@ -91,7 +91,8 @@ class PickerSearch final : public QObject {
     kao::FaceLibrary m_library;
     QHash<QString, int> m_categoryOf;
     store::UserReadings m_readings;
-    std::optional<kao::FaceIndex> m_index;  // built at the first keystroke after an open
+    std::optional<kao::FaceIndex> m_index;
+    bool m_indexStale = false;  // rebuilt at the first keystroke after an opening
     QHash<QString, int> m_slotOf;
     QHash<QString, QString> m_sendText;  // a history face as it was sent, by its text
 };

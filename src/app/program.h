@@ -10,6 +10,7 @@
 #include "app/handovermessage.h"
 #include "desktop/desktop.h"
 #include "kao/kao.h"
+#include "store/sentcounts.h"
 
 class QWidget;
 
@@ -118,6 +119,7 @@ class Program final : public QObject {
     std::unique_ptr<windows::ViewModes> m_views;
     std::unique_ptr<windows::Picker> m_picker;
     std::unique_ptr<windows::PickerSearch> m_pickerSearch;
+    store::SentCounts m_sentCounts;
     std::unique_ptr<SingleInstance> m_instance;
     TermSignal* m_term = nullptr;
     HandOverServer* m_handOver = nullptr;

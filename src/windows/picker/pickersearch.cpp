@@ -47,8 +47,14 @@ std::array<kao::Kao, kao::kSlots> slotFaces(const kao::KaoSlots& faceSlots) {
 }  // namespace
 
 PickerSearch::PickerSearch(Picker& picker, kao::KaoSlots& faceSlots, kao::FaceHistory& history,
-                           store::SettingsStore& store, QObject* parent)
-    : QObject(parent), m_picker(picker), m_slots(faceSlots), m_history(history), m_store(store) {
+                           const store::SentCounts& counts, store::SettingsStore& store,
+                           QObject* parent)
+    : QObject(parent),
+      m_picker(picker),
+      m_slots(faceSlots),
+      m_history(history),
+      m_counts(counts),
+      m_store(store) {
     connect(&m_picker, &Picker::opened, this, &PickerSearch::opened);
 }
 
@@ -141,7 +147,7 @@ kao::FaceUses PickerSearch::uses() const {
     const QStringList& sent = m_history.faces();
     for (int i = 0; i < int(sent.size()); ++i) {
         const QString face = sent.at(i).trimmed();
-        if (!out.contains(face)) out.insert(face, kao::FaceUse{1, i});
+        if (!out.contains(face)) out.insert(face, kao::FaceUse{qMax(1, m_counts.value(face)), i});
     }
     return out;
 }

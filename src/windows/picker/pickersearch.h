@@ -9,6 +9,7 @@
 
 #include "kao/faceindex.h"
 #include "kao/facelibrary.h"
+#include "store/sentcounts.h"
 #include "store/userreadings.h"
 
 class QLabel;
@@ -46,8 +47,10 @@ class PickerSearch final : public QObject {
     /** Most face files read from the file dialog's folder. */
     static constexpr int kMaxFolderFiles = 64;
 
+    /** counts: how often each face was sent, kept up to date by the program. */
     PickerSearch(Picker& picker, kao::KaoSlots& faceSlots, kao::FaceHistory& history,
-                 store::SettingsStore& store, QObject* parent = nullptr);
+                 const store::SentCounts& counts, store::SettingsStore& store,
+                 QObject* parent = nullptr);
     ~PickerSearch() override;
 
     /** The search field; nullptr before the picker first opened. */
@@ -78,6 +81,7 @@ class PickerSearch final : public QObject {
     Picker& m_picker;
     kao::KaoSlots& m_slots;
     kao::FaceHistory& m_history;
+    const store::SentCounts& m_counts;
     store::SettingsStore& m_store;
 
     QPointer<PickerWindow> m_window;

@@ -37,7 +37,8 @@ struct Fixture {
     kao::FaceHistory history;
     desktop::DummyDesktop desktop;
     windows::Picker picker{editor, faceSlots, history, desktop};
-    windows::PickerSearch search{picker, faceSlots, history, store};
+    store::SentCounts counts;
+    windows::PickerSearch search{picker, faceSlots, history, counts, store};
 
     Fixture() {
         QObject::connect(&editor, &kao::FaceEditor::faceCopied, &history, &kao::FaceHistory::add);
@@ -135,6 +136,20 @@ class TestPickerSearch final : public QObject {
         QCOMPARE(f.rows().value(0), second);
         QTest::keyClick(f.search.field(), Qt::Key_2);
         QCOMPARE(f.editor.gousei(), first);
+    }
+
+    void theFacesSentMostComeFirst() {
+        Fixture f;
+        // Both are found by the exact reading わらい; the older one was sent more often.
+        f.history.setFaces({u"(^∇^)"_qs, u"(≧▽≦)"_qs});
+        f.counts = {{u"(≧▽≦)"_qs, 4}, {u"(^∇^)"_qs, 1}};
+        QVERIFY(f.open());
+        f.type(QStringLiteral("warai"));
+        QCOMPARE(f.rows().mid(0, 2), (QStringList{u"(≧▽≦)"_qs, u"(^∇^)"_qs}));
+        f.counts[u"(^∇^)"_qs] = 4;  // as often: the later one first
+        f.search.field()->clear();
+        f.type(QStringLiteral("warai"));
+        QCOMPARE(f.rows().mid(0, 2), (QStringList{u"(^∇^)"_qs, u"(≧▽≦)"_qs}));
     }
 
     void theTricksOfTyping_data() {

@@ -22,7 +22,9 @@
 #include "windows/dialogs/dialogs.h"
 #include "windows/kit/prompts.h"
 #include "windows/kit/windowplace.h"
+#include "windows/mainsettings.h"
 #include "windows/mainwindow.h"
+#include "windows/pastetarget.h"
 #include "windows/picker/picker.h"
 #include "windows/picker/pickersearch.h"
 #include "windows/picker/pickerwindow.h"
@@ -72,24 +74,24 @@ bool Program::startUp(Command command) {
     m_instance = std::make_unique<SingleInstance>();
     if (!m_instance->acquire()) return false;
 
+    m_pasteTarget = std::make_unique<windows::PasteTarget>(*m_store);
     m_main = std::make_unique<windows::MainWindow>(*m_editor, *m_slots, *m_dialogs, *m_desktop,
-                                                   *m_store, *m_random);
-    m_palette = std::make_unique<windows::RemotePalette>(*m_main, *m_editor, *m_slots, *m_dialogs,
-                                                         *m_desktop, *m_store);
+                                                   *m_pasteTarget, *m_random);
+    m_palette = std::make_unique<windows::RemotePalette>(*m_pasteTarget, *m_editor, *m_slots,
+                                                         *m_dialogs, *m_desktop, *m_store);
     m_views = std::make_unique<windows::ViewModes>(*m_main, *m_palette, *m_dialogs, *m_store);
     connect(m_main.get(), &windows::MainWindow::shutdownRequested, this, &Program::shutDown);
     connect(m_palette.get(), &windows::RemotePalette::shutdownRequested, this, &Program::shutDown);
 
-    windows::placeWindow(*m_main, *m_store, QLatin1String(keys::kFormMain), 1, 3);
+    const windows::MainSettings mainSettings(*m_store);
+    mainSettings.place(*m_main);
     setTitle(QString());
     m_views->provisionalView();
-    m_main->mnuMe()->setChecked(
-        m_store->readBool(Area::Picoran, keys::kFormMain, keys::kMnuMe, true));
-    m_main->mnuMimi()->setChecked(
-        m_store->readBool(Area::Picoran, keys::kFormMain, keys::kMnuMimi, true));
+    const windows::MainSettings::Menus menus = mainSettings.menus();
+    m_main->mnuMe()->setChecked(menus.me);
+    m_main->mnuMimi()->setChecked(menus.mimi);
     setTitle(QStringLiteral(")"));
-    m_main->mnuSeiri()->setChecked(
-        m_store->readBool(Area::Picoran, keys::kFormMain, keys::kMnuSeiri, true));
+    m_main->mnuSeiri()->setChecked(menus.seiri);
     setTitle(QStringLiteral("_^)"));
     // The boxes show only the face start-up ends with, not each one passing through.
     m_main->holdMirroring(true);
@@ -107,7 +109,7 @@ bool Program::startUp(Command command) {
         // write the defaults over the user's own.
         if (!m_store->holdsFaces()) kao::seedDefaults(*m_editor, *m_slots);
     }
-    m_main->setEditer(m_store->read(Area::Picoran, keys::kFormMain, keys::kEditer, QString()));
+    m_pasteTarget->load();
     m_editor->restoreUndo();
     m_main->holdMirroring(false);
     setTitle(QString());
@@ -263,14 +265,12 @@ void Program::storeQuietly() {
 }
 
 void Program::storeAll(Mode mode) {
-    m_store->writeBool(Area::Picoran, keys::kFormMain, keys::kRCon, m_main->mnuRCon()->isChecked());
-    m_store->writeBool(Area::Picoran, keys::kFormMain, keys::kMnuMe, m_main->mnuMe()->isChecked());
-    m_store->writeBool(Area::Picoran, keys::kFormMain, keys::kMnuMimi,
-                       m_main->mnuMimi()->isChecked());
-    m_store->writeBool(Area::Picoran, keys::kFormMain, keys::kMnuSeiri,
-                       m_main->mnuSeiri()->isChecked());
+    windows::MainSettings mainSettings(*m_store);
+    mainSettings.setRCon(m_main->mnuRCon()->isChecked());
+    mainSettings.setMenus({m_main->mnuMe()->isChecked(), m_main->mnuMimi()->isChecked(),
+                           m_main->mnuSeiri()->isChecked()});
     if (m_main->isMinimized()) m_main->setWindowState(m_main->windowState() & ~Qt::WindowMinimized);
-    windows::storeWindowPlace(m_main->framePosition(), *m_store, QLatin1String(keys::kFormMain));
+    mainSettings.setPlace(m_main->framePosition());
     m_editor->saveUndo();
     storeUserData(m_editor->lastKao());
     m_dialogs->closeAbout();

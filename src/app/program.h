@@ -28,6 +28,7 @@ class Dialogs;
 class MainWindow;
 class Picker;
 class PickerSearch;
+class PasteTarget;
 class RemotePalette;
 class ViewModes;
 }  // namespace windows
@@ -87,6 +88,7 @@ class Program final : public QObject {
     windows::Dialogs& dialogs() const { return *m_dialogs; }
     windows::MainWindow& mainWindow() const { return *m_main; }
     windows::RemotePalette& palette() const { return *m_palette; }
+    windows::PasteTarget& pasteTarget() const { return *m_pasteTarget; }
     windows::ViewModes& viewModes() const { return *m_views; }
     /** The hand-over's socket, while this copy listens; nullptr otherwise. */
     HandOverServer* handOverServer() const { return m_handOver; }
@@ -114,6 +116,7 @@ class Program final : public QObject {
     std::unique_ptr<kao::KaoSlots> m_slots;
     std::unique_ptr<kao::FaceHistory> m_history;
     std::unique_ptr<windows::Dialogs> m_dialogs;
+    std::unique_ptr<windows::PasteTarget> m_pasteTarget;
     std::unique_ptr<windows::MainWindow> m_main;
     std::unique_ptr<windows::RemotePalette> m_palette;
     std::unique_ptr<windows::ViewModes> m_views;

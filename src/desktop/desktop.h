@@ -80,6 +80,14 @@ class Desktop {
      * went; it may answer later (a desktop asking the user's consent first).
      */
     virtual void sendPasteKeys(std::function<void(bool)> done) { done(false); }
+    /**
+     * Right before sendPasteKeys(): whether the clipboards still hold text; false means send no
+     * keys, since they would paste another program's text. The default: nothing to check.
+     */
+    virtual bool keepOnClipboards(const QString& text) {
+        (void)text;
+        return true;
+    }
 
     /**
      * The window that has the keyboard focus now, if it is another program's and this
@@ -88,17 +96,28 @@ class Desktop {
      */
     virtual TypingTarget typingTarget() { return {}; }
     /**
-     * Pastes the clipboard into the target once our windows have let go of the focus:
+     * Pastes face, just copied, into the target once our windows have let go of the focus:
      * waits (bounded) for it to be active again and for the user's modifiers to be released,
-     * then sends the paste chord, and calls done with whether it went, now or later.
+     * keeps the face on the clipboards, sends the paste chord, and calls done with whether it
+     * went, now or later.
      */
-    virtual void pasteIntoTypingTarget(const TypingTarget& target, std::function<void(bool)> done) {
+    virtual void pasteIntoTypingTarget(const TypingTarget& target, const QString& face,
+                                       std::function<void(bool)> done) {
         (void)target;
+        (void)face;
         done(false);
     }
 };
 
 /** Puts text on the clipboard and, where the platform has one, the primary selection. */
 void copyToClipboards(const QString& text);
+
+/**
+ * Whether the clipboard and the primary selection still hold text from this program (the
+ * chord reads the clipboard in Qt and GTK, the primary selection in terminals). Where another
+ * program took one, both are set again for the user's own paste, yet the answer is false: a
+ * Wayland compositor may refuse a claim from a window without the focus, and says nothing.
+ */
+bool clipboardsStillHold(const QString& text);
 
 }  // namespace desktop

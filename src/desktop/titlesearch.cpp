@@ -25,4 +25,30 @@ std::optional<WindowId> topmostTitled(const std::vector<ClientTitle>& bottomToTo
     return std::nullopt;
 }
 
+std::optional<WindowId> topmostListedTitled(const std::vector<ListedToplevel>& listed,
+                                            const QString& prefix, const QString& ownAppId,
+                                            const std::vector<QString>& ownTitles) {
+    std::vector<const ListedToplevel*> order;
+    for (const ListedToplevel& toplevel : listed) order.push_back(&toplevel);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const ListedToplevel* a, const ListedToplevel* b) {
+                         if (a->activatedAt != b->activatedAt)
+                             return a->activatedAt < b->activatedAt;
+                         return a->id > b->id;
+                     });
+    std::vector<ClientTitle> bottomToTop;
+    std::vector<WindowId> own;
+    for (const ListedToplevel* toplevel : order) {
+        ClientTitle client;
+        client.id = toplevel->id;
+        client.netWmName = toplevel->title;
+        bottomToTop.push_back(client);
+        const QString title = QString::fromStdString(toplevel->title);
+        if ((!ownAppId.isEmpty() && QString::fromStdString(toplevel->appId) == ownAppId) ||
+            std::find(ownTitles.begin(), ownTitles.end(), title) != ownTitles.end())
+            own.push_back(toplevel->id);
+    }
+    return topmostTitled(bottomToTop, prefix, own);
+}
+
 }  // namespace desktop

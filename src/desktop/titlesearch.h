@@ -37,4 +37,23 @@ std::optional<WindowId> topmostTitled(const std::vector<ClientTitle>& bottomToTo
                                       const QString& prefix,
                                       const std::vector<WindowId>& ownWindows);
 
+/** A window a Wayland compositor lists, as its foreign-toplevel list tells of it. */
+struct ListedToplevel {
+    WindowId id = 0;
+    std::string title;
+    std::string appId;
+    /** When it last became active, counted in activations; 0: never seen active. */
+    unsigned long activatedAt = 0;
+};
+
+/**
+ * The paste target among a compositor's windows, which it lists unstacked: those never active
+ * at the bottom (the first told of highest among them), above them the others in the order
+ * they became active; of these the top-most whose title begins with prefix, as
+ * topmostTitled() picks it. Never one of ours, known by our app id or by one of our titles.
+ */
+std::optional<WindowId> topmostListedTitled(const std::vector<ListedToplevel>& listed,
+                                            const QString& prefix, const QString& ownAppId,
+                                            const std::vector<QString>& ownTitles);
+
 }  // namespace desktop

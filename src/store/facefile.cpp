@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "store/facefile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 
 #include "store/cp932.h"
+#include "store/filename.h"
 #include "store/plaintext.h"
 
 namespace store {
@@ -102,9 +108,18 @@ bool FaceFileReader::open() {
     m_itemsRead = 0;
     m_failed = false;
     m_error.clear();
-    if (!m_file.open(QIODevice::ReadOnly)) {
+    // A name with bytes that are not UTF-8 is opened by those bytes; QFile would change them.
+    bool opened = false;
+    if (hasKeptBytes(m_file.fileName())) {
+        const int fd = ::open(encodeFileName(m_file.fileName()).constData(), O_RDONLY | O_CLOEXEC);
+        opened = fd >= 0 && m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        if (fd < 0) m_error = QString::fromLocal8Bit(std::strerror(errno));
+    } else {
+        opened = m_file.open(QIODevice::ReadOnly);
+    }
+    if (!opened) {
         m_failed = true;
-        m_error = m_file.errorString();
+        if (m_error.isEmpty()) m_error = m_file.errorString();
         return false;
     }
     return true;
@@ -187,7 +202,7 @@ template <class Place>
 FaceFileProgress readItems(const QString& path, QString* error, Place into) {
     FaceFileProgress progress;
     FaceFileReader reader(path);
-    if (!QFileInfo(path).isFile()) {
+    if (!isPlainFile(path)) {
         if (error) *error = QStringLiteral("Not a face file: %1").arg(path);
         return progress;
     }

@@ -315,8 +315,9 @@ IniDocument IniDocument::parse(QByteArrayView data, Problems* problems) {
                                "%1: a value of a type this program does not read is "
                                "ignored")
                                .arg(key);
-            // Kept as it is for whoever wrote it, unless it would run into the next line.
-            if (!standsAlone(raw)) continue;
+            // Kept as it is for whoever wrote it, unless it would run into the next line or
+            // make the file one that is not text.
+            if (!standsAlone(raw) || !isUtf8Text(raw)) continue;
             entry.raw = raw.toByteArray();
         }
         doc.m_entries.insert(key, std::move(entry));

@@ -16,8 +16,6 @@
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
 #include "kao/randomsource.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
 #include "windows/dialogs/dialogs.h"
 #include "windows/drag/draghandle.h"
 #include "windows/drag/dragicon.h"
@@ -28,6 +26,7 @@
 #include "windows/kit/twips.h"
 #include "windows/kit/windowplace.h"
 #include "windows/partcombo.h"
+#include "windows/pastetarget.h"
 
 namespace windows {
 
@@ -140,7 +139,7 @@ QAction* item(QMenu* menu, const char* name, const QString& caption, bool checka
 }  // namespace
 
 MainWindow::MainWindow(kao::FaceEditor& editor, kao::KaoSlots& faceSlots, Dialogs& dialogs,
-                       desktop::Desktop& desktop, store::SettingsStore& store,
+                       desktop::Desktop& desktop, PasteTarget& pasteTarget,
                        kao::RandomSource& random, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -149,7 +148,7 @@ MainWindow::MainWindow(kao::FaceEditor& editor, kao::KaoSlots& faceSlots, Dialog
       m_slots(faceSlots),
       m_dialogs(dialogs),
       m_desktop(desktop),
-      m_store(store),
+      m_pasteTarget(pasteTarget),
       m_random(random) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kao::appTitle());
@@ -306,6 +305,8 @@ void MainWindow::buildMenus() {
     connect(m_mnuMe, &QAction::toggled, this, [this](bool on) { m_editor.setEyeLinkage(on); });
     connect(m_mnuSeiri, &QAction::toggled, this, [this](bool on) { m_editor.setTidyEnabled(on); });
     connect(m_mnuAutoPast, &QAction::triggered, this, &MainWindow::setPasteTarget);
+    connect(&m_pasteTarget, &PasteTarget::prefixSet, m_mnuAutoPast,
+            [this](const QString& prefix) { m_mnuAutoPast->setChecked(!prefix.isEmpty()); });
     m_editor.setCheekLinkage(m_mnuMimi->isChecked());
     m_editor.setEyeLinkage(m_mnuMe->isChecked());
     m_editor.setTidyEnabled(m_mnuSeiri->isChecked());
@@ -453,19 +454,12 @@ void MainWindow::restoreDragHandle() {
     m_drag->unsetCursor();
 }
 
-void MainWindow::setEditer(const QString& editer) {
-    m_editer = editer;
-    m_mnuAutoPast->setChecked(!editer.isEmpty());
-}
-
 void MainWindow::setPasteTarget() {
-    using store::Area;
-    namespace keys = store::keys;
-    m_editer = m_store.read(Area::Picoran, keys::kFormMain, keys::kEditer, QString());
+    // The stored prefix is the one proposed.
+    m_pasteTarget.load();
     const std::optional<QString> answer =
-        prompts().input(this, pasteTargetPrompt(), kao::appTitle(), m_editer);
-    setEditer(answer.value_or(QString()));
-    m_store.write(Area::Picoran, keys::kFormMain, keys::kEditer, m_editer);
+        prompts().input(this, pasteTargetPrompt(), kao::appTitle(), m_pasteTarget.prefix());
+    m_pasteTarget.storePrefix(answer.value_or(QString()));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -18,9 +18,6 @@ class FaceEditor;
 class KaoSlots;
 class RandomSource;
 }  // namespace kao
-namespace store {
-class SettingsStore;
-}
 namespace desktop {
 class Desktop;
 }
@@ -32,6 +29,7 @@ class DragHandle;
 class FaceButton;
 class FaceDrag;
 class PartCombo;
+class PasteTarget;
 
 /**
  * The main window (frmMain): eight part boxes, the composed face with copy, undo and random,
@@ -43,7 +41,7 @@ class MainWindow final : public QMainWindow {
     Q_OBJECT
   public:
     MainWindow(kao::FaceEditor& editor, kao::KaoSlots& faceSlots, Dialogs& dialogs,
-               desktop::Desktop& desktop, store::SettingsStore& store, kao::RandomSource& random,
+               desktop::Desktop& desktop, PasteTarget& pasteTarget, kao::RandomSource& random,
                QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -73,11 +71,9 @@ class MainWindow final : public QMainWindow {
     /** Caption of face button k. */
     QString faceCaption(int k) const;
 
-    /** Asks for the beginning of the editor's title (the paste target) and stores it. */
+    /** Asks for the beginning of the editor's title (the paste target) and stores it;
+        mnuAutoPast is checked while one is set. */
     void setPasteTarget();
-    /** The stored paste target title prefix; mnuAutoPast is checked when it is not empty. */
-    void setEditer(const QString& editer);
-    QString editer() const { return m_editer; }
 
     // The commands other parts of the program bind to.
     QAction* mnuMain() const { return m_mnuMain; }
@@ -118,7 +114,7 @@ class MainWindow final : public QMainWindow {
     kao::KaoSlots& m_slots;
     Dialogs& m_dialogs;
     desktop::Desktop& m_desktop;
-    store::SettingsStore& m_store;
+    PasteTarget& m_pasteTarget;
     kao::RandomSource& m_random;
 
     std::array<PartCombo*, kao::kColumns> m_boxes{};
@@ -138,7 +134,6 @@ class MainWindow final : public QMainWindow {
     QAction* m_mnuAutoPast = nullptr;
     QMenu* m_helpMenu = nullptr;
     QMenu* m_buttonMenu = nullptr;
-    QString m_editer;
     bool m_compact = false;
     bool m_mirrorHeld = false;
     // The last entry each box was shown selected while held, -1 for none.

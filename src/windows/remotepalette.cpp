@@ -26,7 +26,8 @@
 #include "windows/kit/fonts.h"
 #include "windows/kit/twips.h"
 #include "windows/kit/windowplace.h"
-#include "windows/mainwindow.h"
+#include "windows/palettegrid.h"
+#include "windows/pastetarget.h"
 
 namespace windows {
 
@@ -51,13 +52,13 @@ int twipsOf(int pixels) {
 
 }  // namespace
 
-RemotePalette::RemotePalette(MainWindow& main, kao::FaceEditor& editor, kao::KaoSlots& faceSlots,
-                             Dialogs& dialogs, desktop::Desktop& desktop,
+RemotePalette::RemotePalette(PasteTarget& pasteTarget, kao::FaceEditor& editor,
+                             kao::KaoSlots& faceSlots, Dialogs& dialogs, desktop::Desktop& desktop,
                              store::SettingsStore& store, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                               Qt::MSWindowsFixedSizeDialogHint),
-      m_main(main),
+      m_pasteTarget(pasteTarget),
       m_editor(editor),
       m_slots(faceSlots),
       m_dialogs(dialogs),
@@ -83,20 +84,8 @@ RemotePalette::RemotePalette(MainWindow& main, kao::FaceEditor& editor, kao::Kao
     m_faceDrag = new FaceDrag(m_desktop, this);
     m_arming = new PasteArming(m_desktop, {}, this);
     connect(m_arming, &PasteArming::titleRequested, this, &RemotePalette::showNotice);
-    // A refused drop: the paste waits for the user's click where the keys can be sent, else
-    // the title says how to paste by hand, until the next copy sets the face again. Released
-    // over our own window, nothing is to be pasted anywhere.
-    auto afterRefusal = [this](const QString& face, bool overOwnWindow) {
-        if (overOwnWindow || !m_arming->arm(face))
-            showNotice(pasteHintTitle(face), noticeToolTip(PasteNotice::Hint, face));
-    };
-    connect(m_faceDrag, &FaceDrag::pasteHintRequested, this, afterRefusal);
-    connect(&m_main, &MainWindow::pasteHintRequested, this, afterRefusal);
-    auto afterFailure = [this](const QString& face) {
-        showNotice(pasteFailedTitle(face), noticeToolTip(PasteNotice::Failed, face));
-    };
-    connect(m_faceDrag, &FaceDrag::pasteFailed, this, afterFailure);
-    connect(&m_main, &MainWindow::pasteFailed, this, afterFailure);
+    connect(m_faceDrag, &FaceDrag::pasteHintRequested, this, &RemotePalette::afterRefusedDrop);
+    connect(m_faceDrag, &FaceDrag::pasteFailed, this, &RemotePalette::afterFailedPaste);
     connect(&m_slots, &kao::KaoSlots::captionChanged, this, &RemotePalette::setCaption);
     connect(&m_slots, &kao::KaoSlots::remeasureRequested, this, &RemotePalette::measureButtons);
     connect(&editor, &kao::FaceEditor::faceCopied, this, [this](const QString& face) {
@@ -236,36 +225,32 @@ void RemotePalette::measureButtons() {
     }
     const QFont buttonFont = terminalFont(m_fontPt);
     for (FaceButton* b : m_kao) b->setFont(buttonFont);
-    m_btnWidth = w / kTwipsPerPixel * kTwipsPerPixel + 180;
-    m_btnHeight = h / kTwipsPerPixel * kTwipsPerPixel + 150;
+    const QSize button = paletteButtonSize(w, h);
+    m_btnWidth = button.width();
+    m_btnHeight = button.height();
     arrangeButtons();
 }
 
 int RemotePalette::cellWidth() const {
-    // A window wider than the screen would hide its close box and, from 32768 pixels on, not
-    // exist at all: captions that long are elided instead.
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!s) return m_btnWidth;
-    const QMargins frame = frameMargins(*this);
-    const int room = s->availableGeometry().width() - frame.left() - frame.right();
-    const int widest = (room / m_clm) * kTwipsPerPixel;
-    return std::max(std::min(m_btnWidth, widest), kTwipsPerPixel);
+    std::optional<int> room;
+    if (s) {
+        const QMargins frame = frameMargins(*this);
+        room = s->availableGeometry().width() - frame.left() - frame.right();
+    }
+    return paletteCellWidth(m_btnWidth, m_clm, room);
 }
 
-void RemotePalette::computeGrid() {
-    const int rows = kButtons / m_clm;
-    const int width = cellWidth();
-    for (int i = 0; i < m_clm; ++i) {
-        for (int j = 0; j < rows; ++j) {
-            const int k = i * rows + j;
-            m_btnLeft[k] = kMarginLeft + i * width;
-            m_btnTop[k] = kMarginTop + j * m_btnHeight;
-        }
-    }
+PaletteGrid RemotePalette::computeGrid() {
+    const PaletteGrid grid = paletteGrid(m_clm, cellWidth(), m_btnHeight,
+                                         {kMarginLeft, kMarginRight, kMarginTop, kMarginBottom});
+    m_btnLeft = grid.left;
+    m_btnTop = grid.top;
+    return grid;
 }
 
 void RemotePalette::arrangeButtons() {
-    computeGrid();
+    const PaletteGrid grid = computeGrid();
     const int cell = cellWidth();
     for (int k = 0; k < kButtons; ++k) {
         m_kao[k]->setGeometry(twipsRect(m_btnLeft[k], m_btnTop[k], cell, m_btnHeight));
@@ -273,9 +258,8 @@ void RemotePalette::arrangeButtons() {
     }
     // However narrow the grid, the menu keeps its caption instead of collapsing into the
     // menu bar's extension button.
-    const int width =
-        std::max(px(kMarginLeft + cell * m_clm + kMarginRight), menuBar()->sizeHint().width());
-    const int height = px(kMarginTop + m_btnHeight * (kButtons / m_clm) + kMarginBottom);
+    const int width = std::max(px(grid.size.width()), menuBar()->sizeHint().width());
+    const int height = px(grid.size.height());
     const int bar = menuBar()->heightForWidth(width);
     setFixedSize(width, height + (bar > 0 ? bar : menuBar()->sizeHint().height()));
     // Grown by a layout, a size or new captions, the window stays where the user can reach it.
@@ -337,7 +321,7 @@ void RemotePalette::turnTopmostOff() {
 
 void RemotePalette::faceDown(int k, int button) {
     if (button == kao::KaoSlots::kLeft) {
-        m_main.setDragHandleVisible(false);
+        emit faceHeld(true);
         m_kao[k]->setCursor(dragCursor());
     }
     m_slots.press(k, button);
@@ -365,7 +349,7 @@ void RemotePalette::faceUp(int k, QPoint globalPos) {
     // A drag takes its press's release, so a release that comes here is a click or a press
     // that never became a drag.
     const bool copied = std::exchange(m_pressCopied, false);
-    switch (releasePaste(copied, frameGeometry().contains(globalPos), m_main.editer())) {
+    switch (releasePaste(copied, frameGeometry().contains(globalPos), m_pasteTarget.prefix())) {
         case ReleasePaste::AtPointer:
             m_faceDrag->released();
             break;
@@ -386,12 +370,22 @@ void RemotePalette::faceDragged(int k) {
 
 void RemotePalette::restoreAfterPress(int k) {
     m_kao[k]->unsetCursor();
-    m_main.setDragHandleVisible(true);
+    emit faceHeld(false);
+}
+
+void RemotePalette::afterRefusedDrop(const QString& face, bool overOwnWindow) {
+    // The title keeps the hint until the next copy sets the face again.
+    if (overOwnWindow || !m_arming->arm(face))
+        showNotice(pasteHintTitle(face), noticeToolTip(PasteNotice::Hint, face));
+}
+
+void RemotePalette::afterFailedPaste(const QString& face) {
+    showNotice(pasteFailedTitle(face), noticeToolTip(PasteNotice::Failed, face));
 }
 
 void RemotePalette::pasteIntoEditor() {
     // The title shows the face after every copy; what went wrong stays there until the next.
-    const QString editer = m_main.editer();
+    const QString editer = m_pasteTarget.prefix();
     switch (m_desktop.pasteIntoTitled(editer)) {
         case desktop::TitledPaste::Pasted:
             break;

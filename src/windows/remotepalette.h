@@ -27,8 +27,9 @@ namespace windows {
 class Dialogs;
 class FaceButton;
 class FaceDrag;
-class MainWindow;
 class PasteArming;
+struct PaletteGrid;
+class PasteTarget;
 
 /**
  * The remote palette (frmRCon): the sixteen face buttons in a grid sized to their captions,
@@ -44,7 +45,7 @@ class RemotePalette final : public QMainWindow {
     static constexpr int kButtons = kao::kSlots;
 
     /** The palette's load: reads its options and place from the store; stays hidden. */
-    RemotePalette(MainWindow& main, kao::FaceEditor& editor, kao::KaoSlots& faceSlots,
+    RemotePalette(PasteTarget& pasteTarget, kao::FaceEditor& editor, kao::KaoSlots& faceSlots,
                   Dialogs& dialogs, desktop::Desktop& desktop, store::SettingsStore& store,
                   QWidget* parent = nullptr);
     ~RemotePalette() override;
@@ -52,7 +53,7 @@ class RemotePalette final : public QMainWindow {
     /** Button size from the widest and tallest caption in the window's font at FontPt. */
     void measureButtons();
     /** Button places: down the columns, Clm columns of 16 / Clm rows. */
-    void computeGrid();
+    PaletteGrid computeGrid();
     /** Places the buttons and sizes the window to the grid plus the margins. */
     void arrangeButtons();
     /** Column choice (mnuPopClm(n)). */
@@ -78,6 +79,14 @@ class RemotePalette final : public QMainWindow {
     /** Checks mnuPopTop and runs its click, which turns the always-on-top option off. */
     void turnTopmostOff();
 
+    /**
+     * A face dragged from here or from the main window's drag handle was refused and is on
+     * the clipboard only: the paste waits for the user's click where the keys can be sent,
+     * else the title says how to paste by hand. Nothing when released over our own window.
+     */
+    void afterRefusedDrop(const QString& face, bool overOwnWindow);
+    /** A face dragged from here or from the drag handle could not be pasted: the title says so. */
+    void afterFailedPaste(const QString& face);
     /** Shows a title and, for a notice, its whole sentence as the tooltip (empty: none). */
     void showNotice(const QString& title, const QString& toolTip);
 
@@ -94,6 +103,8 @@ class RemotePalette final : public QMainWindow {
     void shutdownRequested();
     /** A close request that was not the user's: refused. */
     void closeRefused();
+    /** A face button was pressed with the left button (held) or let go again. */
+    void faceHeld(bool held);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -115,7 +126,7 @@ class RemotePalette final : public QMainWindow {
     // The caption of button k in a cell of that width (twips), elided only in a narrowed cell.
     void showCaption(int k, int cell);
 
-    MainWindow& m_main;
+    PasteTarget& m_pasteTarget;
     kao::FaceEditor& m_editor;
     kao::KaoSlots& m_slots;
     Dialogs& m_dialogs;

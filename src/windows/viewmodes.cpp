@@ -8,6 +8,7 @@
 #include "store/keys.h"
 #include "store/settingsstore.h"
 #include "windows/dialogs/dialogs.h"
+#include "windows/mainsettings.h"
 #include "windows/mainwindow.h"
 #include "windows/remotepalette.h"
 
@@ -36,6 +37,11 @@ ViewModes::ViewModes(MainWindow& main, RemotePalette& palette, Dialogs& dialogs,
         showMainOnly();
         m_main.mnuRCon()->setChecked(false);
     });
+
+    connect(&m_palette, &RemotePalette::faceHeld, &m_main,
+            [this](bool held) { m_main.setDragHandleVisible(!held); });
+    connect(&m_main, &MainWindow::pasteHintRequested, &m_palette, &RemotePalette::afterRefusedDrop);
+    connect(&m_main, &MainWindow::pasteFailed, &m_palette, &RemotePalette::afterFailedPaste);
 }
 
 namespace {
@@ -104,29 +110,38 @@ void ViewModes::paletteMainCommand() {
     }
 }
 
+ProvisionalView provisionalViewFor(const QString& mmain) {
+    if (mmain == QLatin1String("False")) return {ViewModes::Mode::RConOnly, true};
+    if (mmain == QLatin1String("True")) return {ViewModes::Mode::Both, false};
+    return {};
+}
+
+SettledView settledViewFor(bool rcon, bool mmain) {
+    SettledView view;
+    view.storeMMain = !rcon && !mmain;
+    view.mmain = mmain || view.storeMMain;
+    view.mode = !rcon        ? ViewModes::Mode::MainOnly
+                : view.mmain ? ViewModes::Mode::Both
+                             : ViewModes::Mode::RConOnly;
+    return view;
+}
+
 void ViewModes::provisionalView() {
-    const QString mmain =
-        m_store.read(Area::Picoran, keys::kFormRCon, keys::kMMain, QStringLiteral("True"));
-    if (mmain == QLatin1String("False")) {
-        m_provisional = Mode::RConOnly;
-        m_store.writeBool(Area::Picoran, keys::kFormMain, keys::kRCon, true);
-    } else if (mmain == QLatin1String("True")) {
-        m_provisional = Mode::Both;
-    }
+    const ProvisionalView view = provisionalViewFor(
+        m_store.read(Area::Picoran, keys::kFormRCon, keys::kMMain, QStringLiteral("True")));
+    m_provisional = view.mode;
+    if (view.storeRCon) MainSettings(m_store).setRCon(true);
 }
 
 ViewModes::Mode ViewModes::settleView() {
-    const bool rcon = m_store.readBool(Area::Picoran, keys::kFormMain, keys::kRCon, false);
-    bool mmain = m_store.readBool(Area::Picoran, keys::kFormRCon, keys::kMMain, true);
-    if (!rcon && !mmain) {
-        m_store.writeBool(Area::Picoran, keys::kFormRCon, keys::kMMain, true);
-        mmain = true;
-    }
+    const bool rcon = MainSettings(m_store).rcon();
+    const SettledView view =
+        settledViewFor(rcon, m_store.readBool(Area::Picoran, keys::kFormRCon, keys::kMMain, true));
+    if (view.storeMMain) m_store.writeBool(Area::Picoran, keys::kFormRCon, keys::kMMain, true);
     m_main.mnuRCon()->setChecked(rcon);
-    m_palette.mnuMain()->setChecked(mmain);
-    const Mode mode = !rcon ? Mode::MainOnly : mmain ? Mode::Both : Mode::RConOnly;
-    show(mode);
-    return mode;
+    m_palette.mnuMain()->setChecked(view.mmain);
+    show(view.mode);
+    return view.mode;
 }
 
 }  // namespace windows

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <optional>
 
 namespace store {
@@ -17,7 +18,9 @@ class RemotePalette;
 /**
  * The three view modes that tie the main window and the palette together: main only (full
  * height), both (compact main window beside the palette), palette only. Binds the commands
- * of both windows that switch between them, and picks the mode at start-up.
+ * of both windows that switch between them, and picks the mode at start-up. Also binds what
+ * one window does for the other: a face held on the palette hides the main window's drag
+ * handle, and a drop from that handle that was refused or failed is told on the palette.
  */
 class ViewModes final : public QObject {
     Q_OBJECT
@@ -58,5 +61,24 @@ class ViewModes final : public QObject {
     store::SettingsStore& m_store;
     std::optional<Mode> m_provisional;
 };
+
+/** The provisional view at start-up, from "formrcon" "mmain" as stored. */
+struct ProvisionalView {
+    /** "True": both windows; "False": the palette only; anything else: none yet. */
+    std::optional<ViewModes::Mode> mode;
+    /** The palette alone is also stored as "formmain" "rcon" True. */
+    bool storeRCon = false;
+};
+ProvisionalView provisionalViewFor(const QString& mmain);
+
+/** The settled view at start-up, from "formmain" "rcon" and "formrcon" "mmain". */
+struct SettledView {
+    ViewModes::Mode mode = ViewModes::Mode::MainOnly;
+    /** The main window's place in the view; never both windows hidden. */
+    bool mmain = true;
+    /** mmain was corrected and is stored True. */
+    bool storeMMain = false;
+};
+SettledView settledViewFor(bool rcon, bool mmain);
 
 }  // namespace windows

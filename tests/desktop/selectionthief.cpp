@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Another program taking the selections away from ours, as a clipboard manager syncing them or
 // a script's selection does: it owns PRIMARY and/or CLIPBOARD with its own text and answers
 // requests for it. With --fight it takes them back at once whenever it loses them.

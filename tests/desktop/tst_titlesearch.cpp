@@ -6,6 +6,7 @@
 using namespace desktop;
 
 Q_DECLARE_METATYPE(std::vector<desktop::ClientTitle>)
+Q_DECLARE_METATYPE(std::vector<desktop::ListedToplevel>)
 Q_DECLARE_METATYPE(std::vector<desktop::WindowId>)
 Q_DECLARE_METATYPE(std::optional<desktop::WindowId>)
 
@@ -25,6 +26,8 @@ class TestTitleSearch final : public QObject {
   private slots:
     void target_data();
     void target();
+    void listedTarget_data();
+    void listedTarget();
 };
 
 void TestTitleSearch::target_data() {
@@ -78,6 +81,40 @@ void TestTitleSearch::target() {
     QFETCH(QString, prefix);
     QFETCH(std::optional<WindowId>, expected);
     QCOMPARE(topmostTitled(bottomToTop, prefix, {99, kMine}), expected);
+}
+
+// A compositor lists its windows unstacked; the stack comes from when each became active.
+void TestTitleSearch::listedTarget_data() {
+    QTest::addColumn<std::vector<ListedToplevel>>("listed");
+    QTest::addColumn<std::optional<WindowId>>("expected");
+    using Found = std::optional<WindowId>;
+    using List = std::vector<ListedToplevel>;
+    const std::string avalon = "c:\\avalon";
+
+    QTest::newRow("the one that begins so")
+        << List{{1, "notes", "", 3}, {2, avalon + " - memo", "", 0}} << Found(2);
+    QTest::newRow("two match: the one active last")
+        << List{{1, avalon + " - a", "", 7}, {2, avalon + " - b", "", 4}} << Found(1);
+    QTest::newRow("active ones stand above those never active")
+        << List{{1, avalon + " - a", "", 0}, {2, avalon + " - b", "", 1}} << Found(2);
+    QTest::newRow("never active: the first told of stands highest")
+        << List{{5, avalon + " - a", "", 0}, {3, avalon + " - b", "", 0}} << Found(3);
+    QTest::newRow("ours by app id, whatever its title")
+        << List{{1, avalon + " - a", "", 1}, {2, avalon + " - b", "picoran", 9}} << Found(1);
+    QTest::newRow("ours by title, whatever its app id")
+        << List{{1, avalon + " - a", "", 1}, {2, "palette", "other", 9}, {3, avalon, "", 5}}
+        << Found(1);
+    QTest::newRow("only ours match: nothing") << List{{2, avalon, "picoran", 9}} << Found();
+    QTest::newRow("nothing listed") << List{} << Found();
+}
+
+void TestTitleSearch::listedTarget() {
+    QFETCH(std::vector<ListedToplevel>, listed);
+    QFETCH(std::optional<WindowId>, expected);
+    const std::vector<QString> ownTitles{QStringLiteral("palette"), QStringLiteral("c:\\avalon")};
+    QCOMPARE(topmostListedTitled(listed, QStringLiteral("c:\\avalon"), QStringLiteral("picoran"),
+                                 ownTitles),
+             expected);
 }
 
 QTEST_GUILESS_MAIN(TestTitleSearch)

@@ -222,7 +222,7 @@ void TestSettingsStore::kaoSlotsAndLastKaoRoundTrip() {
 }
 
 void TestSettingsStore::faceHistoryRoundTrip() {
-    SettingsStore store;
+    SettingsStore store(m_dir->path());
     kao::FaceHistory history;
     for (const char* face : {" (^o^) ", "=\"quoted\";", " (;_;) "})
         history.add(QString::fromUtf8(face));

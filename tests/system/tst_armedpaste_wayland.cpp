@@ -2,7 +2,9 @@
 // On a Wayland compositor with a virtual keyboard: a face whose drop was refused is pasted
 // into the window the user clicks next, once, and not at all when the user changed their mind.
 
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "app/program.h"
@@ -36,21 +38,34 @@ class TestArmedPasteWayland final : public QObject {
     void aRefusedDropPastesAtTheNextClick_data() {
         QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<bool>("arrives");
-        QTest::newRow("nothing: the click pastes once") << "" << true;
-        QTest::newRow("Esc: nothing") << "esc" << false;
-        QTest::newRow("a click back on the palette: nothing") << "palette" << false;
-        QTest::newRow("5 s pass: nothing, the title says how to paste") << "timeout" << false;
-        QTest::newRow("released over our own window: never armed") << "own" << false;
+        QTest::addColumn<bool>("gtk");    // the target: a GTK 3 entry, else a Qt line edit
+        QTest::addColumn<int>("holdMs");  // how long the click on the target holds the button
+        QTest::newRow("nothing: the click pastes once") << "" << true << false << 30;
+        QTest::newRow("into GTK 3: once") << "" << true << true << 30;
+        QTest::newRow("the button held 400 ms: once") << "" << true << false << 400;
+        QTest::newRow("into GTK 3, the button held 400 ms: once") << "" << true << true << 400;
+        QTest::newRow("another program takes both clipboards meanwhile: no keys, the title says so")
+            << "taken" << false << false << 30;
+        QTest::newRow("Esc: nothing") << "esc" << false << false << 30;
+        QTest::newRow("a click back on the palette: nothing") << "palette" << false << false << 30;
+        QTest::newRow("5 s pass: nothing, the title says how to paste")
+            << "timeout" << false << false << 30;
+        QTest::newRow("released over our own window: never armed") << "own" << false << false << 30;
     }
     void aRefusedDropPastesAtTheNextClick() {
         QFETCH(QString, meanwhile);
         QFETCH(bool, arrives);
+        QFETCH(bool, gtk);
+        QFETCH(int, holdMs);
         fixture::ProgramFolders folders;
         store::SettingsStore().write(store::Area::Picoran, store::keys::kFormMain,
                                      store::keys::kRCon, "True");  // the palette shows
         WaylandProbe hand;
         QVERIFY(hand.isReady());
-        PasteTargetProcess target(QStringLiteral(PASTE_TARGET));
+        PasteTargetProcess target(
+            gtk ? QStringLiteral("python3") : QStringLiteral(PASTE_TARGET),
+            (gtk ? QStringList{QStringLiteral(GTK_PASTE_TARGET)} : QStringList()) +
+                QStringList{"--title", kTarget});
         QVERIFY(target.window(kWaitMs) != 0);
         QVERIFY(QTest::qWaitFor([] { return WaylandProbe::place(kTarget, kTargetPlace, 0, 500); },
                                 kWaitMs));
@@ -75,16 +90,36 @@ class TestArmedPasteWayland final : public QObject {
             QVERIFY(hand.drag(*from, kEmptyPlace));
             QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), windows::armedTitle(face), kWaitMs);
         }
+        // Kept by each until someone else takes it.
+        QProcess clipboardThief, selectionThief;
+        const auto kill = qScopeGuard([&] {
+            for (QProcess* thief : {&clipboardThief, &selectionThief}) {
+                thief->kill();
+                thief->waitForFinished();
+            }
+        });
         if (meanwhile == "esc") {
             QTest::keyClick(&palette, Qt::Key_Escape);
+        } else if (meanwhile == "taken") {
+            clipboardThief.start("wl-copy", {"--foreground", "STOLEN"});
+            selectionThief.start("wl-copy", {"--foreground", "--primary", "STOLEN"});
+            const auto holds = [](const QStringList& arguments) {
+                QProcess paste;
+                paste.start("wl-paste", QStringList{"--no-newline"} + arguments);
+                return paste.waitForFinished(kWaitMs) && paste.readAll() == "STOLEN";
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(holds({}) && holds({"--primary"}), kWaitMs);
         } else if (meanwhile == "palette") {
             QVERIFY(hand.click(*WaylandProbe::onOutput(&palette, QPoint(4, 4))));
         }
         // The arming lasts 5 s: the timeout row waits for it to run out.
-        if (!meanwhile.isEmpty())
+        if (!meanwhile.isEmpty() && meanwhile != "taken")
             QTRY_VERIFY_WITH_TIMEOUT(palette.windowTitle() != windows::armedTitle(face), kWaitMs);
 
-        QVERIFY(hand.click(kTargetPlace.center()));
+        const QPoint at = kTargetPlace.center();
+        QVERIFY(hand.run({{QStringLiteral("move %1 %2").arg(at.x()).arg(at.y()).toLatin1(), 50},
+                          {"press", holdMs},
+                          {"release", 30}}));
         if (arrives) {
             QTRY_COMPARE_WITH_TIMEOUT(target.received(), QStringList{face}, kWaitMs);
             QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), face, kWaitMs);
@@ -92,6 +127,13 @@ class TestArmedPasteWayland final : public QObject {
         QTest::qWait(kNothingArrivesMs);
         QCOMPARE(target.received(), arrives ? QStringList{face} : QStringList());
         if (meanwhile == "timeout") QCOMPARE(palette.windowTitle(), windows::pasteHintTitle(face));
+        if (meanwhile == "taken")
+            QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), windows::pasteFailedTitle(face),
+                                      kWaitMs);
+        if (!arrives) return;
+        // No key left down behind the paste.
+        QVERIFY(WaylandProbe::type(QStringLiteral("a")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.received(), (QStringList{face, "a"}), kWaitMs);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "system/waylandprogram.h"
 #include "wayland/waylandprobe.h"
 #include "windows/mainwindow.h"
+#include "windows/pastetarget.h"
 #include "windows/remotepalette.h"
 #include "windows/windowfixture.h"
 
@@ -33,19 +34,23 @@ class TestAutoPasteWayland final : public QObject {
         QTest::addColumn<QString>("editer");
         QTest::addColumn<bool>("intoMemo");
         QTest::addColumn<QString>("title");  // empty: the face, as after every copy
+        QTest::addColumn<bool>("gtkMemo");
         QTest::newRow("the prefix names the memo: into it, the focus stays there")
-            << QStringLiteral("c:\\avalon") << true << QString();
+            << QStringLiteral("c:\\avalon") << true << QString() << false;
+        QTest::newRow("the memo is a GTK 3 window: into it all the same")
+            << QStringLiteral("c:\\avalon") << true << QString() << true;
         QTest::newRow("a prefix matching nothing: nothing anywhere, the title says so")
             << QStringLiteral("c:\\nowhere") << false
-            << QStringLiteral("「c:\\nowhere」で始まるウィンドウが見つかりません");
+            << QStringLiteral("「c:\\nowhere」で始まるウィンドウが見つかりません") << false;
         QTest::newRow("a prefix naming our own main window: not found")
             << QStringLiteral("ピコラン") << false
-            << QStringLiteral("「ピコラン」で始まるウィンドウが見つかりません");
+            << QStringLiteral("「ピコラン」で始まるウィンドウが見つかりません") << false;
     }
     void aClickPastesIntoTheTitledWindow() {
         QFETCH(QString, editer);
         QFETCH(bool, intoMemo);
         QFETCH(QString, title);
+        QFETCH(bool, gtkMemo);
         fixture::ProgramFolders folders;
         store::SettingsStore().write(store::Area::Picoran, store::keys::kFormMain,
                                      store::keys::kRCon, "True");  // the palette shows
@@ -53,7 +58,10 @@ class TestAutoPasteWayland final : public QObject {
                                      store::keys::kEditer, editer);
         WaylandProbe hand;
         QVERIFY(hand.isReady());
-        PasteTargetProcess memo(QStringLiteral(PASTE_TARGET), {"--title", kMemo});
+        PasteTargetProcess memo(
+            gtkMemo ? QStringLiteral("python3") : QStringLiteral(PASTE_TARGET),
+            (gtkMemo ? QStringList{QStringLiteral(GTK_PASTE_TARGET)} : QStringList()) +
+                QStringList{"--title", kMemo});
         PasteTargetProcess notes(QStringLiteral(PASTE_TARGET), {"--title", kNotes});
         QVERIFY(memo.window(kWaitMs) != 0 && notes.window(kWaitMs) != 0);
         QVERIFY(QTest::qWaitFor(
@@ -69,7 +77,7 @@ class TestAutoPasteWayland final : public QObject {
         std::optional<QPoint> from;
         fixture::startWithThePaletteFace(program, from);
         if (QTest::currentTestFailed()) return;
-        QCOMPARE(program.mainWindow().editer(), editer);
+        QCOMPARE(program.pasteTarget().prefix(), editer);
         windows::RemotePalette& palette = program.palette();
         const QString face = QStringLiteral(" (^o^) ");
 
@@ -80,7 +88,11 @@ class TestAutoPasteWayland final : public QObject {
         QCOMPARE(memo.received(), intoMemo ? QStringList{face} : QStringList());
         QCOMPARE(notes.received(), QStringList());
         QCOMPARE(palette.windowTitle(), title.isEmpty() ? face : title);
-        if (intoMemo) QVERIFY(WaylandProbe::isFocused(kMemo));
+        if (!intoMemo) return;
+        QVERIFY(WaylandProbe::isFocused(kMemo));
+        // No key left down behind the paste.
+        QVERIFY(WaylandProbe::type(QStringLiteral("a")));
+        QTRY_COMPARE_WITH_TIMEOUT(memo.received(), (QStringList{face, "a"}), kWaitMs);
     }
 };
 

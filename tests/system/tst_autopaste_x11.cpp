@@ -14,6 +14,7 @@
 #include "store/settingsstore.h"
 #include "system/pointerscript.h"
 #include "windows/mainwindow.h"
+#include "windows/pastetarget.h"
 #include "windows/remotepalette.h"
 #include "windows/windowfixture.h"
 
@@ -83,7 +84,7 @@ class TestAutoPasteX11 final : public QObject {
         app::Program program;  // the real desktop
         program.setExitFunction([](int) {});
         QVERIFY(program.startUp());
-        QCOMPARE(program.mainWindow().editer(), editer);
+        QCOMPARE(program.pasteTarget().prefix(), editer);
         windows::RemotePalette& palette = program.palette();
         windows::MainWindow& main = program.mainWindow();
         if (gesture != Gesture::MainClick) QVERIFY(QTest::qWaitForWindowExposed(&palette));

@@ -203,7 +203,7 @@ class TestRemotePalette final : public QObject {
         w.store->write(Area::Picoran, keys::kFormRCon, keys::kPos, pos);
         w.store->writeTwips(Area::Picoran, keys::kFormRCon, keys::kTop, 1500);
         w.store->writeTwips(Area::Picoran, keys::kFormRCon, keys::kLeft, 3000);
-        windows::RemotePalette palette(*w.main, w.editor, w.kaoSlots, *w.dialogs, w.desktop,
+        windows::RemotePalette palette(*w.pasteTarget, w.editor, w.kaoSlots, *w.dialogs, w.desktop,
                                        *w.store);
         QCOMPARE(palette.columns(), columns);
         QCOMPARE(palette.fontPt(), points);
@@ -273,7 +273,7 @@ class TestRemotePalette final : public QObject {
         QFETCH(int, atPointer);
         QFETCH(QStringList, intoTitled);
         fixture::Windows w;
-        w.main->setEditer(editer);
+        w.pasteTarget->setPrefix(editer);
         w.palette->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.palette.get()));
         w.setSlot(2, kSmile);
@@ -315,7 +315,7 @@ class TestRemotePalette final : public QObject {
         QFETCH(int, beeps);
         QFETCH(QString, secondTitle);
         fixture::Windows w;
-        w.main->setEditer(QStringLiteral("c:\\avalon"));
+        w.pasteTarget->setPrefix(QStringLiteral("c:\\avalon"));
         w.desktop.titledAnswer = answer;
         w.palette->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.palette.get()));

@@ -35,6 +35,7 @@ void enter(fixture::Windows& w, Mode mode) {
 
 Q_DECLARE_METATYPE(Mode)
 Q_DECLARE_METATYPE(std::optional<windows::ViewModes::Mode>)
+Q_DECLARE_METATYPE(windows::ViewModes::Mode)
 
 class TestViewModes final : public QObject {
     Q_OBJECT
@@ -169,6 +170,53 @@ class TestViewModes final : public QObject {
         // Only the combination that would hide both windows is written back.
         if (rcon != "True" && mmain == "False")
             QCOMPARE(w.store->read(Area::Picoran, keys::kFormRCon, keys::kMMain, ""), mmainAfter);
+    }
+
+    // The decisions alone, over every stored text and pair the windows above are tried with
+    // and the ones a hand-edited store may hold.
+    void provisionalViewFor_data() {
+        QTest::addColumn<QString>("mmain");
+        QTest::addColumn<std::optional<windows::ViewModes::Mode>>("mode");
+        QTest::addColumn<bool>("storeRCon");
+        using M = windows::ViewModes::Mode;
+        QTest::newRow("True: both") << "True" << std::optional(M::Both) << false;
+        QTest::newRow("False: the palette alone, stored as rcon")
+            << "False" << std::optional(M::RConOnly) << true;
+        QTest::newRow("lower case is no stored word") << "false" << std::optional<M>() << false;
+        QTest::newRow("a number is none either") << "0" << std::optional<M>() << false;
+        QTest::newRow("nothing") << "" << std::optional<M>() << false;
+    }
+    void provisionalViewFor() {
+        QFETCH(QString, mmain);
+        QFETCH(std::optional<windows::ViewModes::Mode>, mode);
+        QFETCH(bool, storeRCon);
+        const windows::ProvisionalView view = windows::provisionalViewFor(mmain);
+        QCOMPARE(view.mode, mode);
+        QCOMPARE(view.storeRCon, storeRCon);
+    }
+
+    void settledViewFor_data() {
+        QTest::addColumn<bool>("rcon");
+        QTest::addColumn<bool>("mmain");
+        QTest::addColumn<windows::ViewModes::Mode>("mode");
+        QTest::addColumn<bool>("storeMMain");
+        using M = windows::ViewModes::Mode;
+        QTest::newRow("palette off") << false << true << M::MainOnly << false;
+        QTest::newRow("both on") << true << true << M::Both << false;
+        QTest::newRow("main off") << true << false << M::RConOnly << false;
+        QTest::newRow("both off: the main window comes back")
+            << false << false << M::MainOnly << true;
+    }
+    void settledViewFor() {
+        QFETCH(bool, rcon);
+        QFETCH(bool, mmain);
+        QFETCH(windows::ViewModes::Mode, mode);
+        QFETCH(bool, storeMMain);
+        const windows::SettledView view = windows::settledViewFor(rcon, mmain);
+        QCOMPARE(view.mode, mode);
+        QCOMPARE(view.storeMMain, storeMMain);
+        QVERIFY(view.mmain || view.mode == windows::ViewModes::Mode::RConOnly);
+        QCOMPARE(view.mmain, mmain || storeMMain);
     }
 };
 

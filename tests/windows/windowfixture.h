@@ -15,6 +15,7 @@
 #include "windows/dialogs/dialogs.h"
 #include "windows/kit/prompts.h"
 #include "windows/mainwindow.h"
+#include "windows/pastetarget.h"
 #include "windows/remotepalette.h"
 #include "windows/viewmodes.h"
 
@@ -114,9 +115,10 @@ class Windows {
         windows::setPrompts(&prompts);
         store = std::make_unique<store::SettingsStore>();
         dialogs = std::make_unique<windows::Dialogs>(editor, kaoSlots, *store);
-        main = std::make_unique<windows::MainWindow>(editor, kaoSlots, *dialogs, desktop, *store,
-                                                     random);
-        palette = std::make_unique<windows::RemotePalette>(*main, editor, kaoSlots, *dialogs,
+        pasteTarget = std::make_unique<windows::PasteTarget>(*store);
+        main = std::make_unique<windows::MainWindow>(editor, kaoSlots, *dialogs, desktop,
+                                                     *pasteTarget, random);
+        palette = std::make_unique<windows::RemotePalette>(*pasteTarget, editor, kaoSlots, *dialogs,
                                                            desktop, *store);
         views = std::make_unique<windows::ViewModes>(*main, *palette, *dialogs, *store);
     }
@@ -124,6 +126,7 @@ class Windows {
         views.reset();
         palette.reset();
         main.reset();
+        pasteTarget.reset();
         dialogs.reset();
         windows::setPrompts(nullptr);
     }
@@ -153,6 +156,7 @@ class Windows {
     kao::KaoSlots kaoSlots{editor};
     std::unique_ptr<store::SettingsStore> store;
     std::unique_ptr<windows::Dialogs> dialogs;
+    std::unique_ptr<windows::PasteTarget> pasteTarget;
     std::unique_ptr<windows::MainWindow> main;
     std::unique_ptr<windows::RemotePalette> palette;
     std::unique_ptr<windows::ViewModes> views;

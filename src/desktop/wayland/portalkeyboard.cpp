@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "desktop/pastelog.h"
+
 namespace desktop {
 
 namespace {
@@ -177,7 +179,10 @@ void PortalKeyboard::request(Step step, const QString& method, const QVariantLis
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
-        if (w->isError()) giveUp();
+        if (w->isError()) {
+            qCDebug(lcPaste) << "the RemoteDesktop portal failed:" << w->error().message();
+            giveUp();
+        }
     });
 }
 
@@ -186,6 +191,8 @@ void PortalKeyboard::response(uint code, const QVariantMap& results) {
                      SLOT(response(uint, QVariantMap)));
     const Step step = std::exchange(m_step, Step::None);
     if (code != 0) {  // 1: the user said no, 2: the desktop could not
+        qCDebug(lcPaste) << (code == 1 ? "the user did not allow typing through the portal"
+                                       : "the portal could not start a typing session");
         giveUp();
         return;
     }
@@ -255,6 +262,7 @@ void PortalKeyboard::sessionClosed() {
 }
 
 void PortalKeyboard::giveUp() {
+    qCDebug(lcPaste) << "no more pastes through the portal until the program starts again";
     m_gaveUp = true;
     m_sessionLimit.stop();
     for (Paste& paste : std::exchange(m_waiting, {})) paste.done(false);

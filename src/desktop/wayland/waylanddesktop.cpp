@@ -2,10 +2,13 @@
 #include "desktop/wayland/waylanddesktop.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
+#include "desktop/pastelog.h"
 #include "desktop/wayland/portalkeyboard.h"
 #include "desktop/wayland/waylandkeyboard.h"
 #include "desktop/wayland/waylandtoplevels.h"
@@ -40,26 +43,51 @@ bool WaylandDesktop::sendsPasteKeys() const {
 
 void WaylandDesktop::sendPasteKeys(std::function<void(bool)> done) {
     if (!sendsPasteKeys()) {
+        qCDebug(lcPaste) << "no way to type here (no virtual keyboard, no portal): no keys sent";
         done(false);
         return;
     }
     m_keys->sendPaste(std::move(done));
 }
 
-TitledPaste WaylandDesktop::pasteIntoTitled(const QString& prefix) {
-    if (!m_toplevels || !sendsPasteKeys()) return TitledPaste::Unsupported;
-    // Our windows are known here by the app_id Qt gives them and by their titles.
-    QString ownAppId = QGuiApplication::desktopFileName();
-    if (ownAppId.endsWith(QLatin1String(".desktop"))) ownAppId.chop(8);
-    std::vector<QString> ownTitles;
+namespace {
+
+// Long enough for a busy compositor, short enough not to freeze the palette.
+constexpr auto kActivation = std::chrono::milliseconds(1500);
+// After the picker closes the compositor usually gives the focus back by itself; if not by
+// then, it is asked.
+constexpr auto kAskAfter = std::chrono::milliseconds(200);
+
+// Our windows are known to the compositor by the app_id Qt gives them and by their titles.
+QString ownAppId() {
+    QString id = QGuiApplication::desktopFileName();
+    if (id.endsWith(QLatin1String(".desktop"))) id.chop(8);
+    return id;
+}
+
+std::vector<QString> ownTitles() {
+    std::vector<QString> titles;
     for (const QWindow* window : QGuiApplication::topLevelWindows())
-        if (window->isVisible()) ownTitles.push_back(window->title());
-    // Long enough for a busy compositor, short enough not to freeze the palette.
-    constexpr auto kActivation = std::chrono::milliseconds(1500);
-    switch (m_toplevels->activateTitled(prefix, ownAppId, ownTitles, kActivation)) {
+        if (window->isVisible()) titles.push_back(window->title());
+    return titles;
+}
+
+}  // namespace
+
+TitledPaste WaylandDesktop::pasteIntoTitled(const QString& prefix) {
+    if (!m_toplevels || !sendsPasteKeys()) {
+        qCDebug(lcPaste) << "into the window titled" << prefix << ":"
+                         << (m_toplevels ? "no way to type here" : "no window list here")
+                         << "on this compositor";
+        return TitledPaste::Unsupported;
+    }
+    switch (m_toplevels->activateTitled(prefix, ownAppId(), ownTitles(), kActivation)) {
         case WaylandToplevels::Activation::NotFound:
+            qCDebug(lcPaste) << "into the window titled" << prefix << ": none but ours found";
             return TitledPaste::NotFound;
         case WaylandToplevels::Activation::NotActivated:
+            qCDebug(lcPaste) << "into the window titled" << prefix
+                             << ": found, but the compositor did not activate it in time";
             return TitledPaste::NotDelivered;
         case WaylandToplevels::Activation::Activated:
             break;
@@ -67,7 +95,70 @@ TitledPaste WaylandDesktop::pasteIntoTitled(const QString& prefix) {
     // The virtual keyboard answers before sendPaste() returns.
     auto sent = std::make_shared<bool>(false);
     m_keys->sendPaste([sent](bool ok) { *sent = ok; });
+    qCDebug(lcPaste) << "into the window titled" << prefix << ":"
+                     << (*sent ? "pasted" : "the keys could not be sent");
     return *sent ? TitledPaste::Pasted : TitledPaste::NotDelivered;
+}
+
+TypingTarget WaylandDesktop::typingTarget() {
+    if (!sendsPasteKeys()) return {};
+    // The portal names no windows: its keys go wherever the focus is once ours let go.
+    if (!m_toplevels) return {0, true};
+    constexpr auto kAsk = std::chrono::milliseconds(100);
+    const auto active = m_toplevels->activeWindow(ownAppId(), ownTitles(), kAsk);
+    if (!active) return {};
+    return {*active, true};
+}
+
+void WaylandDesktop::pasteIntoTypingTarget(const TypingTarget& target, const QString& face,
+                                           std::function<void(bool)> done) {
+    if (!target.reachable || !sendsPasteKeys() || (target.window != 0 && !m_toplevels)) {
+        done(false);
+        return;
+    }
+    // Polled from the event loop: Qt must go on telling the compositor that our window is
+    // gone, or the compositor never gives the focus back.
+    constexpr int kPollMs = 10;
+    const auto started = std::chrono::steady_clock::now();
+    auto* poll = new QTimer;
+    poll->setInterval(kPollMs);
+    auto asked = std::make_shared<bool>(false);
+    auto finish = [poll, done](bool sent) {
+        poll->stop();
+        poll->deleteLater();
+        done(sent);
+    };
+    QObject::connect(poll, &QTimer::timeout, poll,
+                     [this, poll, target, face, started, asked, finish] {
+                         const auto waited = std::chrono::steady_clock::now() - started;
+                         bool ready = QGuiApplication::applicationState() != Qt::ApplicationActive;
+                         if (target.window != 0) {
+                             switch (m_toplevels->stateOf(target.window)) {
+                                 case WaylandToplevels::State::Gone:
+                                     finish(false);
+                                     return;
+                                 case WaylandToplevels::State::Inactive:
+                                     ready = false;
+                                     if (waited >= kAskAfter && !std::exchange(*asked, true))
+                                         m_toplevels->activate(target.window);
+                                     break;
+                                 case WaylandToplevels::State::Active:
+                                     break;
+                             }
+                         }
+                         if (ready) {
+                             poll->stop();
+                             // Another program may have taken the clipboard meanwhile.
+                             if (!sendsPasteKeys() || !keepOnClipboards(face)) {
+                                 finish(false);
+                                 return;
+                             }
+                             m_keys->sendPaste([finish](bool sent) { finish(sent); });
+                             return;
+                         }
+                         if (waited >= kActivation) finish(false);
+                     });
+    poll->start();
 }
 
 void WaylandDesktop::copyText(const QString& text) {

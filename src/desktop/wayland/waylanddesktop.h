@@ -31,7 +31,11 @@ class WaylandDesktop final : public Desktop {
     void setTopmost(QWindow* window, bool on) override;
     bool sendsPasteKeys() const override;
     void sendPasteKeys(std::function<void(bool)> done) override;
+    bool keepOnClipboards(const QString& text) override { return clipboardsStillHold(text); }
     TitledPaste pasteIntoTitled(const QString& prefix) override;
+    TypingTarget typingTarget() override;
+    void pasteIntoTypingTarget(const TypingTarget& target, const QString& face,
+                               std::function<void(bool)> done) override;
 
   private:
     std::unique_ptr<PasteKeys> m_keys;

@@ -132,41 +132,55 @@ WaylandToplevels::Activation WaylandToplevels::activateTitled(const QString& pre
     const auto deadline = Clock::now() + timeout;
     m_connection->sync(leftUntil(deadline));  // titles and states as they are now
 
-    // Never-active windows at the bottom, the first told of highest among them; above them
-    // the active ones in the order they became active.
-    std::vector<const Toplevel*> order;
-    for (const auto& toplevel : m_toplevels) order.push_back(toplevel.get());
-    std::stable_sort(order.begin(), order.end(), [](const Toplevel* a, const Toplevel* b) {
-        if (a->activatedAt != b->activatedAt) return a->activatedAt < b->activatedAt;
-        return a->id > b->id;
-    });
-    std::vector<ClientTitle> bottomToTop;
-    std::vector<WindowId> own;
-    for (const Toplevel* toplevel : order) {
-        ClientTitle client;
-        client.id = toplevel->id;
-        client.netWmName = toplevel->title;
-        bottomToTop.push_back(client);
-        const QString title = QString::fromStdString(toplevel->title);
-        if ((!ownAppId.isEmpty() && QString::fromStdString(toplevel->appId) == ownAppId) ||
-            std::find(ownTitles.begin(), ownTitles.end(), title) != ownTitles.end())
-            own.push_back(toplevel->id);
-    }
-    const auto chosen = topmostTitled(bottomToTop, prefix, own);
+    std::vector<ListedToplevel> listed;
+    for (const auto& toplevel : m_toplevels)
+        listed.push_back({toplevel->id, toplevel->title, toplevel->appId, toplevel->activatedAt});
+    const auto chosen = topmostListedTitled(listed, prefix, ownAppId, ownTitles);
     if (!chosen) return Activation::NotFound;
 
-    const auto find = [this, id = *chosen]() -> Toplevel* {
-        for (const auto& toplevel : m_toplevels)
-            if (toplevel->id == id) return toplevel.get();
-        return nullptr;
-    };
-    zwlr_foreign_toplevel_handle_v1_activate(find()->handle, m_seat);
+    zwlr_foreign_toplevel_handle_v1_activate(find(*chosen)->handle, m_seat);
     while (true) {
-        const Toplevel* target = find();
+        const Toplevel* target = find(*chosen);
         if (!target) return Activation::NotActivated;  // closed meanwhile
         if (target->activated) return Activation::Activated;
         if (Clock::now() >= deadline || !m_connection->dispatchFor(leftUntil(deadline)))
             return Activation::NotActivated;
+    }
+}
+
+bool WaylandToplevels::isOwn(const Toplevel& toplevel, const QString& ownAppId,
+                             const std::vector<QString>& ownTitles) const {
+    const QString title = QString::fromStdString(toplevel.title);
+    return (!ownAppId.isEmpty() && QString::fromStdString(toplevel.appId) == ownAppId) ||
+           std::find(ownTitles.begin(), ownTitles.end(), title) != ownTitles.end();
+}
+
+WaylandToplevels::Toplevel* WaylandToplevels::find(WindowId window) const {
+    for (const auto& toplevel : m_toplevels)
+        if (toplevel->id == window) return toplevel.get();
+    return nullptr;
+}
+
+std::optional<WindowId> WaylandToplevels::activeWindow(const QString& ownAppId,
+                                                       const std::vector<QString>& ownTitles,
+                                                       std::chrono::milliseconds timeout) {
+    m_connection->sync(timeout);
+    for (const auto& toplevel : m_toplevels)
+        if (toplevel->activated && !isOwn(*toplevel, ownAppId, ownTitles)) return toplevel->id;
+    return std::nullopt;
+}
+
+WaylandToplevels::State WaylandToplevels::stateOf(WindowId window) {
+    m_connection->dispatchFor(std::chrono::milliseconds(0));
+    const Toplevel* toplevel = find(window);
+    if (!toplevel) return State::Gone;
+    return toplevel->activated ? State::Active : State::Inactive;
+}
+
+void WaylandToplevels::activate(WindowId window) {
+    if (Toplevel* toplevel = find(window)) {
+        zwlr_foreign_toplevel_handle_v1_activate(toplevel->handle, m_seat);
+        m_connection->dispatchFor(std::chrono::milliseconds(0));  // sends it
     }
 }
 

@@ -4,7 +4,10 @@
 #include <QString>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "desktop/pasteplan.h"
 
 struct wl_seat;
 struct zwlr_foreign_toplevel_manager_v1;
@@ -42,8 +45,24 @@ class WaylandToplevels final {
                               const std::vector<QString>& ownTitles,
                               std::chrono::milliseconds timeout);
 
+    /**
+     * The window active now, if it is another program's (not ownAppId, no title of
+     * ownTitles); asks the compositor first, waiting at most timeout.
+     */
+    std::optional<WindowId> activeWindow(const QString& ownAppId,
+                                         const std::vector<QString>& ownTitles,
+                                         std::chrono::milliseconds timeout);
+    /** What the compositor last said of a window, its events read first without waiting. */
+    enum class State { Active, Inactive, Gone };
+    State stateOf(WindowId window);
+    /** Asks the compositor to activate the window; nothing when it is gone. */
+    void activate(WindowId window);
+
   private:
     WaylandToplevels() = default;
+    bool isOwn(const Toplevel& toplevel, const QString& ownAppId,
+               const std::vector<QString>& ownTitles) const;
+    Toplevel* find(WindowId window) const;
 
     std::unique_ptr<WaylandConnection> m_connection;
     wl_seat* m_seat = nullptr;

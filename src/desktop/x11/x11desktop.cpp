@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include "desktop/pastelog.h"
 #include "desktop/x11/x11handles.h"
 #include "desktop/x11/x11paster.h"
 #include "desktop/x11/x11selections.h"
@@ -103,8 +104,12 @@ void X11Desktop::beep() {
 
 PointerPaste X11Desktop::pasteAtCursor() {
     Connection* x = this->x();
-    if (!x || !x->paster) return PointerPaste::NoTarget;
+    if (!x || !x->paster) {
+        qCDebug(lcPaste) << "at the pointer: no X server with XTest, nothing is pasted";
+        return PointerPaste::NoTarget;
+    }
     m_lastPaste = x->paster->paste(ownWindows());
+    qCDebug(lcPaste) << "at the pointer:" << describe(*m_lastPaste);
     switch (*m_lastPaste) {
         case PasteOutcome::Pasted:
             return PointerPaste::Pasted;
@@ -117,8 +122,13 @@ PointerPaste X11Desktop::pasteAtCursor() {
 
 TitledPaste X11Desktop::pasteIntoTitled(const QString& prefix) {
     Connection* x = this->x();
-    if (!x || !x->paster) return TitledPaste::Unsupported;
+    if (!x || !x->paster) {
+        qCDebug(lcPaste) << "into the window titled" << prefix
+                         << ": no X server with XTest, nothing is pasted";
+        return TitledPaste::Unsupported;
+    }
     m_lastPaste = x->paster->pasteIntoTitled(prefix, ownWindows());
+    qCDebug(lcPaste) << "into the window titled" << prefix << ":" << describe(*m_lastPaste);
     switch (*m_lastPaste) {
         case PasteOutcome::Pasted:
             return TitledPaste::Pasted;
@@ -137,7 +147,9 @@ TypingTarget X11Desktop::typingTarget() {
     return {*client, true};
 }
 
-void X11Desktop::pasteIntoTypingTarget(const TypingTarget& target, std::function<void(bool)> done) {
+// The face is held on the selections right before the keys, as for every paste here.
+void X11Desktop::pasteIntoTypingTarget(const TypingTarget& target, const QString&,
+                                       std::function<void(bool)> done) {
     Connection* x = this->x();
     if (!x || !x->paster || !target.reachable || target.window == 0) {
         done(false);

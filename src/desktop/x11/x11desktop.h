@@ -29,7 +29,8 @@ class X11Desktop final : public Desktop {
     void setTopmost(QWindow* window, bool on) override;
     bool pastesAtPointer() const override;
     TypingTarget typingTarget() override;
-    void pasteIntoTypingTarget(const TypingTarget& target, std::function<void(bool)> done) override;
+    void pasteIntoTypingTarget(const TypingTarget& target, const QString& face,
+                               std::function<void(bool)> done) override;
 
     /** How the last paste ended; nothing before the first one. */
     std::optional<PasteOutcome> lastPaste() const { return m_lastPaste; }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/x11/x11selections.h"
 
 #include <QClipboard>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "windows/dialogs/filedialog.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -22,6 +24,7 @@
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
 #include "store/facefile.h"
+#include "store/filename.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
 #include "windows/dialogs/folderscan.h"
@@ -341,7 +344,7 @@ void FileDialog::showFiles(const QStringList& files) {
 }
 
 void FileDialog::replaceFiles(const QStringList& files) {
-    if (const QListWidgetItem* current = m_filPcr->currentItem()) m_reselect = current->text();
+    if (m_filPcr->currentItem()) m_reselect = shownFile(m_filPcr->currentRow());
     m_reselectRow = m_reselect.isEmpty() ? -1 : int(files.indexOf(m_reselect));
     {
         const QSignalBlocker block(m_filPcr);
@@ -369,17 +372,18 @@ bool FileDialog::mendFiles(const QStringList& files) {
     const qsizetype removed = m_files.size() - head - tail;
     const qsizetype added = files.size() - head - tail;
     if (removed + added > kMendLimit) return false;
-    const QListWidgetItem* current = m_filPcr->currentItem();
-    const QString selected = current ? current->text() : QString();
+    const QString selected =
+        m_filPcr->currentItem() ? shownFile(m_filPcr->currentRow()) : QString();
     const QSignalBlocker block(m_filPcr);
     for (qsizetype i = 0; i < removed; ++i) delete m_filPcr->takeItem(int(head));
-    for (qsizetype i = 0; i < added; ++i) m_filPcr->insertItem(int(head + i), files[head + i]);
+    for (qsizetype i = 0; i < added; ++i)
+        m_filPcr->insertItem(int(head + i), store::displayFileName(files[head + i]));
     releaseNames(m_files);
     m_files = files;
     m_synced = int(files.size());
     // The selected file stays selected; when it has gone, nothing is.
     if (!selected.isEmpty() &&
-        (!m_filPcr->currentItem() || m_filPcr->currentItem()->text() != selected))
+        (!m_filPcr->currentItem() || shownFile(m_filPcr->currentRow()) != selected))
         m_filPcr->setCurrentRow(int(files.indexOf(selected)));
     return true;
 }
@@ -407,7 +411,8 @@ void FileDialog::fillFiles() {
     // Rows kept from the list before take the new names, top first.
     while (m_synced < std::min(m_filPcr->count(), size) && inStep()) {
         const int end = std::min({m_synced + kFillChunk, m_filPcr->count(), size});
-        for (int r = m_synced; r < end; ++r) m_filPcr->item(r)->setText(m_files[r]);
+        for (int r = m_synced; r < end; ++r)
+            m_filPcr->item(r)->setText(store::displayFileName(m_files[r]));
         reselectIn(m_synced, end);
         m_synced = end;
     }
@@ -419,7 +424,9 @@ void FileDialog::fillFiles() {
     // Names beyond the rows kept are added.
     while (m_synced == m_filPcr->count() && m_synced < size && inStep()) {
         const int n = std::min(kFillChunk, size - m_synced);
-        m_filPcr->addItems(m_files.mid(m_synced, n));
+        QStringList shown = m_files.mid(m_synced, n);
+        for (QString& name : shown) name = store::displayFileName(name);
+        m_filPcr->addItems(shown);
         reselectIn(m_synced, m_synced + n);
         m_synced += n;
     }
@@ -431,15 +438,27 @@ void FileDialog::fillFiles() {
     }
 }
 
+QString FileDialog::shownFile(int row) const {
+    // A row that does not show its new name yet shows the name it had.
+    if (row >= 0 && row < m_synced) return m_files[row];
+    const QListWidgetItem* item = m_filPcr->item(row);
+    return item ? item->text() : QString();
+}
+
 QString FileDialog::currentPath() const {
     const QString sep = QDir::separator();
-    return (m_dir.endsWith(sep) ? m_dir : m_dir + sep) + m_txtFilename->text();
+    // A chosen name whose bytes are not all text shows them replaced; the path keeps them.
+    QString name = m_txtFilename->text();
+    if (store::hasKeptBytes(m_chosenFile) && name == store::displayFileName(m_chosenFile))
+        name = m_chosenFile;
+    return (m_dir.endsWith(sep) ? m_dir : m_dir + sep) + name;
 }
 
 void FileDialog::fileChosen(int row) {
     // A row that does not show its new name yet is not chosen.
     if (row < 0 || row >= m_synced) return;
-    m_txtFilename->setText(m_files[row]);
+    m_chosenFile = m_files[row];
+    m_txtFilename->setText(store::displayFileName(m_chosenFile));
     const QString path = currentPath();
     if (m_fullPreview)
         readKaoFile(path);
@@ -566,7 +585,8 @@ void FileDialog::deleteFile() {
                           Prompts::kOkCancelQuestion, kao::appTitle()) != Prompts::Ok)
         return;
     const QString path = currentPath();
-    if (!QFileInfo(path).isFile() || !QFile::remove(path)) failed();
+    if (!store::isPlainFile(path) || ::unlink(store::encodeFileName(path).constData()) != 0)
+        failed();
     refreshFiles();
 }
 

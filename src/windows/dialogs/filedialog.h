@@ -62,6 +62,7 @@ class FileDialog final : public ToolWindow {
 
     /** Directory, separator, file name box: the path every command works on. */
     QString currentPath() const;
+    QString shownFile(int row) const;
 
     /**
      * Reads a whole face file into the working set and the preview; false on failure. The
@@ -140,6 +141,8 @@ class FileDialog final : public ToolWindow {
     // What the file list shows, or will once its rows have caught up: rows below m_synced show
     // their name of m_files.
     QStringList m_files;
+    // The name last chosen from the list, as the folder holds it (store::decodeFileName).
+    QString m_chosenFile;
     int m_synced = 0;
     bool m_blanked = false;  // the rows in sight below the new names were blanked
     std::unique_ptr<FolderScan> m_scan;

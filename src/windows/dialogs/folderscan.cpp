@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "windows/dialogs/folderscan.h"
 
-#include <QDirIterator>
-#include <QFileInfo>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QMutex>
 #include <QThreadPool>
 #include <algorithm>
 #include <functional>
+
+#include "store/filename.h"
 
 namespace windows {
 
@@ -14,20 +18,64 @@ namespace {
 
 const QLatin1String kFaceFileSuffix(".pcr");
 
+// A folder's entries as the file system names them. Qt's own listing leaves out every name
+// that is not valid UTF-8, so a face file from a Windows archive, named in code page 932,
+// could never be opened.
+class FolderReader final {
+  public:
+    explicit FolderReader(const QString& path)
+        : m_dir(::opendir(store::encodeFileName(path).constData())) {}
+    ~FolderReader() {
+        if (m_dir) ::closedir(m_dir);
+    }
+    FolderReader(const FolderReader&) = delete;
+    FolderReader& operator=(const FolderReader&) = delete;
+
+    /** The next entry; false at the end. Hidden entries are left out. */
+    bool next(QByteArray* name, unsigned char* type) {
+        while (m_dir) {
+            const dirent* entry = ::readdir(m_dir);
+            if (!entry) return false;
+            if (entry->d_name[0] == '.') continue;
+            *name = QByteArray(entry->d_name);
+            *type = entry->d_type;
+            return true;
+        }
+        return false;
+    }
+    /** What the entry is, symbolic links followed: DT_DIR, DT_REG or DT_UNKNOWN. */
+    unsigned char kind(const QByteArray& name, unsigned char type) const {
+        if (type == DT_DIR || type == DT_REG) return type;
+        struct stat info {};
+        if (::fstatat(::dirfd(m_dir), name.constData(), &info, 0) != 0) return DT_UNKNOWN;
+        return S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+
+  private:
+    DIR* m_dir;
+};
+
 // Reads entries into the listing; false when `limit` entries were read and more may follow,
 // or when the result is no longer wanted.
-bool readEntries(QDirIterator& it, FolderListing& out, int limit,
+bool readEntries(FolderReader& reader, FolderListing& out, int limit,
                  const std::function<bool()>& wanted = {}) {
-    for (int n = 0; it.hasNext(); ++n) {
+    QByteArray name;
+    unsigned char type = DT_UNKNOWN;
+    for (int n = 0;; ++n) {
         if (n == limit || (wanted && n % 1024 == 0 && !wanted())) return false;
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isDir())
-            out.folders << info.fileName();
-        else if (info.fileName().endsWith(kFaceFileSuffix, Qt::CaseInsensitive))
-            out.files << info.fileName();
+        if (!reader.next(&name, &type)) return true;
+        const bool faceFile = name.size() >= 4 && qstrnicmp(name.constData() + name.size() - 4,
+                                                            kFaceFileSuffix.data(), 4) == 0;
+        if (!faceFile && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
+        type = reader.kind(name, type);
+        const QString text = store::decodeFileName(name);
+        // A folder is entered by its path, which the dialog builds as text: only those whose
+        // names are text.
+        if (type == DT_DIR && !store::hasKeptBytes(text))
+            out.folders << text;
+        else if (type == DT_REG && faceFile)
+            out.files << text;
     }
-    return true;
 }
 
 void sortListing(FolderListing& listing) {
@@ -70,8 +118,7 @@ struct FolderScan::Shared {
 FolderScan::FolderScan(const QString& path, QObject* parent)
     : QObject(parent), m_path(path), m_shared(std::make_shared<Shared>()) {
     // Hidden entries are left out, symbolic links count as what they point to.
-    auto it =
-        std::make_shared<QDirIterator>(path, QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot);
+    auto it = std::make_shared<FolderReader>(path);
     FolderListing listing;
     if (readEntries(*it, listing, kQuickEntries)) {
         sortListing(listing);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "windows/drag/armedpaste.h"
 
-namespace desktop {
+#include <utility>
+
+namespace windows {
 
 void ArmedPaste::arm(std::int64_t nowMs) {
     m_state = State::Armed;
@@ -23,6 +25,8 @@ ArmedStep ArmedPaste::deactivated(std::int64_t nowMs, bool anyHeld) {
     }
     m_state = State::Clicked;
     m_clickedAt = nowMs;
+    m_settleFrom = nowMs;
+    m_held = false;
     return tick(nowMs, anyHeld);
 }
 
@@ -42,12 +46,16 @@ ArmedStep ArmedPaste::tick(std::int64_t nowMs, bool anyHeld) {
         case State::Clicked:
             break;
     }
-    const std::int64_t since = nowMs - m_clickedAt;
-    if (since >= m_timing.heldLimitMs) {
+    if (anyHeld) {
+        m_held = true;
+        if (nowMs - m_clickedAt < m_timing.heldLimitMs) return ArmedStep::Nothing;
         m_state = State::Idle;
         return ArmedStep::Expired;
     }
-    if (since < m_timing.settleMs || anyHeld) return ArmedStep::Nothing;
+    // Let go: the settle starts over from the first look that found nothing held, which is
+    // no earlier than the release itself.
+    if (std::exchange(m_held, false)) m_settleFrom = nowMs;
+    if (nowMs - m_settleFrom < m_timing.settleMs) return ArmedStep::Nothing;
     m_state = State::Idle;
     return ArmedStep::Paste;
 }
@@ -61,8 +69,8 @@ std::optional<std::int64_t> ArmedPaste::nextTickAt() const {
         case State::Clicked:
             break;
     }
-    const std::int64_t settled = m_clickedAt + m_timing.settleMs;
-    return m_lastTick < settled ? settled : m_lastTick + m_timing.pollMs;
+    const std::int64_t settled = m_settleFrom + m_timing.settleMs;
+    return !m_held && m_lastTick < settled ? settled : m_lastTick + m_timing.pollMs;
 }
 
-}  // namespace desktop
+}  // namespace windows

@@ -4,16 +4,23 @@
 #include <cstdint>
 #include <optional>
 
-namespace desktop {
+namespace windows {
 
 /** Bounds of an armed paste, in milliseconds. */
 struct ArmedPasteTiming {
     /** How long the next click elsewhere still pastes. */
     int armedMs = 5000;
-    /** Pause after the click left us, so its own release reaches the target first. */
-    int settleMs = 80;
+    /**
+     * Pause before the keys, so the click's own release reaches the target first: counted
+     * from the release of whatever was seen held, else from the moment the click took the
+     * focus from us. A Wayland client cannot see the button of a click on another window,
+     * so this is long enough for an ordinary click to be let go; keys that still come while
+     * a button is held paste once all the same in Qt and GTK fields.
+     */
+    int settleMs = 200;
     /** Longest wait for the user to let go of keys and buttons: a paste chord sent while
-        Ctrl or Alt is held would be another chord. Past it the paste is given up. */
+        Ctrl or Alt is held would be another chord. Still held past it, the paste is given
+        up. */
     int heldLimitMs = 2000;
     /** Pause between two looks at the keys and buttons. */
     int pollMs = 10;
@@ -61,7 +68,10 @@ class ArmedPaste final {
     State m_state = State::Idle;
     std::int64_t m_armedUntil = 0;
     std::int64_t m_clickedAt = 0;
+    // The settle runs from here: the click, or the release of what was held after it.
+    std::int64_t m_settleFrom = 0;
+    bool m_held = false;  // something was held at the last look
     std::int64_t m_lastTick = 0;
 };
 
-}  // namespace desktop
+}  // namespace windows

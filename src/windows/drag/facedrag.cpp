@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "desktop/desktop.h"
+#include "desktop/pastelog.h"
 #include "windows/drag/dragicon.h"
 #include "windows/kit/fonts.h"
 
@@ -117,11 +118,16 @@ bool FaceDrag::start(QWidget* source) {
     m_settled = true;
     switch (afterDrag(result, m_desktop.pastesAtPointer())) {
         case AfterDrag::Delivered:
+            qCDebug(desktop::lcPaste) << "drag: dropped";
             break;
         case AfterDrag::PasteAtPointer:
+            qCDebug(desktop::lcPaste) << "drag: the drop was refused, pasting at the pointer";
             pasteAtPointer();
             break;
         case AfterDrag::PasteHint:
+            qCDebug(desktop::lcPaste)
+                << "drag: the drop was refused" << (overOwnWindow ? "over our own window" : "")
+                << "and the window under the pointer cannot be reached: on the clipboard only";
             emit pasteHintRequested(m_face, overOwnWindow);
             break;
     }

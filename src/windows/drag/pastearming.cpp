@@ -8,12 +8,12 @@
 #include <algorithm>
 
 #include "desktop/desktop.h"
+#include "desktop/pastelog.h"
 #include "windows/drag/facedrag.h"
 
 namespace windows {
 
-PasteArming::PasteArming(desktop::Desktop& desktop, desktop::ArmedPasteTiming timing,
-                         QObject* parent)
+PasteArming::PasteArming(desktop::Desktop& desktop, ArmedPasteTiming timing, QObject* parent)
     : QObject(parent), m_desktop(desktop), m_machine(timing) {
     m_clock.start();
     m_timer.setSingleShot(true);
@@ -23,7 +23,11 @@ PasteArming::PasteArming(desktop::Desktop& desktop, desktop::ArmedPasteTiming ti
 }
 
 bool PasteArming::arm(const QString& face) {
-    if (!m_desktop.sendsPasteKeys()) return false;
+    if (!m_desktop.sendsPasteKeys()) {
+        qCDebug(desktop::lcPaste) << "armed paste: this desktop lets us type nowhere";
+        return false;
+    }
+    qCDebug(desktop::lcPaste) << "armed paste: waiting for a click in another window";
     m_face = face;
     m_machine.arm(m_clock.elapsed());
     qApp->installEventFilter(this);
@@ -69,17 +73,28 @@ void PasteArming::tick() {
     settle(m_machine.tick(m_clock.elapsed(), anyHeld()));
 }
 
-void PasteArming::settle(desktop::ArmedStep step) {
+void PasteArming::settle(ArmedStep step) {
     switch (step) {
-        case desktop::ArmedStep::Nothing:
+        case ArmedStep::Nothing:
             schedule();
             return;
-        case desktop::ArmedStep::Paste: {
+        case ArmedStep::Paste: {
             stopWatching();
+            // Another program may have taken the clipboard since the copy; the keys would
+            // then paste its text.
+            if (!m_desktop.keepOnClipboards(m_face)) {
+                qCDebug(desktop::lcPaste)
+                    << "armed paste: another program holds the clipboard: no keys sent";
+                emit titleRequested(pasteFailedTitle(m_face),
+                                    noticeToolTip(PasteNotice::Failed, m_face));
+                return;
+            }
             // The answer may come later, from a desktop that asked the user first.
             QPointer<PasteArming> self(this);
             m_desktop.sendPasteKeys([self, face = m_face](bool sent) {
                 if (!self) return;
+                qCDebug(desktop::lcPaste)
+                    << "armed paste:" << (sent ? "pasted" : "the keys could not be sent");
                 if (sent)
                     emit self->titleRequested(face, {});
                 else
@@ -88,7 +103,9 @@ void PasteArming::settle(desktop::ArmedStep step) {
             });
             return;
         }
-        case desktop::ArmedStep::Expired:
+        case ArmedStep::Expired:
+            qCDebug(desktop::lcPaste) << "armed paste: no click elsewhere in time, or keys held "
+                                         "too long after it: nothing pasted";
             stopWatching();
             emit titleRequested(pasteHintTitle(m_face), noticeToolTip(PasteNotice::Hint, m_face));
             return;
@@ -108,6 +125,7 @@ bool PasteArming::eventFilter(QObject* watched, QEvent* event) {
                      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
     const bool click = event->type() == QEvent::MouseButtonPress && watched->isWidgetType();
     if ((esc || click) && m_machine.disarm()) {
+        qCDebug(desktop::lcPaste) << "armed paste: cancelled by" << (esc ? "Esc" : "a click here");
         stopWatching();
         emit titleRequested(m_face, {});
     }

@@ -24,7 +24,7 @@ namespace windows {
 class PasteArming final : public QObject {
     Q_OBJECT
   public:
-    explicit PasteArming(desktop::Desktop& desktop, desktop::ArmedPasteTiming timing = {},
+    explicit PasteArming(desktop::Desktop& desktop, ArmedPasteTiming timing = {},
                          QObject* parent = nullptr);
 
     /**
@@ -49,12 +49,12 @@ class PasteArming final : public QObject {
   private:
     void stateChanged(Qt::ApplicationState state);
     void tick();
-    void settle(desktop::ArmedStep step);
+    void settle(ArmedStep step);
     void schedule();
     void stopWatching();
 
     desktop::Desktop& m_desktop;
-    desktop::ArmedPaste m_machine;
+    ArmedPaste m_machine;
     QElapsedTimer m_clock;
     QTimer m_timer;
     QString m_face;

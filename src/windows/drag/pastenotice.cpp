@@ -1,17 +1,19 @@
+// SPDX-License-Identifier: MIT
 #include "windows/drag/pastenotice.h"
 
 namespace windows {
 
 QString noticeTitle(PasteNotice notice, const QString& face) {
-    // The composed face carries a space at each end; the title needs neither.
+    // The composed face carries a space at each end; the title needs neither. Measured with
+    // openbox, the palette of default size shows about fourteen characters of its title.
     const QString shown = face.trimmed();
     switch (notice) {
         case PasteNotice::Armed:
-            return shown + QStringLiteral(" → クリック");
+            return shown + QStringLiteral(" →クリック");
         case PasteNotice::Hint:
             return shown + QStringLiteral(" Ctrl+V");
         case PasteNotice::Failed:
-            return shown + QStringLiteral(" 失敗 Ctrl+V");
+            return shown + QStringLiteral(" ×Ctrl+V");
     }
     return shown;
 }

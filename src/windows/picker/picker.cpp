@@ -67,7 +67,7 @@ void Picker::picked(int row) {
     }
     // From the event loop, once the window system has been told the picker is gone.
     QTimer::singleShot(0, this, [this, target, face] {
-        m_desktop.pasteIntoTypingTarget(target, [this, face](bool pasted) {
+        m_desktop.pasteIntoTypingTarget(target, face, [this, face](bool pasted) {
             if (!pasted) desktop::showPasteHint(face);
             emit pickDelivered(pasted);
         });

@@ -17,6 +17,7 @@
 
 #include "picoran/version.h"
 #include "store/facefile.h"
+#include "store/filename.h"
 #include "store/keys.h"
 #include "windows/dialogs/dialogfixture.h"
 #include "windows/dialogs/filedialog.h"
@@ -91,6 +92,8 @@ class TestFileDialog final : public QObject {
     void previewOfMissingName_data();
     void previewOfMissingName();
     void headerPreviewShowsAuthorAndMemo();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
     void bulkLoad_data();
     void bulkLoad();
     void bulkLoadNeedsAWholeFile_data();
@@ -434,6 +437,38 @@ void TestFileDialog::headerPreviewShowsAuthorAndMemo() {
     QCOMPARE(dialog->versionRead(), kao::appTitle());
     QCOMPARE(m_f->dialogs->fileKao(), before);
     QCOMPARE(dialog->findChild<QLabel*>("lblKao(0)")->text(), QString());
+}
+
+void TestFileDialog::namesThatAreNotUtf8_data() {
+    QTest::addColumn<QByteArray>("bytes");  // the name as the folder holds it
+    QTest::addColumn<QString>("shown");
+    // "顔文字": two of its bytes happen to read as one UTF-8 character.
+    QTest::newRow("code page 932 (from a Windows archive)")
+        << QByteArray("\x8a\xe7\x95\xb6\x8e\x9a.pcr")
+        << QStringLiteral("\uFFFD\u7576\uFFFD\uFFFD.pcr");
+    QTest::newRow("Latin-1") << QByteArray("caf\xe9.pcr") << QStringLiteral("caf\uFFFD.pcr");
+    QTest::newRow("UTF-8, for comparison")
+        << QByteArray("顔文字.pcr") << QStringLiteral("顔文字.pcr");
+}
+
+// A face file is listed and opens whatever bytes its name has, the ones that are not text
+// shown replaced.
+void TestFileDialog::namesThatAreNotUtf8() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    writeSample("sample.pcr", "n");
+    const QByteArray folder = QFile::encodeName(m_f->files.path());
+    QCOMPARE(::rename(folder + "/sample.pcr", folder + "/" + bytes), 0);
+    FileDialog* dialog = open(FileCommand::Open);
+    auto* files = dialog->findChild<QListWidget*>("filPcr");
+    QCOMPARE(files->count(), 1);
+    QCOMPARE(files->item(0)->text(), shown);
+    clickFile(dialog, shown);
+    QCOMPARE(store::encodeFileName(dialog->currentPath()), folder + "/" + bytes);
+    QCOMPARE(dialog->windowTitle(), shown + "   by 作者");
+    QCOMPARE(m_f->dialogs->fileKao(), sampleFaces("n"));
+    QCOMPARE(dialog->findChild<QLabel*>("lblKao(15)")->text(), kao::concat(sampleFaces("n")[15]));
+    QVERIFY(m_f->prompts.calls.isEmpty());
 }
 
 void TestFileDialog::bulkLoad_data() {

@@ -3,7 +3,7 @@
 
 #include "windows/drag/armedpaste.h"
 
-using namespace desktop;
+using namespace windows;
 
 namespace {
 
@@ -55,18 +55,29 @@ class TestArmedPaste final : public QObject {
     Q_OBJECT
   private slots:
     void script_data() {
-        // Default timing: armed 5000 ms, settle 80 ms, held limit 2000 ms.
+        // Default timing: armed 5000 ms, settle 200 ms, held limit 2000 ms.
         QTest::addColumn<Script>("script");
         QTest::newRow("a click elsewhere pastes once, after the settle")
-            << Script{arm(0),     clickAway(1000), tick(1079), tick(1080, kPaste),
-                      tick(1100), clickAway(1200), tick(1300), tick(9000)};
+            << Script{arm(0),     clickAway(1000), tick(1199), tick(1200, kPaste),
+                      tick(1300), clickAway(1400), tick(1600), tick(9000)};
         QTest::newRow("no click: expires at the timeout, a later click pastes nothing")
             << Script{arm(0), tick(4999), tick(5000, kExpired), clickAway(5100), tick(5200)};
         QTest::newRow("a click after the timeout expires instead of pasting")
             << Script{arm(0), clickAway(5000, kExpired), tick(5100)};
-        QTest::newRow("held keys or buttons delay the paste") << Script{
-            arm(0), clickAway(100, ArmedStep::Nothing, true), tick(200, ArmedStep::Nothing, true),
-            tick(1500, ArmedStep::Nothing, true), tick(1510, kPaste)};
+        QTest::newRow("held keys or buttons delay the paste: the settle runs from the release")
+            << Script{arm(0),
+                      clickAway(100, ArmedStep::Nothing, true),
+                      tick(200, ArmedStep::Nothing, true),
+                      tick(1500, ArmedStep::Nothing, true),
+                      tick(1510),
+                      tick(1709),
+                      tick(1710, kPaste)};
+        QTest::newRow("let go just before the limit: the settle still runs its course")
+            << Script{arm(0), clickAway(100, ArmedStep::Nothing, true),
+                      tick(2090, ArmedStep::Nothing, true), tick(2095), tick(2295, kPaste)};
+        QTest::newRow("held again during the settle: it starts over at the next release")
+            << Script{arm(0),    clickAway(100), tick(250, ArmedStep::Nothing, true),
+                      tick(260), tick(459),      tick(460, kPaste)};
         QTest::newRow("held past the limit: given up, never sent as another chord")
             << Script{arm(0), clickAway(100, ArmedStep::Nothing, true),
                       tick(2099, ArmedStep::Nothing, true), tick(2100, kExpired, true), tick(2200)};
@@ -77,8 +88,8 @@ class TestArmedPaste final : public QObject {
         QTest::newRow("back to us before the paste went: the click was ours")
             << Script{arm(0), clickAway(100), backToUs(), tick(200), clickAway(300), tick(400)};
         QTest::newRow("armed again: a new paste and a new timeout") << Script{
-            arm(0),     clickAway(100),  tick(180, kPaste),  arm(3000),
-            tick(7999), clickAway(7500), tick(7580, kPaste), tick(8000, ArmedStep::Nothing)};
+            arm(0),     clickAway(100),  tick(300, kPaste),  arm(3000),
+            tick(7999), clickAway(7500), tick(7700, kPaste), tick(8000, ArmedStep::Nothing)};
         QTest::newRow("armed again while armed: the timeout starts over")
             << Script{arm(0), arm(4000), tick(5000), tick(8999), tick(9000, kExpired)};
     }
@@ -134,11 +145,13 @@ class TestArmedPaste final : public QObject {
         QCOMPARE(machine.nextTickAt(), std::nullopt);
         machine.arm(1000);
         QCOMPARE(machine.nextTickAt(), std::optional<std::int64_t>(6000));
-        QCOMPARE(machine.deactivated(2000, true), ArmedStep::Nothing);
-        QCOMPARE(machine.nextTickAt(), std::optional<std::int64_t>(2080));  // the settle
-        QCOMPARE(machine.tick(2080, true), ArmedStep::Nothing);
-        QCOMPARE(machine.nextTickAt(), std::optional<std::int64_t>(2090));  // polling
-        QCOMPARE(machine.tick(2090, false), kPaste);
+        QCOMPARE(machine.deactivated(2000, false), ArmedStep::Nothing);
+        QCOMPARE(machine.nextTickAt(), std::optional<std::int64_t>(2200));  // the settle
+        QCOMPARE(machine.tick(2100, true), ArmedStep::Nothing);
+        QCOMPARE(machine.nextTickAt(), std::optional<std::int64_t>(2110));  // polling
+        QCOMPARE(machine.tick(2110, false), ArmedStep::Nothing);
+        QCOMPARE(machine.nextTickAt(), std::optional<std::int64_t>(2310));  // from the release
+        QCOMPARE(machine.tick(2310, false), kPaste);
         QCOMPARE(machine.nextTickAt(), std::nullopt);
     }
 };

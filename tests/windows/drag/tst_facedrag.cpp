@@ -3,10 +3,12 @@
 // what follows a refused drop. The drag itself is scripted; the real one runs in the X11 tests.
 
 #include <QDrag>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 
+#include "desktop/pastelog.h"
 #include "windows/drag/facedrag.h"
 #include "windows/quietgrabs.h"
 #include "windows/windowfixture.h"
@@ -226,6 +228,31 @@ class TestFaceDrag final : public QObject {
         QTest::mouseClick(w.paletteChild("cmdKao(5)"), Qt::LeftButton);
         QCOMPARE(w.palette->windowTitle(), QStringLiteral(" (;_;) "));
         QVERIFY(w.palette->toolTip().isEmpty());
+    }
+
+    // Why a face was not pasted is in the log, for whoever turns it on; nobody else sees it.
+    void theLogSaysWhyNothingWasPasted() {
+        QVERIFY(!desktop::lcPaste().isDebugEnabled());
+        static QStringList logged;
+        logged.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("picoran.paste.debug=true"));
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext& context, const QString& text) {
+                if (QLatin1String(context.category) == QLatin1String("picoran.paste"))
+                    logged << text;
+            });
+        fixture::Windows w;
+        w.desktop.reachesOtherWindows = false;
+        QWidget* button = showWithTheSmile(w, QStringLiteral("cmdKao(2)"));
+        DragScript script(Qt::IgnoreAction);
+        QTest::mousePress(button, Qt::LeftButton);
+        moveWithLeftHeld(button, pastTheDragDistance(button));
+        QTest::mouseRelease(button, Qt::LeftButton);
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(logged.size(), 2);
+        QVERIFY2(logged[0].contains("on the clipboard only"), qPrintable(logged[0]));
+        QVERIFY2(logged[1].contains("type nowhere"), qPrintable(logged[1]));
     }
 };
 

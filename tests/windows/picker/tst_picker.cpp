@@ -42,7 +42,7 @@ class TypingDesktop final : public desktop::Desktop {
     desktop::PointerPaste pasteAtCursor() override { return desktop::PointerPaste::NoTarget; }
     void setTopmost(QWindow*, bool) override {}
     desktop::TypingTarget typingTarget() override { return target; }
-    void pasteIntoTypingTarget(const desktop::TypingTarget& into,
+    void pasteIntoTypingTarget(const desktop::TypingTarget& into, const QString&,
                                std::function<void(bool)> done) override {
         pastedInto << into.window;
         done(true);

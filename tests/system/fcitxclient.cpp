@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: MIT
+#include "system/fcitxclient.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QThread>
+
+namespace testing {
+
+namespace {
+
+const QString kService = QStringLiteral("org.fcitx.Fcitx5");
+const QString kInputContext = QStringLiteral("org.fcitx.Fcitx.InputContext1");
+constexpr quint32 kGrave = 0x60;
+constexpr quint32 kEscape = 0xff1b;
+constexpr quint32 kSuper = 1u << 6;
+constexpr int kStartMs = 20000;
+
+QDBusConnection bus() {
+    return QDBusConnection::sessionBus();
+}
+
+// One (ss) of CreateInputContext's a(ss): what the client says about itself.
+struct Hint {
+    QString key, value;
+};
+
+QDBusArgument& operator<<(QDBusArgument& arg, const Hint& hint) {
+    arg.beginStructure();
+    arg << hint.key << hint.value;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, Hint& hint) {
+    arg.beginStructure();
+    arg >> hint.key >> hint.value;
+    arg.endStructure();
+    return arg;
+}
+
+}  // namespace
+}  // namespace testing
+
+Q_DECLARE_METATYPE(testing::Hint)
+
+namespace testing {
+
+FcitxServer::FcitxServer() = default;
+
+FcitxServer::~FcitxServer() {
+    if (m_process.state() != QProcess::NotRunning) {
+        // Asked to leave, it ends quietly; a signal makes it print a crash report.
+        bus().call(QDBusMessage::createMethodCall(kService, QStringLiteral("/controller"),
+                                                  QStringLiteral("org.fcitx.Fcitx.Controller1"),
+                                                  QStringLiteral("Exit")));
+        if (!m_process.waitForFinished(5000)) m_process.terminate();
+        if (!m_process.waitForFinished(5000)) m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QString FcitxServer::dataHome() const {
+    return m_home.filePath(QStringLiteral("share"));
+}
+
+bool FcitxServer::start(QString* error) {
+    const QString config = m_home.filePath(QStringLiteral("config"));
+    // Spelling hints would add candidates of their own after the typed key.
+    QDir().mkpath(config + QStringLiteral("/fcitx5/conf"));
+    QFile quickphrase(config + QStringLiteral("/fcitx5/conf/quickphrase.conf"));
+    if (!quickphrase.open(QIODevice::WriteOnly) || quickphrase.write("Spell=False\n") < 0) {
+        *error = QStringLiteral("cannot write the quick phrase's configuration");
+        return false;
+    }
+    quickphrase.close();
+    QDir().mkpath(dataHome());
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), m_home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
+    // Headless: only the bus frontend, never a display of the machine's.
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    m_process.start(QStringLiteral("fcitx5"),
+                    {QStringLiteral("--disable=all"),
+                     QStringLiteral("--enable=dbus,dbusfrontend,quickphrase,keyboard"),
+                     QStringLiteral("--verbose=*=2")});
+    if (!m_process.waitForStarted(kStartMs)) {
+        *error = QStringLiteral("fcitx5 does not start: ") + m_process.errorString();
+        return false;
+    }
+    const QDeadlineTimer deadline(kStartMs);
+    while (!bus().interface()->isServiceRegistered(kService)) {
+        if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning) {
+            *error = QStringLiteral("fcitx5 did not come onto the bus");
+            return false;
+        }
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+bool FcitxClient::create(QString* error) {
+    qDBusRegisterMetaType<Hint>();
+    qDBusRegisterMetaType<QList<Hint>>();
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        kService, QStringLiteral("/org/freedesktop/portal/inputmethod"),
+        QStringLiteral("org.fcitx.Fcitx.InputMethod1"), QStringLiteral("CreateInputContext"));
+    const QList<Hint> args = {{QStringLiteral("program"), QStringLiteral("picoran-test")}};
+    call << QVariant::fromValue(args);
+    const QDBusMessage reply = bus().call(call);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        *error = QStringLiteral("CreateInputContext: ") + reply.errorMessage();
+        return false;
+    }
+    m_path = reply.arguments().first().value<QDBusObjectPath>().path();
+    if (!bus().connect(kService, m_path, kInputContext, QStringLiteral("CommitString"), this,
+                       SLOT(onCommit(QString)))) {
+        *error = QStringLiteral("cannot listen for the committed strings");
+        return false;
+    }
+    const QDBusMessage focus = bus().call(
+        QDBusMessage::createMethodCall(kService, m_path, kInputContext, QStringLiteral("FocusIn")));
+    if (focus.type() != QDBusMessage::ReplyMessage) {
+        *error = QStringLiteral("FocusIn: ") + focus.errorMessage();
+        return false;
+    }
+    return true;
+}
+
+bool FcitxClient::key(quint32 keysym, quint32 state) {
+    static quint32 time = 0;
+    for (bool release : {false, true}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(kService, m_path, kInputContext,
+                                                           QStringLiteral("ProcessKeyEvent"));
+        call << keysym << quint32(0) << state << release << ++time;
+        if (bus().call(call).type() != QDBusMessage::ReplyMessage) return false;
+    }
+    return true;
+}
+
+bool FcitxClient::trigger() {
+    return key(kGrave, kSuper);
+}
+
+bool FcitxClient::type(const QString& letters) {
+    for (QChar c : letters)
+        if (!key(c.unicode(), 0)) return false;
+    return true;
+}
+
+bool FcitxClient::escape() {
+    return key(kEscape, 0);
+}
+
+void FcitxClient::onCommit(const QString& text) {
+    m_commits << text;
+}
+
+}  // namespace testing

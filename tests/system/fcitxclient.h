@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace testing {
+
+/**
+ * An fcitx5 of the test's own, on the session bus the test runs in (a private one), with its
+ * home, configuration and data in a temporary folder and only the addons the quick phrase
+ * needs. The data folder is also the test process's XDG_DATA_HOME.
+ */
+class FcitxServer final {
+  public:
+    FcitxServer();
+    ~FcitxServer();
+
+    /** Starts it and waits, bounded, until it is on the bus. */
+    bool start(QString* error);
+    /** Its XDG_DATA_HOME. */
+    QString dataHome() const;
+
+  private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+};
+
+/**
+ * A client of fcitx5's D-Bus frontend: one focused input context, keys sent one after the
+ * other (each after the reply to the one before), and the strings the input method commits.
+ */
+class FcitxClient final : public QObject {
+    Q_OBJECT
+  public:
+    /** Creates the input context and gives it the focus. */
+    bool create(QString* error);
+
+    /** The quick phrase's trigger, Super+grave (the framework's default). */
+    bool trigger();
+    /** Each character as a key press and release (printable ASCII only). */
+    bool type(const QString& letters);
+    bool escape();
+
+    /** Everything committed so far, in order. */
+    QStringList commits() const { return m_commits; }
+    void clearCommits() { m_commits.clear(); }
+
+  private slots:
+    void onCommit(const QString& text);
+
+  private:
+    bool key(quint32 keysym, quint32 state);
+
+    QString m_path;
+    QStringList m_commits;
+};
+
+}  // namespace testing

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "store/facereadings.h"
+#include "store/quickphrasefile.h"
+#include "system/fcitxclient.h"
+#include "windows/quickphrasesync.h"
+
+using store::FaceReadingsList;
+
+namespace {
+
+// Faces a quick-phrase file could mangle: spaces at both ends, backslashes, double quotes,
+// characters code page 932 has no form for; two faces under one key.
+const FaceReadingsList kFaces = {
+    {u" (^_^) "_qs, {u"すぺーす"_qs}},   {u"\\(^o^)/"_qs, {u"ばんざい"_qs}},
+    {u"(\"ﾟдﾟ\")"_qs, {u"びっくり"_qs}}, {u"\\\"\\\\"_qs, {u"りょうほう"_qs}},
+    {u"ʕ•ᴥ•ʔ"_qs, {u"クマ"_qs}},         {u"ᕕ( ᐛ )ᕗ"_qs, {u"らーめん"_qs}},
+    {u"(^o^)"_qs, {u"にこにこ"_qs}},     {u"(^▽^)"_qs, {u"にこにこ"_qs}},
+    {u"(-_-)"_qs, {u"おわり"_qs}},
+};
+
+}  // namespace
+
+class TestQuickPhraseFcitx5 final : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void init();
+    void faceArrivesExactly_data();
+    void faceArrivesExactly();
+    void turnedOffCommitsNothing();
+
+  private:
+    // Trigger, key, choice: what the user types; waits for the commit.
+    QString typed(const QString& key, const QString& choice = QStringLiteral("1"));
+
+    testing::FcitxServer m_server;
+    testing::FcitxClient m_client;
+    FaceReadingsList m_faces = kFaces;
+    windows::QuickPhraseSync* m_sync = nullptr;
+};
+
+void TestQuickPhraseFcitx5::initTestCase() {
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_server.dataHome()));
+    QString error;
+    QVERIFY2(m_server.start(&error), qPrintable(error));
+    QVERIFY2(m_client.create(&error), qPrintable(error));
+    m_sync = new windows::QuickPhraseSync([this] { return m_faces; }, this);
+    QCOMPARE(m_sync->path(), m_server.dataHome() + "/fcitx5/data/quickphrase.d/picoran.mb");
+}
+
+void TestQuickPhraseFcitx5::init() {
+    m_faces = kFaces;
+    m_sync->setEnabled(true);
+    QVERIFY2(m_sync->lastError().isEmpty(), qPrintable(m_sync->lastError()));
+    m_client.clearCommits();
+}
+
+QString TestQuickPhraseFcitx5::typed(const QString& key, const QString& choice) {
+    m_client.clearCommits();
+    if (!m_client.trigger() || !m_client.type(key) || !m_client.type(choice)) return "<no reply>";
+    // The commit is sent before the reply to the key that made it: it is here already, to be
+    // handed out by the event loop.
+    const QDeadlineTimer deadline(5000);
+    while (m_client.commits().isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return m_client.commits().join(QStringLiteral("|"));
+}
+
+void TestQuickPhraseFcitx5::faceArrivesExactly_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("face");
+    QTest::newRow("spaces at both ends") << "supe-su"
+                                         << "1" << u" (^_^) "_qs;
+    QTest::newRow("backslash") << "banzai"
+                               << "1" << u"\\(^o^)/"_qs;
+    QTest::newRow("double quotes") << "bikkuri"
+                                   << "1" << u"(\"ﾟдﾟ\")"_qs;
+    QTest::newRow("backslash before quote") << "ryouhou"
+                                            << "1" << u"\\\"\\\\"_qs;
+    QTest::newRow("beyond code page 932, katakana reading") << "kuma"
+                                                            << "1" << u"ʕ•ᴥ•ʔ"_qs;
+    QTest::newRow("long vowel key") << "ra-men"
+                                    << "1" << u"ᕕ( ᐛ )ᕗ"_qs;
+    QTest::newRow("second face of a key") << "nikoniko"
+                                          << "2" << u"(^▽^)"_qs;
+    QTest::newRow("first face of a key") << "nikoniko"
+                                         << "1" << u"(^o^)"_qs;
+}
+
+void TestQuickPhraseFcitx5::faceArrivesExactly() {
+    QFETCH(QString, key);
+    QFETCH(QString, choice);
+    QFETCH(QString, face);
+    QCOMPARE(typed(key, choice), face);
+}
+
+void TestQuickPhraseFcitx5::turnedOffCommitsNothing() {
+    // A change while on is written after the pause and read again by the input method.
+    m_faces.append({u"(=^・^=)"_qs, {u"ねこ"_qs}});
+    m_sync->facesChanged();
+    QSignalSpy changed(m_sync, &windows::QuickPhraseSync::fileChanged);
+    QVERIFY(changed.wait(5000));
+    QCOMPARE(typed("neko"), u"(=^・^=)"_qs);
+
+    // Another file in the folder is not ours to touch.
+    const QString other = QFileInfo(m_sync->path()).dir().filePath("other.mb");
+    QFile file(other);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("sonota \"(o_o)\"\n");
+    file.close();
+
+    m_sync->setEnabled(false);
+    QVERIFY(!QFile::exists(m_sync->path()));
+    QVERIFY(QFile::exists(other));
+    m_sync->facesChanged();  // no write while off
+
+    // The key now finds nothing: the digit is typed into the phrase and Escape drops it.
+    m_client.clearCommits();
+    QVERIFY(m_client.trigger() && m_client.type("banzai1") && m_client.escape());
+    // A commit that is known to come shows that none came before it.
+    QCOMPARE(typed("sonota"), "(o_o)");
+    QVERIFY(!QFile::exists(m_sync->path()));
+    QFile::remove(other);
+}
+
+QTEST_GUILESS_MAIN(TestQuickPhraseFcitx5)
+#include "tst_quickphrase_fcitx5.moc"

@@ -65,6 +65,8 @@ class Desktop {
     }
     /** Puts the window into the topmost layer or takes it out; cheap and idempotent. */
     virtual void setTopmost(QWindow* window, bool on) = 0;
+    /** Whether setTopmost() has any effect here; a Wayland compositor may give no way. */
+    virtual bool keepsOnTop() const { return true; }
     /**
      * Whether pasteAtCursor() can reach another program's window under the pointer, so a
      * drag that window refused can still end in a paste there.

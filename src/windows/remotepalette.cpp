@@ -308,6 +308,9 @@ void RemotePalette::topClicked() {
     // The action has already inverted its check mark.
     if (m_mnuPopTop->isChecked()) {
         m_tmrTop->start(1000);
+        // Said once: the check mark stays, and a later desktop session may keep it on top.
+        if (!m_desktop.keepsOnTop() && !std::exchange(m_toldNoTopmost, true))
+            showNotice(QStringLiteral("このデスクトップでは常時前面にできません"), {});
     } else {
         m_tmrTop->stop();
         m_desktop.setTopmost(windowHandle(), false);

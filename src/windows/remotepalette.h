@@ -148,6 +148,7 @@ class RemotePalette final : public QMainWindow {
     int m_popupButton = -1;      // the face button whose right press opened the slot popup
     bool m_pressCopied = false;  // the last face-button press copied a face
     bool m_toldNoTitleSearch = false;
+    bool m_toldNoTopmost = false;
     FaceDrag* m_faceDrag = nullptr;
     PasteArming* m_arming = nullptr;
     QAction* m_mnuRcon = nullptr;

@@ -226,6 +226,22 @@ class TestRemotePalette final : public QObject {
         w.paletteAction("mnuPopTop")->trigger();
         QVERIFY(!w.palette->tmrTop()->isActive());
         QCOMPARE(w.desktop.topmost.last(), false);
+        QCOMPARE(w.palette->windowTitle(), QStringLiteral("ﾘﾓｺﾝ ") + kao::appTitle());
+    }
+
+    void alwaysOnTopWithoutAWaySaysSoOnce() {
+        fixture::Windows w;
+        w.desktop.topmostWorks = false;
+        w.palette->show();
+        const QString told = QStringLiteral("このデスクトップでは常時前面にできません");
+        w.paletteAction("mnuPopTop")->trigger();
+        QCOMPARE(w.palette->windowTitle(), told);
+        QVERIFY(w.palette->tmrTop()->isActive());  // the option itself still works as ever
+        w.paletteAction("mnuPopTop")->trigger();
+        QCOMPARE(w.palette->windowTitle(), told);  // turning it off says nothing new
+        w.palette->setWindowTitle(QStringLiteral(" (^o^) "));
+        w.paletteAction("mnuPopTop")->trigger();
+        QCOMPARE(w.palette->windowTitle(), QStringLiteral(" (^o^) "));
     }
 
     void leftPressPicksAndReleasePastes() {

@@ -37,6 +37,7 @@ class FakeDesktop final : public desktop::Desktop {
     }
     void setTopmost(QWindow*, bool on) override { topmost << on; }
     bool pastesAtPointer() const override { return reachesOtherWindows; }
+    bool keepsOnTop() const override { return topmostWorks; }
 
     QStringList copies;
     bool reachesOtherWindows = true;  // as on X11; false as on Wayland
@@ -47,6 +48,7 @@ class FakeDesktop final : public desktop::Desktop {
     desktop::TitledPaste titledAnswer = desktop::TitledPaste::Pasted;
     desktop::PointerPaste pointerAnswer = desktop::PointerPaste::Pasted;
     QList<bool> topmost;
+    bool topmostWorks = true;  // false as on GNOME's Wayland session
 };
 
 /** Answers message boxes and input boxes from a script and records them; never blocks. */

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "desktop/pastelog.h"
+#include "desktop/wayland/kwintopmost.h"
 #include "desktop/wayland/portalkeyboard.h"
 #include "desktop/wayland/waylandkeyboard.h"
 #include "desktop/wayland/waylandtoplevels.h"
@@ -33,6 +34,8 @@ WaylandDesktop::WaylandDesktop(const QString& portalTokenFile) {
     }
     static bool told = false;
     if (!std::exchange(told, true)) std::fputs(choice, stderr);
+    if (KWinTopmost::isAvailable(QDBusConnection::sessionBus()))
+        m_kwin = std::make_unique<KWinTopmost>(QDBusConnection::sessionBus());
 }
 
 WaylandDesktop::~WaylandDesktop() = default;
@@ -174,11 +177,18 @@ PointerPaste WaylandDesktop::pasteAtCursor() {
 }
 
 void WaylandDesktop::setTopmost(QWindow* window, bool on) {
-    // There is no general protocol for the topmost layer: the hint is all a client can give.
-    // It is set only when it changes: the once-a-second re-assertion would otherwise send
-    // the window's flags to the compositor every second.
-    if (!window || window->flags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
+    if (!window) return;
+    // KWin keeps the layer once set; the re-assertion every second changes nothing there.
+    if (m_kwin) m_kwin->set(window->title(), on);
+    // There is no general protocol for the topmost layer: elsewhere the hint is all a client
+    // can give. It is set only when it changes: the once-a-second re-assertion would otherwise
+    // send the window's flags to the compositor every second.
+    if (window->flags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
     window->setFlag(Qt::WindowStaysOnTopHint, on);
+}
+
+bool WaylandDesktop::keepsOnTop() const {
+    return m_kwin != nullptr;
 }
 
 }  // namespace desktop

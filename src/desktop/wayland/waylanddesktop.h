@@ -7,6 +7,7 @@
 
 namespace desktop {
 
+class KWinTopmost;
 class PasteKeys;
 class WaylandToplevels;
 
@@ -29,6 +30,7 @@ class WaylandDesktop final : public Desktop {
     void beep() override;
     PointerPaste pasteAtCursor() override;
     void setTopmost(QWindow* window, bool on) override;
+    bool keepsOnTop() const override;
     bool sendsPasteKeys() const override;
     void sendPasteKeys(std::function<void(bool)> done) override;
     bool keepOnClipboards(const QString& text) override { return clipboardsStillHold(text); }
@@ -41,6 +43,8 @@ class WaylandDesktop final : public Desktop {
     std::unique_ptr<PasteKeys> m_keys;
     // Only beside a virtual keyboard, whose keys follow the activation at once.
     std::unique_ptr<WaylandToplevels> m_toplevels;
+    // On KDE Plasma only: no other compositor lets a client keep a window above.
+    std::unique_ptr<KWinTopmost> m_kwin;
 };
 
 }  // namespace desktop

@@ -3,7 +3,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSessionManager>
 
@@ -39,11 +38,14 @@ namespace keys = store::keys;
 Program::Program(std::unique_ptr<desktop::Desktop> desktop, QObject* parent)
     : QObject(parent),
       m_store(std::make_unique<store::SettingsStore>()),
-      // The portal's consent sits beside the settings, readable by the user only.
+      // The portal's consent sits beside the settings, readable by the user only; with no
+      // home folder it is not kept.
       m_desktop(desktop ? std::move(desktop)
                         : desktop::createDesktop(
-                              QFileInfo(m_store->fileName(Area::Picoran)).absolutePath() +
-                              QStringLiteral("/BKHpicoran-remotedesktop.token"))),
+                              m_store->folder().isEmpty()
+                                  ? QString()
+                                  : m_store->folder() +
+                                        QStringLiteral("/BKHpicoran-remotedesktop.token"))),
       m_random(std::make_unique<kao::ClockRandom>()),
       m_editor(std::make_unique<kao::FaceEditor>()),
       m_slots(std::make_unique<kao::KaoSlots>(*m_editor)),

@@ -2,6 +2,7 @@
 #include "store/inidocument.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace store {
 
@@ -257,8 +258,13 @@ bool standsAlone(QByteArrayView raw) {
 
 bool isUtf8Text(QByteArrayView data) {
     if (data.contains('\0')) return false;
+    // In pieces: a whole file as UTF-16 would take twice its size again.
+    constexpr qsizetype kPiece = 64 * 1024;
     QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString decoded = utf8(data);
+    for (qsizetype at = 0; at < data.size() && !utf8.hasError(); at += kPiece) {
+        const QString piece = utf8(data.sliced(at, std::min(kPiece, data.size() - at)));
+        Q_UNUSED(piece);
+    }
     return !utf8.hasError();
 }
 

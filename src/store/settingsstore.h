@@ -95,6 +95,8 @@ class SettingsStore final {
 
     /** Path of the file that holds the area. */
     QString fileName(Area area) const;
+    /** The folder of both files; empty when there is no home folder (nothing is written). */
+    QString folder() const { return m_folder; }
 
     /**
      * Files that existed but could not be read, or held something other than settings, when

@@ -29,9 +29,9 @@ foreach(path ${expected})
     message(FATAL_ERROR "missing from the installed tree: ${path}")
   endif()
 endforeach()
-# The entry must name the executable where the package puts it, not where the build
-# was configured to install.
+# The entry and its picker action must name the executable where the package puts it, not
+# where the build was configured to install.
 file(STRINGS ${root}/share/applications/${APP_ID}.desktop exec REGEX "^Exec=")
-if(NOT exec STREQUAL "Exec=/usr/bin/picoran")
-  message(FATAL_ERROR "desktop entry runs '${exec}', not /usr/bin/picoran")
+if(NOT exec STREQUAL "Exec=/usr/bin/picoran;Exec=/usr/bin/picoran --pick")
+  message(FATAL_ERROR "desktop entry runs '${exec}', not /usr/bin/picoran (and --pick)")
 endif()

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSessionManager>
+#include <QTimer>
+#include <cstdio>
 
 #include "app/handover.h"
 #include "app/singleinstance.h"
@@ -151,7 +153,38 @@ bool Program::startUp(Command command) {
         }
     }
     carryOut(command);
+    // After the windows are up: asking the display server costs a round trip or two.
+    QTimer::singleShot(0, this, &Program::registerShortcut);
     return true;
+}
+
+void Program::registerShortcut() {
+    if (m_ended) return;
+    const QString stored = m_store->read(Area::Picoran, keys::kPicker, keys::kShortcut,
+                                         QLatin1String(desktop::kDefaultShortcut));
+    auto chord = desktop::parseShortcut(stored);
+    if (!chord) chord = desktop::parseShortcut(QLatin1String(desktop::kDefaultShortcut));
+    const QString text = desktop::shortcutText(*chord);
+    QString said;
+    switch (m_desktop->grabShortcut(*chord, [this] { carryOut(Command::Pick); })) {
+        case desktop::ShortcutGrab::Registered:
+            said =
+                QStringLiteral("picoran: %1 で顔文字を選べます（X11 に登録しました）。").arg(text);
+            break;
+        case desktop::ShortcutGrab::Taken:
+            said = QStringLiteral(
+                       "picoran: %1 はほかのプログラムが使っているので登録できませんでした。"
+                       "顔文字を選ぶには picoran --pick を使ってください。")
+                       .arg(text);
+            break;
+        case desktop::ShortcutGrab::Unsupported:
+            said = QStringLiteral(
+                       "picoran: このデスクトップにはショートカットを登録できません。"
+                       "sway などでは設定に bindsym %1 exec picoran --pick と書いてください。")
+                       .arg(desktop::swayBinding(*chord));
+            break;
+    }
+    std::fprintf(stderr, "%s\n", said.toLocal8Bit().constData());
 }
 
 void Program::carryOut(Command command) {

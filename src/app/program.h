@@ -62,6 +62,11 @@ class Program final : public QObject {
     bool startUp(Command command = Command::None);
     /** Carries out a command of the command line, this start's or one handed over. */
     void carryOut(Command command);
+    /**
+     * Asks the desktop for the picker's chord (stored, else Ctrl+Alt+K) and says once on
+     * standard error where it was registered. Start-up runs it once it has shown the windows.
+     */
+    void registerShortcut();
     /** Stores everything, closes the other windows and ends the process. */
     void shutDown();
     /**

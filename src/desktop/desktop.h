@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "desktop/shortcut.h"
+
 class QWindow;
 
 namespace desktop {
@@ -97,6 +99,15 @@ class Desktop {
      * default: nowhere.
      */
     virtual TypingTarget typingTarget() { return {}; }
+    /**
+     * Asks for the chord desktop-wide (it then reaches no other program) and calls pressed
+     * from the event loop each time it is pressed. The default: not this way here.
+     */
+    virtual ShortcutGrab grabShortcut(QKeyCombination chord, std::function<void()> pressed) {
+        (void)chord;
+        (void)pressed;
+        return ShortcutGrab::Unsupported;
+    }
     /**
      * Pastes face, just copied, into the target once our windows have let go of the focus:
      * waits (bounded) for it to be active again and for the user's modifiers to be released,

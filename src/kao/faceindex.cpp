@@ -15,8 +15,10 @@ namespace {
 // Plain code-unit comparison: the texts are folded already, and Qt's general comparison
 // is most of the time a keystroke takes.
 bool hasPrefix(QStringView text, QStringView prefix) {
-    return text.size() >= prefix.size() &&
-           std::memcmp(text.data(), prefix.data(), size_t(prefix.size()) * sizeof(QChar)) == 0;
+    // An empty view may carry no data pointer at all, which memcmp must not see.
+    return prefix.isEmpty() ||
+           (text.size() >= prefix.size() &&
+            std::memcmp(text.data(), prefix.data(), size_t(prefix.size()) * sizeof(QChar)) == 0);
 }
 
 // The original when folding left it as it was, so the index shares the library's texts

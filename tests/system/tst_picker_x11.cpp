@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include "app/program.h"
+#include "desktop/x11/x11desktop.h"
+#include "desktop/x11/x11shortcut.h"
 #include "desktop/x11probe.h"
 #include "desktop/xtermtarget.h"
 #include "kao/faceeditor.h"
@@ -114,6 +116,58 @@ class TestPickerX11 final : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(m_xterm.received().mid(before), QStringLiteral("a"), kWaitMs);
         QTest::qWait(100);
         QCOMPARE(m_xterm.received().size(), before + 1);
+    }
+
+    void theChordOpensThePickerAtThePointer() {
+        // Ctrl+Alt+K, pressed as a user does, while xterm has the focus.
+        m_hand.movePointer(QPoint(300, 200));
+        m_hand.pressKey("Control_L", true);
+        m_hand.pressKey("Alt_L", true);
+        m_hand.typeKey("k");
+        m_hand.pressKey("Alt_L", false);
+        m_hand.pressKey("Control_L", false);
+        QTRY_VERIFY_WITH_TIMEOUT(m_program->picker() && m_program->picker()->window(), kWaitMs);
+        windows::PickerWindow* picker = m_program->picker()->window();
+        QVERIFY(QTest::qWaitForWindowActive(picker));
+        QVERIFY(picker->frameGeometry().contains(QPoint(300, 200)));
+        m_hand.typeKey("2");
+        QTRY_COMPARE_WITH_TIMEOUT(m_xterm.received().mid(m_sent), QStringLiteral(" (ｰ_ｰ#) "),
+                                  kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_hand.managedClient(m_hand.focus()), m_xtermWindow, kWaitMs);
+    }
+
+    void aChordAnotherProgramHoldsIsNotTaken() {
+        const auto chord = desktop::parseShortcut(QStringLiteral("Ctrl+Alt+L"));
+        QVERIFY(chord);
+        int otherPresses = 0;
+        auto other = desktop::X11Shortcut::grab(nullptr, *desktop::x11Chord(*chord),
+                                                [&otherPresses] { ++otherPresses; });
+        QCOMPARE(other.second, desktop::ShortcutGrab::Registered);
+        auto ours = desktop::X11Desktop::open();
+        QVERIFY(ours);
+        QCOMPARE(ours->grabShortcut(*chord, [] {}), desktop::ShortcutGrab::Taken);
+        // The other program still has it, with Num Lock too.
+        m_hand.pressKey("Num_Lock", true);
+        m_hand.pressKey("Num_Lock", false);
+        m_hand.pressKey("Control_L", true);
+        m_hand.pressKey("Alt_L", true);
+        m_hand.typeKey("l");
+        m_hand.pressKey("Alt_L", false);
+        m_hand.pressKey("Control_L", false);
+        m_hand.pressKey("Num_Lock", true);
+        m_hand.pressKey("Num_Lock", false);
+        QTRY_COMPARE_WITH_TIMEOUT(otherPresses, 1, kWaitMs);
+        other.first.reset();
+        int ourPresses = 0;
+        QCOMPARE(ours->grabShortcut(*chord, [&ourPresses] { ++ourPresses; }),
+                 desktop::ShortcutGrab::Registered);
+        m_hand.pressKey("Control_L", true);
+        m_hand.pressKey("Alt_L", true);
+        m_hand.typeKey("l");
+        m_hand.pressKey("Alt_L", false);
+        m_hand.pressKey("Control_L", false);
+        QTRY_COMPARE_WITH_TIMEOUT(ourPresses, 1, kWaitMs);
+        QCOMPARE(m_xterm.received().size(), m_sent);  // the chord reached nobody else
     }
 
     void aStartWithPickOpensThePickerOfTheRunningCopy() {

@@ -12,6 +12,7 @@
 #include "desktop/x11/x11handles.h"
 #include "desktop/x11/x11paster.h"
 #include "desktop/x11/x11selections.h"
+#include "desktop/x11/x11shortcut.h"
 
 namespace desktop {
 
@@ -137,6 +138,17 @@ TitledPaste X11Desktop::pasteIntoTitled(const QString& prefix) {
         default:
             return TitledPaste::NotDelivered;
     }
+}
+
+ShortcutGrab X11Desktop::grabShortcut(QKeyCombination chord, std::function<void()> pressed) {
+    m_shortcut.reset();
+    const auto x = x11Chord(chord);
+    if (!x) return ShortcutGrab::Unsupported;
+    const QByteArray name = qtDisplayName();
+    auto [shortcut, result] =
+        X11Shortcut::grab(name.isEmpty() ? nullptr : name.constData(), *x, std::move(pressed));
+    m_shortcut = std::move(shortcut);
+    return result;
 }
 
 TypingTarget X11Desktop::typingTarget() {

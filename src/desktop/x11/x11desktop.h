@@ -9,6 +9,8 @@
 
 namespace desktop {
 
+class X11Shortcut;
+
 /** The desktop on X11: Qt's clipboard, the X bell, XTest paste at the pointer or into a
     window found by its title, _NET_WM_STATE_ABOVE. */
 class X11Desktop final : public Desktop {
@@ -29,6 +31,7 @@ class X11Desktop final : public Desktop {
     void setTopmost(QWindow* window, bool on) override;
     bool pastesAtPointer() const override;
     TypingTarget typingTarget() override;
+    ShortcutGrab grabShortcut(QKeyCombination chord, std::function<void()> pressed) override;
     void pasteIntoTypingTarget(const TypingTarget& target, const QString& face,
                                std::function<void(bool)> done) override;
 
@@ -52,6 +55,7 @@ class X11Desktop final : public Desktop {
     mutable std::unique_ptr<Connection> m_x;
     mutable bool m_triedToConnect = false;
     std::optional<PasteOutcome> m_lastPaste;
+    std::unique_ptr<X11Shortcut> m_shortcut;
 };
 
 }  // namespace desktop

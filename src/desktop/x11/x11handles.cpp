@@ -15,6 +15,11 @@ std::vector<Display*>& quietDisplays() {
     return displays;
 }
 
+std::vector<std::pair<Display*, int>>& lastErrors() {
+    static std::vector<std::pair<Display*, int>> errors;
+    return errors;
+}
+
 XErrorHandler& previousHandler() {
     static XErrorHandler handler = nullptr;
     return handler;
@@ -24,7 +29,16 @@ XErrorHandler& previousHandler() {
 // dropped; everyone else's go to the handler that was there before (Qt installs its own).
 int quietErrorHandler(Display* display, XErrorEvent* event) {
     const auto& quiet = quietDisplays();
-    if (std::find(quiet.begin(), quiet.end(), display) != quiet.end()) return 0;
+    if (std::find(quiet.begin(), quiet.end(), display) != quiet.end()) {
+        auto& errors = lastErrors();
+        auto it = std::find_if(errors.begin(), errors.end(),
+                               [display](const auto& e) { return e.first == display; });
+        if (it == errors.end())
+            errors.emplace_back(display, event->error_code);
+        else
+            it->second = event->error_code;
+        return 0;
+    }
     XErrorHandler previous = previousHandler();
     return previous ? previous(display, event) : 0;
 }
@@ -33,6 +47,7 @@ int quietErrorHandler(Display* display, XErrorEvent* event) {
 void X11DisplayCloser::operator()(Display* display) const {
     auto& quiet = quietDisplays();
     quiet.erase(std::remove(quiet.begin(), quiet.end(), display), quiet.end());
+    takeLastError(display);
     XCloseDisplay(display);
 }
 
@@ -43,6 +58,16 @@ X11Display openX11Display(const char* name) {
     XErrorHandler current = XSetErrorHandler(quietErrorHandler);
     if (current != quietErrorHandler) previousHandler() = current;
     return X11Display(display);
+}
+
+int takeLastError(Display* display) {
+    auto& errors = lastErrors();
+    auto it = std::find_if(errors.begin(), errors.end(),
+                           [display](const auto& e) { return e.first == display; });
+    if (it == errors.end()) return 0;
+    const int code = it->second;
+    errors.erase(it);
+    return code;
 }
 
 void X11Freer::operator()(void* data) const {

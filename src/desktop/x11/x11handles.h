@@ -25,6 +25,10 @@ using X11Display = std::unique_ptr<Display, X11DisplayCloser>;
  */
 X11Display openX11Display(const char* name);
 
+/** The code of the last protocol error on one of our connections since the last call (0 for
+    none), and forgets it: the way to learn that a request was refused. */
+int takeLastError(Display* display);
+
 struct X11Freer {
     void operator()(void* data) const;
 };

@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "windows/picker/picker.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QTimer>
 
+#include "desktop/autostart.h"
 #include "desktop/pastehint.h"
 #include "desktop/session.h"
 #include "kao/faceeditor.h"
 #include "kao/facehistory.h"
+#include "kao/kao.h"
 #include "kao/kaoslots.h"
+#include "windows/kit/prompts.h"
 #include "windows/picker/pickermodel.h"
 #include "windows/picker/pickerwindow.h"
 
@@ -30,6 +36,7 @@ void Picker::open() {
     if (!m_window) {
         m_window = std::make_unique<PickerWindow>(*m_model);
         connect(m_window.get(), &PickerWindow::picked, this, &Picker::picked);
+        buildMenu();
     }
     if (m_window->isVisible()) {
         m_window->raise();
@@ -45,6 +52,31 @@ void Picker::open() {
     if (desktop::windowPlacesKnown(QGuiApplication::platformName())) pointer = QCursor::pos();
     m_window->popUp(pointer);
     emit opened();
+}
+
+void Picker::buildMenu() {
+    QMenu* menu = m_window->menu();
+    QAction* atLogin = menu->addAction(QStringLiteral("ログイン時に起動"));
+    atLogin->setObjectName(QStringLiteral("pickerAtLogin"));
+    atLogin->setCheckable(true);
+    connect(menu, &QMenu::aboutToShow, atLogin,
+            [this, atLogin] { atLogin->setChecked(autostart().isOn()); });
+    connect(atLogin, &QAction::triggered, this, [this, atLogin](bool on) {
+        const desktop::Autostart entry = autostart();
+        if (!entry.setOn(on)) {
+            atLogin->setChecked(!on);
+            prompts().message(m_window.get(),
+                              QStringLiteral("ログイン時に起動する設定を書けませんでした。\n%1")
+                                  .arg(entry.entryPath()),
+                              Prompts::kOkExclamation, kao::appTitle());
+        }
+    });
+}
+
+desktop::Autostart Picker::autostart() const {
+    QString appId = QGuiApplication::desktopFileName();
+    if (appId.endsWith(QLatin1String(".desktop"))) appId.chop(8);
+    return desktop::Autostart(appId, QCoreApplication::applicationFilePath());
 }
 
 void Picker::picked(int row) {

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <memory>
 
+#include "desktop/autostart.h"
 #include "desktop/desktop.h"
 
 namespace kao {
@@ -47,6 +48,8 @@ class Picker final : public QObject {
 
   private:
     void picked(int row);
+    void buildMenu();
+    desktop::Autostart autostart() const;
 
     kao::FaceEditor& m_editor;
     kao::KaoSlots& m_slots;

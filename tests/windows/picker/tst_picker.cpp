@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <QAction>
 #include <QListView>
 #include <QSignalSpy>
 #include <QTest>
@@ -200,6 +201,47 @@ class TestPicker final : public QObject {
         QCOMPARE(history.faces().first(), " typed ");
         QTRY_COMPARE(delivered.size(), 2);
         QCOMPARE(desktop.pastedInto.last(), 7u);
+    }
+
+    void theLoginOptionWritesAndRemovesTheAutostartEntry() {
+        QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        QGuiApplication::setDesktopFileName(QStringLiteral("io.github.picoran.Picoran"));
+        kao::FaceEditor editor;
+        kao::KaoSlots faceSlots(editor);
+        kao::FaceHistory history;
+        TypingDesktop desktop;
+        windows::Picker picker(editor, faceSlots, history, desktop);
+        picker.open();
+        auto* atLogin = picker.window()->findChild<QAction*>(QStringLiteral("pickerAtLogin"));
+        QVERIFY(atLogin);
+        QCOMPARE(atLogin->text(), QStringLiteral("ログイン時に起動"));
+        const QString entry = config.filePath("autostart/io.github.picoran.Picoran.desktop");
+        atLogin->trigger();
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.startsWith("[Desktop Entry]\nType=Application\n"));
+        QVERIFY(text.contains("\nExec=" + QCoreApplication::applicationFilePath() + "\n"));
+        QVERIFY(desktop::Autostart("io.github.picoran.Picoran", "x").isOn());
+        atLogin->trigger();
+        QVERIFY(!QFileInfo::exists(entry));
+    }
+
+    void execQuoted_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("plain") << "/usr/bin/picoran"
+                               << "/usr/bin/picoran";
+        QTest::newRow("a space") << "/opt/my apps/picoran"
+                                 << "\"/opt/my apps/picoran\"";
+        QTest::newRow("a dollar and a quote") << "/a$b\"c"
+                                              << "\"/a\\\\$b\\\\\"c\"";
+    }
+    void execQuoted() {
+        QFETCH(QString, path);
+        QFETCH(QString, quoted);
+        QCOMPARE(desktop::execQuoted(path), quoted);
     }
 
     void nowhereToTypeLeavesTheFaceOnTheClipboard() {

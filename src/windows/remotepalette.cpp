@@ -65,6 +65,9 @@ RemotePalette::RemotePalette(PasteTarget& pasteTarget, kao::FaceEditor& editor,
       m_desktop(desktop),
       m_store(store) {
     setObjectName(QStringLiteral("frmRCon"));
+    // A notice's sentence is wanted most right after a paste elsewhere, with another window
+    // active; Qt shows tooltips only in the active window unless told so.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
     setCentralWidget(m_client);

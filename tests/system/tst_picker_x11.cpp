@@ -130,6 +130,9 @@ class TestPickerX11 final : public QObject {
         windows::PickerWindow* picker = m_program->picker()->window();
         QVERIFY(QTest::qWaitForWindowActive(picker));
         QVERIFY(picker->frameGeometry().contains(QPoint(300, 200)));
+        // A look at it as a user sees it, when asked for.
+        const QString shot = qEnvironmentVariable("PICORAN_PICKER_SHOT");
+        if (!shot.isEmpty()) QProcess::execute(QStringLiteral("import"), {"-window", "root", shot});
         m_hand.typeKey("2");
         QTRY_COMPARE_WITH_TIMEOUT(m_xterm.received().mid(m_sent), QStringLiteral(" (ｰ_ｰ#) "),
                                   kWaitMs);

@@ -19,6 +19,7 @@ QString noticeTitle(PasteNotice notice, const QString& face) {
 }
 
 QString noticeToolTip(PasteNotice notice, const QString& face) {
+    // One sentence a line: a tooltip does not wrap by itself.
     const QString shown = face.trimmed();
     switch (notice) {
         case PasteNotice::Armed:
@@ -28,12 +29,12 @@ QString noticeToolTip(PasteNotice notice, const QString& face) {
                 .arg(shown);
         case PasteNotice::Hint:
             return QStringLiteral(
-                       "%1 はクリップボードにあります。貼り付けるには Ctrl+V を"
+                       "%1 はクリップボードにあります。\n貼り付けるには Ctrl+V を"
                        "押してください。")
                 .arg(shown);
         case PasteNotice::Failed:
             return QStringLiteral(
-                       "%1 を貼り付けるキーを送れませんでした。貼り付けるには、"
+                       "%1 を貼り付けるキーを送れませんでした。\n貼り付けるには、"
                        "貼り付けたい所で Ctrl+V を押してください。")
                 .arg(shown);
     }

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QSessionManager>
 #include <QTimer>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "store/sentcounts.h"
 #include "store/settingsstore.h"
 #include "windows/dialogs/dialogs.h"
+#include "windows/faceexchange.h"
 #include "windows/kit/prompts.h"
 #include "windows/kit/windowplace.h"
 #include "windows/mainsettings.h"
@@ -119,6 +121,12 @@ bool Program::startUp(Command command) {
     setTitle(QString());
     m_views->settleView();
     reportStoreAtStartUp();
+
+    // Made once the slots hold their faces, so loading them rewrites nothing.
+    m_exchange = std::make_unique<windows::FaceExchange>(m_main.get(), *m_slots, *m_store);
+    m_exchange->addToMenus(m_main->findChild<QMenu*>(QStringLiteral("mnuFile")),
+                           m_main->findChild<QMenu*>(QStringLiteral("mnuTool")));
+    connect(m_exchange.get(), &windows::FaceExchange::storeChanged, this, &Program::saveSoon);
 
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::commitDataRequest, this,
@@ -308,6 +316,7 @@ void Program::storeAll(Mode mode) {
     mainSettings.setPlace(m_main->framePosition());
     m_editor->saveUndo();
     storeUserData(m_editor->lastKao());
+    if (m_exchange) m_exchange->flush();
     m_dialogs->closeAbout();
     m_dialogs->closePartsEditor();
     m_dialogs->closeFile();

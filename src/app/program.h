@@ -25,6 +25,7 @@ class SettingsStore;
 }
 namespace windows {
 class Dialogs;
+class FaceExchange;
 class MainWindow;
 class Picker;
 class PickerSearch;
@@ -128,6 +129,7 @@ class Program final : public QObject {
     std::unique_ptr<windows::Picker> m_picker;
     std::unique_ptr<windows::PickerSearch> m_pickerSearch;
     store::SentCounts m_sentCounts;
+    std::unique_ptr<windows::FaceExchange> m_exchange;
     std::unique_ptr<SingleInstance> m_instance;
     TermSignal* m_term = nullptr;
     HandOverServer* m_handOver = nullptr;

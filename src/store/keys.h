@@ -40,6 +40,7 @@ inline constexpr char kMnuMe[] = "mnume";
 inline constexpr char kMnuMimi[] = "mnumimi";
 inline constexpr char kMnuSeiri[] = "mnuseiri";
 inline constexpr char kEditer[] = "editer";
+inline constexpr char kImeKao[] = "imekao";  // faces handed to the input method: True/False
 
 // Keys of "formrcon"
 inline constexpr char kClm[] = "clm";

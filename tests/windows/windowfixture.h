@@ -17,6 +17,7 @@
 #include "windows/mainwindow.h"
 #include "windows/pastetarget.h"
 #include "windows/remotepalette.h"
+#include "windows/scriptedpicks.h"
 #include "windows/viewmodes.h"
 
 namespace fixture {
@@ -72,6 +73,20 @@ class ScriptedPrompts final : public windows::Prompts {
         return inputAnswer;
     }
 
+    int choose(QWidget*, const QString& text, const QString& title, const QStringList&, int,
+               int cancel) override {
+        calls.append({text, kChoice, title});
+        return picks.choose(cancel);
+    }
+    std::optional<QString> fileName(QWidget*, FileMode, const QString& title, const QStringList&,
+                                    int* filter) override {
+        calls.append({{}, kFilePicker, title});
+        return picks.fileName(filter);
+    }
+
+    /** The style recorded for a question of choose() and for the file picker. */
+    static constexpr Style kChoice = Style(-2), kFilePicker = Style(-3);
+    testing::ScriptedPicks picks;
     QList<Answer> answers;
     std::optional<QString> inputAnswer;
     QList<Call> calls;

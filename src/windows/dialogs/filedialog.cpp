@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QTimer>
@@ -25,8 +26,10 @@
 #include "kao/kaoslots.h"
 #include "store/facefile.h"
 #include "store/filename.h"
+#include "store/imedictionary.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
+#include "store/userreadings.h"
 #include "windows/dialogs/folderscan.h"
 #include "windows/kit/fonts.h"
 #include "windows/kit/prompts.h"
@@ -533,14 +536,22 @@ bool FileDialog::writeKaoFile(const QString& path) {
     data.memo = m_txtMemo->text();
     data.version = kao::appTitle();
     // A face file holds code page 932 only; say so before characters turn into "?".
+    // A UTF-8 face list keeps them all, where the user prefers that to a face file.
     if (const int lost = store::countUnencodable(data); lost > 0) {
+        const QString listPath = faceListPath(path);
         const QString text = QStringLiteral(
                                  "顔文字ファイルに保存できない文字が %1 文字あります。"
-                                 "「?」に置き換えて、保存しますか？")
-                                 .arg(lost);
-        if (prompts().message(this, text, Prompts::kOkCancelQuestion, kao::appTitle()) !=
-            Prompts::Ok)
-            return false;
+                                 "「?」に置き換えて保存するか、顔文字の一覧（UTF-8）として"
+                                 "%2 に保存できます。")
+                                 .arg(lost)
+                                 .arg(QFileInfo(listPath).fileName());
+        const int choice =
+            prompts().choose(this, text, kao::appTitle(),
+                             {QStringLiteral("「?」に置き換えて保存"),
+                              QStringLiteral("一覧として保存"), QStringLiteral("キャンセル")},
+                             2, 2);
+        if (choice == 1) return writeFaceList(listPath);
+        if (choice != 0) return false;
     }
     if (!store::writeFaceFile(path, data)) {
         failed();
@@ -548,6 +559,34 @@ bool FileDialog::writeKaoFile(const QString& path) {
     }
     refreshFiles();
     setFileTitle(data.author);
+    return true;
+}
+
+QString FileDialog::faceListPath(const QString& path) {
+    const QFileInfo info(path);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".txt"));
+}
+
+bool FileDialog::writeFaceList(const QString& listPath) {
+    if (QFileInfo::exists(listPath) &&
+        prompts().message(this, listPath + QStringLiteral("に、上書きしますか？"),
+                          Prompts::kOkCancelQuestion, kao::appTitle()) != Prompts::Ok)
+        return false;
+    const store::UserReadings readings = store::loadUserReadings(m_store);
+    store::FaceReadingsList faces;
+    for (const kao::Kao& kao : m_fileKao) {
+        const QString face = kao::concat(kao);
+        if (face.trimmed().isEmpty()) continue;
+        faces.append({face, readings.value(face)});
+    }
+    QSaveFile file(listPath);
+    const QByteArray bytes = store::faceListText(faces);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        file.write(bytes) != bytes.size() || !file.commit()) {
+        failed();
+        return false;
+    }
+    refreshFiles();
     return true;
 }
 

@@ -73,6 +73,10 @@ class FileDialog final : public ToolWindow {
     bool readKaoFileHeader(const QString& path);
     /** Writes the working set, asking before overwriting or losing characters. */
     bool writeKaoFile(const QString& path);
+    /** Where the faces go as a UTF-8 list instead of the face file at `path`: name.txt. */
+    static QString faceListPath(const QString& path);
+    /** The working set's faces, with the user's readings, as a UTF-8 face list. */
+    bool writeFaceList(const QString& listPath);
     /**
      * Lists the directory's face files again, keeping the selection. A large folder is listed
      * off the window thread and the list follows when that is done.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "windows/kit/prompts.h"
 
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -69,6 +70,37 @@ class DialogPrompts final : public Prompts {
         dialog.setCancelButtonText(QStringLiteral("キャンセル"));
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.textValue();
+    }
+
+    int choose(QWidget* parent, const QString& text, const QString& title,
+               const QStringList& buttons, int preferred, int cancel) override {
+        QMessageBox box(parent);
+        box.setWindowTitle(title);
+        box.setText(text);
+        box.setIcon(QMessageBox::Question);
+        QList<QPushButton*> pushed;
+        for (const QString& caption : buttons)
+            pushed << box.addButton(caption, QMessageBox::ActionRole);
+        if (preferred >= 0 && preferred < pushed.size()) box.setDefaultButton(pushed[preferred]);
+        if (cancel >= 0 && cancel < pushed.size()) box.setEscapeButton(pushed[cancel]);
+        box.exec();
+        const qsizetype i = pushed.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+        return i >= 0 ? int(i) : cancel;
+    }
+
+    std::optional<QString> fileName(QWidget* parent, FileMode mode, const QString& title,
+                                    const QStringList& filters, int* filter) override {
+        QFileDialog dialog(parent, title);
+        dialog.setAcceptMode(mode == FileMode::Save ? QFileDialog::AcceptSave
+                                                    : QFileDialog::AcceptOpen);
+        dialog.setFileMode(mode == FileMode::Save ? QFileDialog::AnyFile
+                                                  : QFileDialog::ExistingFile);
+        dialog.setNameFilters(filters);
+        if (mode == FileMode::Save) dialog.setDefaultSuffix(QStringLiteral("txt"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        if (filter) *filter = int(filters.indexOf(dialog.selectedNameFilter()));
+        return dialog.selectedFiles().first();
     }
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -29,6 +30,21 @@ class Prompts {
     /** Shows the input box; nullopt when cancelled. */
     virtual std::optional<QString> input(QWidget* parent, const QString& prompt,
                                          const QString& title, const QString& proposed) = 0;
+
+    /**
+     * A question with buttons of its own captions; returns the index of the one pressed, or
+     * `cancel` when the box is closed. `preferred` is the default button.
+     */
+    virtual int choose(QWidget* parent, const QString& text, const QString& title,
+                       const QStringList& buttons, int preferred, int cancel) = 0;
+
+    enum class FileMode { Open, Save };
+    /**
+     * The file picker: a path to open or save, nullopt when cancelled. `filters` are name
+     * filters ("Mozc (*.txt)"); `filter` (when given) receives the index of the one chosen.
+     */
+    virtual std::optional<QString> fileName(QWidget* parent, FileMode mode, const QString& title,
+                                            const QStringList& filters, int* filter) = 0;
 };
 
 /** The prompts in force: real dialogs unless a test installed its own. */

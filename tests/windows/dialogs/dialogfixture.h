@@ -12,6 +12,7 @@
 #include "store/settingsstore.h"
 #include "windows/dialogs/dialogs.h"
 #include "windows/kit/prompts.h"
+#include "windows/scriptedpicks.h"
 
 namespace testing {
 
@@ -34,6 +35,20 @@ class ScriptedPrompts final : public windows::Prompts {
         return std::nullopt;
     }
 
+    int choose(QWidget*, const QString& text, const QString& title, const QStringList&, int,
+               int cancel) override {
+        calls.append({text, kChoice, title});
+        return picks.choose(cancel);
+    }
+    std::optional<QString> fileName(QWidget*, FileMode, const QString& title, const QStringList&,
+                                    int* filter) override {
+        calls.append({{}, kFilePicker, title});
+        return picks.fileName(filter);
+    }
+
+    /** The style recorded for a question of choose() and for the file picker. */
+    static constexpr Style kChoice = Style(-2), kFilePicker = Style(-3);
+    testing::ScriptedPicks picks;
     QList<Answer> answers;
     QList<Call> calls;
 };

@@ -17,6 +17,7 @@
 
 #include "picoran/version.h"
 #include "store/facefile.h"
+#include "store/faceimport.h"
 #include "store/filename.h"
 #include "store/keys.h"
 #include "windows/dialogs/dialogfixture.h"
@@ -332,30 +333,45 @@ void TestFileDialog::overwriteAsks() {
 }
 
 void TestFileDialog::lossySaveAsks_data() {
-    QTest::addColumn<Prompts::Answer>("answer");
-    QTest::newRow("cancel writes nothing") << Prompts::Cancel;
-    QTest::newRow("ok writes question marks") << Prompts::Ok;
+    QTest::addColumn<int>("choice");
+    QTest::newRow("cancel writes nothing") << 2;
+    QTest::newRow("question marks in the face file") << 0;
+    QTest::newRow("a UTF-8 list instead") << 1;
 }
 
 void TestFileDialog::lossySaveAsks() {
-    QFETCH(Prompts::Answer, answer);
+    QFETCH(int, choice);
     m_f->kaoSlots.setSlot(2, {"", "(", "•", "_", "•", "", ")", ""});
+    m_f->kaoSlots.setSlot(3, {"", "ʕ", "•", "ᴥ", "•", "", "ʔ", ""});
     FileDialog* dialog = open(FileCommand::Save);
     setName(dialog, "lossy.pcr");
-    m_f->prompts.answers = {answer};
+    m_f->prompts.picks.choices = {choice};
     click(dialog, "cmdSave");
 
     QCOMPARE(m_f->prompts.calls.size(), 1);
-    QVERIFY(m_f->prompts.calls[0].text.contains(" 2 "));
+    QVERIFY(m_f->prompts.calls[0].text.contains(" 7 "));
     QVERIFY(m_f->prompts.calls[0].text.contains("「?」"));
-    QCOMPARE(m_f->prompts.calls[0].style, Prompts::kOkCancelQuestion);
+    QVERIFY(m_f->prompts.calls[0].text.contains("lossy.txt"));
+    QCOMPARE(m_f->prompts.calls[0].style, testing::ScriptedPrompts::kChoice);
     QCOMPARE(m_f->prompts.calls[0].title, kao::appTitle());
     const QString path = m_f->files.filePath("lossy.pcr");
-    if (answer == Prompts::Cancel) {
+    const QString list = m_f->files.filePath("lossy.txt");
+    if (choice == 2) {
         QVERIFY(!QFile::exists(path));
+        QVERIFY(!QFile::exists(list));
         QVERIFY(m_f->dialogs->fileDialog());
-    } else {
+    } else if (choice == 0) {
         QVERIFY(readAll(path).contains("\"(\"\r\n\"?\"\r\n\"_\"\r\n\"?\"\r\n"));
+        QVERIFY(!QFile::exists(list));
+        QCOMPARE(m_f->dialogs->fileDialog(), nullptr);
+    } else {
+        // Every character kept, in the list the import reads back.
+        QVERIFY(!QFile::exists(path));
+        const store::FaceImport back = store::parseFaceImport(readAll(list));
+        QStringList faces;
+        for (const store::FaceReadings& f : back.faces) faces << f.face;
+        QVERIFY(faces.contains(u"(•_•)"_qs));
+        QVERIFY(faces.contains(u"ʕ•ᴥ•ʔ"_qs));
         QCOMPARE(m_f->dialogs->fileDialog(), nullptr);
     }
 }

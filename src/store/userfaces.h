@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include "store/faceimport.h"
+#include "store/facereadings.h"
+#include "store/userreadings.h"
+
+namespace store {
+
+class SettingsStore;
+
+/** Most faces kept in the user's list of taken-in faces. */
+inline constexpr int kMaxUserFaces = kMaxReadingFaces;
+
+/**
+ * The faces the user took in from other tools: section "userkao" of "BKHpicoran", "count",
+ * then "0", "1", ... one face each. Their readings live with the user's other readings
+ * (userreadings.h). Blank faces and faces seen before are skipped; control characters are
+ * dropped.
+ */
+QStringList loadUserFaces(const SettingsStore& store);
+
+/** Replaces section "userkao" with these faces. */
+void saveUserFaces(SettingsStore& store, const QStringList& faces);
+
+/** The user's faces once an import is taken in. */
+struct MergedFaces {
+    QStringList faces;
+    UserReadings readings;
+    /** Faces of the import that were added. */
+    int added = 0;
+};
+
+/**
+ * Takes an import in without overwriting anything: its faces that are not among `faces`,
+ * `known` (the slots, for one) or the readings are appended in the import's order; its
+ * readings go to faces that have none yet. Nothing beyond kMaxUserFaces faces or
+ * kMaxReadingFaces faces with readings is added.
+ */
+MergedFaces mergeImport(const QStringList& faces, const UserReadings& readings,
+                        const FaceImport& import, const QSet<QString>& known);
+
+/**
+ * Every face with readings, for the input method and the dictionaries: the faces given, in
+ * their order, with their user readings; then the other faces that have readings.
+ */
+FaceReadingsList facesWithReadings(const QStringList& faces, const UserReadings& readings);
+
+}  // namespace store

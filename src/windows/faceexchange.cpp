@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: MIT
+#include "windows/faceexchange.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSaveFile>
+
+#include "kao/kao.h"
+#include "kao/kaoslots.h"
+#include "store/faceimport.h"
+#include "store/imedictionary.h"
+#include "store/keys.h"
+#include "store/settingsstore.h"
+#include "store/userfaces.h"
+#include "store/userreadings.h"
+#include "windows/kit/prompts.h"
+
+namespace windows {
+
+namespace {
+
+using store::Area;
+namespace keys = store::keys;
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+}  // namespace
+
+FaceExchange::FaceExchange(QWidget* window, kao::KaoSlots& faceSlots, store::SettingsStore& store)
+    : m_window(window),
+      m_slots(faceSlots),
+      m_store(store),
+      m_sync([this] { return facesWithReadings(); }) {
+    connect(&m_slots, &kao::KaoSlots::captionChanged, this, &FaceExchange::facesChanged);
+}
+
+FaceExchange::~FaceExchange() = default;
+
+void FaceExchange::addToMenus(QMenu* file, QMenu* tools) {
+    m_mnuImport = new QAction(QStringLiteral("顔文字を取り込む..."), this);
+    m_mnuImport->setObjectName(QStringLiteral("mnuImport"));
+    m_mnuExport = new QAction(QStringLiteral("辞書ファイルに書き出す..."), this);
+    m_mnuExport->setObjectName(QStringLiteral("mnuExport"));
+    connect(m_mnuImport, &QAction::triggered, this, &FaceExchange::importFaces);
+    connect(m_mnuExport, &QAction::triggered, this, &FaceExchange::exportDictionary);
+    if (file) {
+        // Beside the face file commands, above the separator before quitting.
+        QAction* before = nullptr;
+        const QList<QAction*> items = file->actions();
+        for (qsizetype i = items.size() - 1; i >= 0; --i)
+            if (items.at(i)->isSeparator()) {
+                before = items.at(i);
+                break;
+            }
+        QAction* separator = new QAction(this);
+        separator->setSeparator(true);
+        file->insertActions(before, {separator, m_mnuImport, m_mnuExport});
+    }
+
+    m_mnuImePhrase = new QAction(QStringLiteral("入力メソッドに顔文字を登録"), this);
+    m_mnuImePhrase->setObjectName(QStringLiteral("mnuImeKao"));
+    m_mnuImePhrase->setCheckable(true);
+    if (tools) {
+        tools->addSeparator();
+        tools->addAction(m_mnuImePhrase);
+    }
+    m_mnuImePhrase->setChecked(
+        m_store.readBool(Area::Picoran, keys::kFormMain, keys::kImeKao, false));
+    // Turned on at start-up the file is written again only when something changed.
+    if (m_mnuImePhrase->isChecked()) m_sync.setEnabled(true);
+    connect(m_mnuImePhrase, &QAction::toggled, this, &FaceExchange::setPhrasesEnabled);
+}
+
+void FaceExchange::setPhrasesEnabled(bool on) {
+    m_store.writeBool(Area::Picoran, keys::kFormMain, keys::kImeKao, on);
+    emit storeChanged();
+    m_sync.setEnabled(on);
+    if (!m_sync.lastError().isEmpty())
+        prompts().message(m_window,
+                          QStringLiteral("入力メソッドの顔文字ファイルを書き込めませんでした。\n") +
+                              m_sync.path(),
+                          Prompts::kOkExclamation, kao::appTitle());
+    if (m_mnuImePhrase && m_mnuImePhrase->isChecked() != on) m_mnuImePhrase->setChecked(on);
+}
+
+void FaceExchange::facesChanged() {
+    m_sync.facesChanged();
+}
+
+void FaceExchange::flush() {
+    m_sync.flush();
+}
+
+QSet<QString> FaceExchange::knownFaces() const {
+    QSet<QString> known;
+    for (int k = 0; k < kao::kSlots; ++k)
+        if (const QString caption = m_slots.caption(k); !caption.trimmed().isEmpty())
+            known.insert(caption);
+    for (const QString& f : store::loadUserFaces(m_store)) known.insert(f);
+    const store::UserReadings readings = store::loadUserReadings(m_store);
+    for (auto it = readings.cbegin(); it != readings.cend(); ++it) known.insert(it.key());
+    return known;
+}
+
+store::FaceReadingsList FaceExchange::facesWithReadings() const {
+    QStringList order;
+    for (int k = 0; k < kao::kSlots; ++k) order << m_slots.caption(k);
+    order << store::loadUserFaces(m_store);
+    return store::facesWithReadings(order, store::loadUserReadings(m_store));
+}
+
+void FaceExchange::importFaces() {
+    const std::optional<QString> path =
+        prompts().fileName(m_window, Prompts::FileMode::Open, QStringLiteral("顔文字を取り込む"),
+                           {QStringLiteral("顔文字の一覧・辞書ファイル (*.txt *.tsv *.csv)"),
+                            QStringLiteral("すべてのファイル (*)")},
+                           nullptr);
+    if (!path) return;
+    store::FaceImport found;
+    if (!store::readFaceImport(*path, &found)) {
+        prompts().message(m_window, QStringLiteral("このファイルは読み込めません。\n") + *path,
+                          Prompts::kOkExclamation, kao::appTitle());
+        return;
+    }
+    const int fresh = store::countNewFaces(found, knownFaces());
+    const QString counts =
+        QStringLiteral("顔文字が %1 個見つかりました。新しい顔文字: %2 個、読み飛ばした行: %3 行。")
+            .arg(found.faces.size())
+            .arg(fresh)
+            .arg(found.skipped);
+    if (fresh == 0) {
+        prompts().message(m_window, counts + QStringLiteral("\n取り込む顔文字はありません。"),
+                          Prompts::kOkExclamation, kao::appTitle());
+        return;
+    }
+    if (prompts().message(m_window, counts + QStringLiteral("\n新しい顔文字を取り込みますか？"),
+                          Prompts::kOkCancelQuestion, kao::appTitle()) != Prompts::Ok)
+        return;
+    QSet<QString> slotFaces;
+    for (int k = 0; k < kao::kSlots; ++k) slotFaces.insert(m_slots.caption(k));
+    const store::MergedFaces merged = store::mergeImport(
+        store::loadUserFaces(m_store), store::loadUserReadings(m_store), found, slotFaces);
+    store::saveUserFaces(m_store, merged.faces);
+    store::saveUserReadings(m_store, merged.readings);
+    m_sync.facesChanged();
+    emit storeChanged();
+}
+
+void FaceExchange::exportDictionary() {
+    const store::FaceReadingsList faces = facesWithReadings();
+    if (store::dictionaryEntryCount(faces) == 0) {
+        prompts().message(m_window,
+                          QStringLiteral("読みの付いた顔文字がありません。"
+                                         "顔文字に読みを付けてから書き出してください。"),
+                          Prompts::kOkExclamation, kao::appTitle());
+        return;
+    }
+    int format = 0;
+    const std::optional<QString> path = prompts().fileName(
+        m_window, Prompts::FileMode::Save, QStringLiteral("辞書ファイルに書き出す"),
+        {QStringLiteral("Mozc の辞書 (UTF-8) (*.txt)"),
+         QStringLiteral("Microsoft IME の辞書 (UTF-16) (*.txt)")},
+        &format);
+    if (!path) return;
+    const QByteArray bytes =
+        format == 1 ? store::msImeDictionaryText(faces) : store::mozcDictionaryText(faces);
+    if (!writeBytes(*path, bytes))
+        prompts().message(m_window, QStringLiteral("ファイル名を正しく入力してください。"),
+                          Prompts::kOkExclamation, kao::appTitle());
+}
+
+}  // namespace windows

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include "store/facereadings.h"
+#include "windows/quickphrasesync.h"
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace kao {
+class KaoSlots;
+}
+namespace store {
+class SettingsStore;
+}
+
+namespace windows {
+
+/**
+ * The user's faces to and from other tools: handed to the input method as quick phrases
+ * (an option kept in the store), written as an input method's dictionary, and taken in
+ * from face lists and dictionaries.
+ */
+class FaceExchange final : public QObject {
+    Q_OBJECT
+  public:
+    FaceExchange(QWidget* window, kao::KaoSlots& faceSlots, store::SettingsStore& store);
+    ~FaceExchange() override;
+
+    /**
+     * Adds "顔文字を取り込む..." and "辞書ファイルに書き出す..." to the file menu, before its
+     * last separator, and the option "入力メソッドに顔文字を登録" at the end of the tools
+     * menu; turns the option on when the store says so.
+     */
+    void addToMenus(QMenu* file, QMenu* tools);
+
+    /** Asks for a face list or dictionary, shows what it holds and takes the new faces in. */
+    void importFaces();
+    /** Asks for a file and a format, and writes the faces with readings as a dictionary. */
+    void exportDictionary();
+    /** The option: the quick-phrase file kept in step, or removed. Stored at once. */
+    void setPhrasesEnabled(bool on);
+
+    /** Every face with readings: the user's readings, in the slots' and list's order. */
+    store::FaceReadingsList facesWithReadings() const;
+    /** Faces the user has: the slots, the faces taken in, the faces with readings. */
+    QSet<QString> knownFaces() const;
+
+    /** The faces or their readings changed elsewhere (a reading given in the picker). */
+    void facesChanged();
+    /** Writes a pending quick-phrase file now (before the program ends). */
+    void flush();
+
+    QuickPhraseSync& phraseSync() { return m_sync; }
+    QAction* mnuImePhrase() const { return m_mnuImePhrase; }
+    QAction* mnuImport() const { return m_mnuImport; }
+    QAction* mnuExport() const { return m_mnuExport; }
+
+  signals:
+    /** Faces were taken in: the store holds them and should be written. */
+    void storeChanged();
+
+  private:
+    QWidget* m_window;
+    kao::KaoSlots& m_slots;
+    store::SettingsStore& m_store;
+    QuickPhraseSync m_sync;
+    QAction* m_mnuImePhrase = nullptr;
+    QAction* m_mnuImport = nullptr;
+    QAction* m_mnuExport = nullptr;
+};
+
+}  // namespace windows

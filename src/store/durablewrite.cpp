@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "store/filename.h"
+
 namespace store {
 
 namespace {
@@ -62,9 +64,9 @@ void setWriteStepObserver(void (*observer)(WriteStep step)) {
 }
 
 WriteResult replaceFileDurably(const QString& path, QByteArrayView bytes) {
-    const QByteArray target = QFile::encodeName(path);
+    const QByteArray target = encodeFileName(path);
     const QFileInfo info(path);
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray folder = encodeFileName(info.absolutePath());
 
     struct stat old {};
     const bool existed = ::stat(target.constData(), &old) == 0;
@@ -72,7 +74,7 @@ WriteResult replaceFileDurably(const QString& path, QByteArrayView bytes) {
     // A write past the limit would be cut short; do not even start it.
     if (!fitsFileSizeLimit(bytes.size())) return {EFBIG};
 
-    QByteArray temp = folder + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
+    QByteArray temp = folder + "/." + encodeFileName(info.fileName()) + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return {errno};
     auto fail = [&](int error) {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "store/cp932.h"
+#include "store/durablewrite.h"
 #include "store/filename.h"
 #include "store/plaintext.h"
 
@@ -78,6 +79,12 @@ bool writeFaceFile(const QString& path, const FaceFileData& data, QString* error
         bytes.append(kQuote);
         bytes.append(kCr);
         bytes.append(kLf);
+    }
+    // QSaveFile cannot name a file whose name is not all text; it would write another one.
+    if (hasKeptBytes(path)) {
+        const int failure = replaceFileDurably(path, bytes).error;
+        if (failure && error) *error = QString::fromLocal8Bit(std::strerror(failure));
+        return !failure;
     }
     // Unbuffered: a buffered QSaveFile loses a short write at flush and still commits the
     // truncated file (QTBUG-75077); written directly, the short count shows.

@@ -526,8 +526,9 @@ bool FileDialog::readKaoFileHeader(const QString& path) {
 }
 
 bool FileDialog::writeKaoFile(const QString& path) {
-    if (QFileInfo(path).isFile() &&
-        prompts().message(this, path + QStringLiteral("に、上書きしますか？"),
+    if (store::isPlainFile(path) &&
+        prompts().message(this,
+                          store::displayFileName(path) + QStringLiteral("に、上書きしますか？"),
                           Prompts::kOkCancelQuestion, kao::appTitle()) != Prompts::Ok)
         return false;
     store::FaceFileData data;

@@ -485,6 +485,17 @@ void TestFileDialog::namesThatAreNotUtf8() {
     QCOMPARE(m_f->dialogs->fileKao(), sampleFaces("n"));
     QCOMPARE(dialog->findChild<QLabel*>("lblKao(15)")->text(), kao::concat(sampleFaces("n")[15]));
     QVERIFY(m_f->prompts.calls.isEmpty());
+
+    // Saved again, the same file is written over, not one with the replaced name.
+    m_f->dialogs->fileKao()[15] = sampleFaces("w")[15];
+    m_f->prompts.answers = {Prompts::Ok};
+    QVERIFY(dialog->writeKaoFile(dialog->currentPath()));
+    QCOMPARE(m_f->prompts.calls.size(), 1);
+    QCOMPARE(m_f->prompts.calls[0].text, m_f->files.path() + "/" + shown + "に、上書きしますか？");
+    if (shown != QString::fromUtf8(bytes)) QVERIFY(!QFileInfo::exists(m_f->files.filePath(shown)));
+    store::FaceFileData back;
+    QVERIFY(store::readFaceFile(dialog->currentPath(), &back));
+    QCOMPARE(back.faces[15], sampleFaces("w")[15]);
 }
 
 void TestFileDialog::bulkLoad_data() {

@@ -80,8 +80,10 @@ class Desktop {
      */
     virtual bool sendsPasteKeys() const { return false; }
     /**
-     * Sends the paste chord to the focused window, once, and then calls done with whether it
-     * went; it may answer later (a desktop asking the user's consent first).
+     * Sends the paste chord to the focused window, once, and then calls done with whether
+     * every key event went; false means the paste was not delivered (the caller says so). It
+     * may answer later (a desktop asking the user's consent first). Pastes asked for while one
+     * is under way follow it, never interleaved; no key is ever left down.
      */
     virtual void sendPasteKeys(std::function<void(bool)> done) { done(false); }
     /**

@@ -4,6 +4,7 @@
 // 10,000 faces.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTextStream>
 #include <algorithm>
@@ -73,8 +74,30 @@ QList<double> keystrokeTimes(const kao::FaceIndex& index, const QStringList& que
 
 }  // namespace
 
+// Resident set size in kB, from /proc.
+long residentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    {
+        // Memory first, before any other allocation has warmed the heap.
+        const long before = residentKb();
+        const kao::FaceLibrary library = store::loadFaceLibrary();
+        const long loaded = residentKb();
+        kao::FaceIndex index;
+        index.addLibrary(library);
+        const long indexed = residentKb();
+        index.search(u"warai"_qs);
+        QTextStream(stdout) << "resident: library +" << loaded - before << " kB, index +"
+                            << indexed - loaded << " kB, a search +" << residentKb() - indexed
+                            << " kB\n";
+    }
     QTextStream out(stdout);
     out.setRealNumberPrecision(3);
     out.setRealNumberNotation(QTextStream::FixedNotation);

@@ -19,6 +19,7 @@
 #include "kao/kaoslots.h"
 #include "kao/randomsource.h"
 #include "store/keys.h"
+#include "store/sentcounts.h"
 #include "store/settingsstore.h"
 #include "windows/dialogs/dialogs.h"
 #include "windows/faceexchange.h"
@@ -28,6 +29,7 @@
 #include "windows/mainwindow.h"
 #include "windows/pastetarget.h"
 #include "windows/picker/picker.h"
+#include "windows/picker/pickersearch.h"
 #include "windows/picker/pickerwindow.h"
 #include "windows/remotepalette.h"
 #include "windows/viewmodes.h"
@@ -63,6 +65,7 @@ Program::Program(std::unique_ptr<desktop::Desktop> desktop, QObject* parent)
 
 Program::~Program() {
     // The windows refer to the model; they go first.
+    m_pickerSearch.reset();
     m_picker.reset();
     m_views.reset();
     m_palette.reset();
@@ -104,6 +107,7 @@ bool Program::startUp(Command command) {
     for (int k = 0; k < kao::kSlots; ++k) m_slots->refreshKaoButton(k);
     store::loadLastKao(*m_store, *m_editor);
     store::loadFaceHistory(*m_store, *m_history);
+    m_sentCounts = store::loadSentCounts(*m_store);
     m_initDate = m_store->readDate(Area::Picoran, keys::kUser, keys::kInitDate);
     if (!m_initDate.isValid()) {
         m_initDate = QDateTime::currentDateTime();
@@ -142,6 +146,8 @@ bool Program::startUp(Command command) {
     connect(m_slots.get(), &kao::KaoSlots::captionChanged, this, &Program::saveSoon);
     // Every face that goes out, from a button, the drag handle or the picker.
     connect(m_editor.get(), &kao::FaceEditor::faceCopied, m_history.get(), &kao::FaceHistory::add);
+    connect(m_editor.get(), &kao::FaceEditor::faceCopied, this,
+            [this](const QString& face) { ++m_sentCounts[face.trimmed()]; });
     connect(m_history.get(), &kao::FaceHistory::changed, this, &Program::saveSoon);
 
     // A copy started past the two-instances box leaves the hand-over to the first one.
@@ -200,9 +206,14 @@ void Program::carryOut(Command command) {
             m_palette->activateWindow();
             break;
         case Command::Pick:
-            if (!m_picker)
+            if (!m_picker) {
                 m_picker =
                     std::make_unique<windows::Picker>(*m_editor, *m_slots, *m_history, *m_desktop);
+                m_pickerSearch = std::make_unique<windows::PickerSearch>(
+                    *m_picker, *m_slots, *m_history, m_sentCounts, *m_store);
+                connect(m_pickerSearch.get(), &windows::PickerSearch::changed, this,
+                        &Program::saveSoon);
+            }
             m_picker->open();
             emit pickRequested();
             break;
@@ -281,6 +292,7 @@ void Program::storeUserData(const kao::Kao& lastKao) {
     store::saveKaoSlots(*m_store, *m_slots);
     store::saveLastKao(*m_store, lastKao);
     store::saveFaceHistory(*m_store, *m_history);
+    store::saveSentCounts(*m_store, m_sentCounts, m_history->faces());
 }
 
 void Program::shutDown() {

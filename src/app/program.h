@@ -10,6 +10,7 @@
 #include "app/handovermessage.h"
 #include "desktop/desktop.h"
 #include "kao/kao.h"
+#include "store/sentcounts.h"
 
 class QWidget;
 
@@ -27,6 +28,7 @@ class Dialogs;
 class FaceExchange;
 class MainWindow;
 class Picker;
+class PickerSearch;
 class PasteTarget;
 class RemotePalette;
 class ViewModes;
@@ -87,6 +89,7 @@ class Program final : public QObject {
     kao::FaceHistory& history() const { return *m_history; }
     /** The keyboard picker; nullptr until it is first asked for. */
     windows::Picker* picker() const { return m_picker.get(); }
+    windows::PickerSearch* pickerSearch() const { return m_pickerSearch.get(); }
     store::SettingsStore& store() const { return *m_store; }
     windows::Dialogs& dialogs() const { return *m_dialogs; }
     windows::MainWindow& mainWindow() const { return *m_main; }
@@ -124,6 +127,8 @@ class Program final : public QObject {
     std::unique_ptr<windows::RemotePalette> m_palette;
     std::unique_ptr<windows::ViewModes> m_views;
     std::unique_ptr<windows::Picker> m_picker;
+    std::unique_ptr<windows::PickerSearch> m_pickerSearch;
+    store::SentCounts m_sentCounts;
     std::unique_ptr<windows::FaceExchange> m_exchange;
     std::unique_ptr<SingleInstance> m_instance;
     TermSignal* m_term = nullptr;

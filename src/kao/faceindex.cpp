@@ -21,6 +21,12 @@ bool hasPrefix(QStringView text, QStringView prefix) {
             std::memcmp(text.data(), prefix.data(), size_t(prefix.size()) * sizeof(QChar)) == 0);
 }
 
+// The original when folding left it as it was, so the index shares the library's texts
+// instead of holding copies.
+QString sharedIfSame(const QString& original, QString folded) {
+    return folded == original ? original : folded;
+}
+
 // One word of a query in the forms it is compared in.
 struct Term {
     QString text;
@@ -69,16 +75,16 @@ int FaceIndex::add(const QString& face, const QStringList& readings, const QStri
     int entry = m_byFace.value(face, -1);
     if (entry < 0) {
         entry = int(m_entries.size());
-        m_entries.append(Entry{face, foldForSearch(face), {}, {}});
+        m_entries.append(Entry{face, sharedIfSame(face, foldForSearch(face)), {}, {}});
         m_byFace.insert(face, entry);
     }
     Entry& e = m_entries[entry];
     for (const QString& reading : readings) {
-        const QString folded = readingForm(reading);
+        const QString folded = sharedIfSame(reading, readingForm(reading));
         if (!folded.isEmpty() && !e.readings.contains(folded)) e.readings << folded;
     }
     for (const QString& tag : tags) {
-        const QString folded = foldForSearch(tag).trimmed();
+        const QString folded = sharedIfSame(tag, foldForSearch(tag).trimmed());
         if (!folded.isEmpty() && !e.tags.contains(folded)) e.tags << folded;
     }
     return entry;

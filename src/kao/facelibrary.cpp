@@ -14,9 +14,14 @@ bool hasControlChars(QStringView text) {
     return false;
 }
 
-QStringList words(QStringView field) {
+// Readings and tags repeat across hundreds of faces: each text is kept once and shared.
+QStringList words(QStringView field, QSet<QString>& pool) {
     QStringList out;
-    for (QStringView word : field.split(u' ', Qt::SkipEmptyParts)) out << word.toString();
+    for (QStringView word : field.split(u' ', Qt::SkipEmptyParts)) {
+        auto it = pool.constFind(word.toString());
+        if (it == pool.constEnd()) it = pool.insert(word.toString());
+        out << *it;
+    }
     return out;
 }
 
@@ -25,6 +30,7 @@ QStringList words(QStringView field) {
 FaceLibrary FaceLibrary::parse(QByteArrayView utf8, QStringList* problems) {
     FaceLibrary out;
     QSet<QString> seen;
+    QSet<QString> pool;
     const auto problem = [problems](int line, const char* what) {
         if (problems) *problems << QStringLiteral("line %1: %2").arg(line).arg(QLatin1String(what));
     };
@@ -41,8 +47,8 @@ FaceLibrary FaceLibrary::parse(QByteArrayView utf8, QStringList* problems) {
         const QList<QStringView> fields = line.split(u'\t');
         LibraryFace face;
         face.face = fields.value(0).toString();
-        face.readings = words(fields.value(1));
-        face.tags = words(fields.value(2));
+        face.readings = words(fields.value(1), pool);
+        face.tags = words(fields.value(2), pool);
         if (out.m_categories.isEmpty()) {
             problem(lineNumber, "a face before the first category");
         } else if (face.face.trimmed().isEmpty()) {

@@ -32,9 +32,13 @@ void KaoSlots::press(int k, int button) {
 }
 
 void KaoSlots::writeToPopSlot() {
-    m_editor.setLastKaoAndEnableUndo(m_slots.at(m_popSlot));
-    m_slots[m_popSlot] = m_editor.currentKao();
-    refreshKaoButton(m_popSlot);
+    writeFace(m_popSlot, m_editor.currentKao());
+}
+
+void KaoSlots::writeFace(int k, const Kao& kao) {
+    m_editor.setLastKaoAndEnableUndo(m_slots.at(k));
+    m_slots.at(k) = kao;
+    refreshKaoButton(k);
     emit remeasureRequested();
 }
 

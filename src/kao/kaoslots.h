@@ -36,6 +36,11 @@ class KaoSlots final : public QObject {
     void press(int k, int button);
     /** Popup: store the face being edited into PopSlot. */
     void writeToPopSlot();
+    /**
+     * Stores the face into slot k as the popup's write does: the old face becomes the undo
+     * snapshot, both buttons show the new one, the palette re-measures.
+     */
+    void writeFace(int k, const Kao& kao);
     /** Popup: empty PopSlot. */
     void clearPopSlot();
     /** Bulk load: every slot replaced and refreshed in order, then a re-measure request. */

@@ -19,12 +19,13 @@ inline constexpr char kFormAbout[] = "formabout";
 inline constexpr char kCboBuhin[] = "cbobuhin";
 inline constexpr char kKao[] = "kao";
 inline constexpr char kLastKao[] = "lastkao";
-inline constexpr char kUser[] = "user";  // also a section of "BKHcommon"
+inline constexpr char kUser[] = "user";            // also a section of "BKHcommon"
+inline constexpr char kYomi[] = "yomi";            // readings the user gave faces
+inline constexpr char kSentCount[] = "sentcount";  // how often the history's faces were sent
 /** The faces sent most recently, "0" the newest (FaceHistory). */
 inline constexpr char kHistory[] = "history";
 /** The keyboard picker's own options. */
 inline constexpr char kPicker[] = "picker";
-inline constexpr char kYomi[] = "yomi";  // readings the user gave faces
 
 // Sections of "BKHcommon"
 inline constexpr char kPath[] = "path";  // also a key of "formfile"
@@ -56,7 +57,8 @@ inline constexpr char kPortalRefused[] = "portalrefused";
 // Keys of "formfile" (and kPath)
 inline constexpr char kDrive[] = "drive";
 
-// Keys of "yomi": "count", then index keys i/0 (the face) and i/1 (its readings)
+// Keys of "yomi" and "sentcount": "count", then index keys i/0 (the face) and i/1 (its
+// readings, or how often it was sent)
 inline constexpr char kCount[] = "count";
 
 // Key of "user" in "BKHpicoran"

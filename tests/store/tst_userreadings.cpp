@@ -3,6 +3,7 @@
 #include <QTest>
 #include <memory>
 
+#include "store/sentcounts.h"
 #include "store/settingsstore.h"
 #include "store/userreadings.h"
 
@@ -20,6 +21,7 @@ class TestUserReadings final : public QObject {
     void handEditedStore();
     void fromInput_data();
     void fromInput();
+    void sentCountsKeepTheHistorysFaces();
 
   private:
     // A second store on the same folder reads the files from disk.
@@ -102,6 +104,18 @@ void TestUserReadings::fromInput() {
     QFETCH(QString, typed);
     QFETCH(QStringList, readings);
     QCOMPARE(store::readingsFromInput(typed), readings);
+}
+
+void TestUserReadings::sentCountsKeepTheHistorysFaces() {
+    SettingsStore store(m_dir->path());
+    const store::SentCounts counts{{u"(^o^)"_qs, 5}, {u"(;_;)"_qs, 2}, {u"gone"_qs, 9}};
+    // The history holds faces as sent, spaces and all; "gone" fell out of it.
+    store::saveSentCounts(store, counts, {u" (;_;) "_qs, u"(^o^)"_qs, u" (^o^) "_qs, u"new"_qs});
+    auto copy = reopen(store);
+    QVERIFY(copy);
+    QCOMPARE(store::loadSentCounts(*copy), (store::SentCounts{{u"(^o^)"_qs, 5}, {u"(;_;)"_qs, 2}}));
+    copy->write(Area::Picoran, u"sentcount"_qs, u"1/1"_qs, u"-3"_qs);
+    QCOMPARE(store::loadSentCounts(*copy).keys(), QStringList{u"(;_;)"_qs});
 }
 
 QTEST_GUILESS_MAIN(TestUserReadings)

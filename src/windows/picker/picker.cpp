@@ -51,6 +51,7 @@ void Picker::open() {
     std::optional<QPoint> pointer;
     if (desktop::windowPlacesKnown(QGuiApplication::platformName())) pointer = QCursor::pos();
     m_window->popUp(pointer);
+    emit opened();
 }
 
 void Picker::buildMenu() {

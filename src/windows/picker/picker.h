@@ -41,6 +41,8 @@ class Picker final : public QObject {
     PickerModel& model() const { return *m_model; }
 
   signals:
+    /** The window was shown by open(), the faces listed and the list focused. */
+    void opened();
     /** A pick went out: pasted into the noted window, or left on the clipboard with a hint. */
     void pickDelivered(bool pasted);
 

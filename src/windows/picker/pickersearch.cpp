@@ -1,0 +1,352 @@
+// SPDX-License-Identifier: MIT
+#include "windows/picker/pickersearch.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QScreen>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "kao/facehistory.h"
+#include "kao/kaoslots.h"
+#include "store/datafiles.h"
+#include "store/facefile.h"
+#include "store/keys.h"
+#include "store/settingsstore.h"
+#include "windows/picker/picker.h"
+#include "windows/picker/pickermodel.h"
+#include "windows/picker/pickerwindow.h"
+
+namespace windows {
+
+namespace {
+
+constexpr int kSearchRows = 12;
+
+bool isDigitKey(const QKeyEvent* key) {
+    return key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9;
+}
+
+bool isChord(const QKeyEvent* key) {
+    return key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
+std::array<kao::Kao, kao::kSlots> slotFaces(const kao::KaoSlots& faceSlots) {
+    std::array<kao::Kao, kao::kSlots> faces;
+    for (int k = 0; k < kao::kSlots; ++k) faces[size_t(k)] = faceSlots.slot(k);
+    return faces;
+}
+
+}  // namespace
+
+PickerSearch::PickerSearch(Picker& picker, kao::KaoSlots& faceSlots, kao::FaceHistory& history,
+                           const store::SentCounts& counts, store::SettingsStore& store,
+                           QObject* parent)
+    : QObject(parent),
+      m_picker(picker),
+      m_slots(faceSlots),
+      m_history(history),
+      m_counts(counts),
+      m_store(store) {
+    connect(&m_picker, &Picker::opened, this, &PickerSearch::opened);
+}
+
+PickerSearch::~PickerSearch() = default;
+
+void PickerSearch::setUp(PickerWindow& window) {
+    m_window = &window;
+    // First use of the picker: only now is the library read.
+    m_library = store::loadFaceLibrary();
+    for (const kao::LibraryFace& face : m_library.faces())
+        m_categoryOf.insert(face.face, face.category);
+    m_readings = store::loadUserReadings(m_store);
+
+    m_field = new QLineEdit(&window);
+    m_field->setObjectName(QStringLiteral("pickerSearch"));
+    m_field->setPlaceholderText(QStringLiteral("読み・英語・顔文字で探す"));
+    m_field->setClearButtonEnabled(true);
+    m_field->installEventFilter(this);
+    if (auto* title = window.findChild<QLabel*>(QStringLiteral("pickerTitle"))) title->hide();
+    window.topRow()->insertWidget(0, m_field, 1);
+    connect(m_field, &QLineEdit::textEdited, this, &PickerSearch::refresh);
+
+    m_tabs = new QTabBar(&window);
+    m_tabs->setObjectName(QStringLiteral("pickerTabs"));
+    m_tabs->setFocusPolicy(Qt::NoFocus);
+    m_tabs->setUsesScrollButtons(true);
+    m_tabs->setExpanding(false);
+    m_tabs->setDrawBase(false);
+    m_tabs->addTab(QStringLiteral("いつもの"));
+    for (const QString& category : m_library.categories()) m_tabs->addTab(category);
+    auto* layout = qobject_cast<QBoxLayout*>(window.layout());
+    if (layout) layout->insertWidget(1, m_tabs);
+    connect(m_tabs, &QTabBar::currentChanged, this, &PickerSearch::refresh);
+
+    m_readingBar = new QWidget(&window);
+    m_readingBar->setObjectName(QStringLiteral("pickerReadingBar"));
+    auto* bar = new QHBoxLayout(m_readingBar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    m_readingLabel = new QLabel(m_readingBar);
+    m_readingField = new QLineEdit(m_readingBar);
+    m_readingField->setObjectName(QStringLiteral("pickerReading"));
+    m_readingField->setPlaceholderText(QStringLiteral("ひらがな・ローマ字、空白で区切る"));
+    m_readingField->installEventFilter(this);
+    bar->addWidget(m_readingLabel);
+    bar->addWidget(m_readingField, 1);
+    m_readingBar->hide();
+    if (layout) layout->addWidget(m_readingBar);
+
+    // Added to a window already shown: shown now, so the field can take the focus at once.
+    m_field->show();
+    m_tabs->show();
+
+    QListView* list = window.list();
+    list->installEventFilter(this);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this, &PickerSearch::showContextMenu);
+}
+
+void PickerSearch::opened() {
+    PickerWindow* window = m_picker.window();
+    if (!window) return;
+    const bool first = m_window != window;
+    if (first) setUp(*window);
+    // Each opening starts from the slots and the history, as the picker lists them.
+    const QSignalBlocker blockField(m_field);
+    const QSignalBlocker blockTabs(m_tabs);
+    m_field->clear();
+    m_tabs->setCurrentIndex(0);
+    m_readingBar->hide();
+    // The slots, the history and the folder may have changed since: built again when the
+    // first letter is typed. The first opening builds it at once, with the library read.
+    if (first || !m_index)
+        rebuildIndex();
+    else
+        m_indexStale = true;
+
+    // Room for a search's faces however few the slots and the history hold.
+    QListView* list = window->list();
+    const int rowHeight = list->model()->rowCount() > 0 ? list->sizeHintForRow(0)
+                                                        : QFontMetrics(list->font()).height() + 6;
+    list->setFixedHeight(rowHeight * kSearchRows + list->frameWidth() * 2);
+    window->adjustSize();
+    if (const QScreen* screen = window->screen())
+        window->move(placeAtPointer(window->pos(), window->size(), screen->availableGeometry()));
+    m_field->setFocus(Qt::PopupFocusReason);
+}
+
+kao::FaceUses PickerSearch::uses() const {
+    kao::FaceUses out;
+    const QStringList& sent = m_history.faces();
+    for (int i = 0; i < int(sent.size()); ++i) {
+        const QString face = sent.at(i).trimmed();
+        if (!out.contains(face)) out.insert(face, kao::FaceUse{qMax(1, m_counts.value(face)), i});
+    }
+    return out;
+}
+
+void PickerSearch::rebuildIndex() {
+    kao::FaceIndex index;
+    m_slotOf.clear();
+    m_sendText.clear();
+    for (int k = 0; k < kao::kSlots; ++k) {
+        const QString caption = kao::concat(m_slots.slot(k)).trimmed();
+        if (caption.isEmpty()) continue;
+        index.add(caption, m_readings.value(caption));
+        if (!m_slotOf.contains(caption)) m_slotOf.insert(caption, k);
+    }
+    for (const QString& sent : m_history.faces()) {
+        const QString face = sent.trimmed();
+        index.add(face, m_readings.value(face));
+        if (!m_sendText.contains(face)) m_sendText.insert(face, sent);
+    }
+    for (auto it = m_readings.cbegin(); it != m_readings.cend(); ++it)
+        index.add(it.key(), it.value());
+    index.addLibrary(m_library);
+
+    // The face files of the folder the file dialog showed last, by their faces' text.
+    const QString folder = m_store.read(store::Area::Picoran, QLatin1String(store::keys::kFormFile),
+                                        QLatin1String(store::keys::kPath), QString());
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        const QStringList files = QDir(folder).entryList({QStringLiteral("*.pcr")},
+                                                         QDir::Files | QDir::Readable, QDir::Name);
+        for (const QString& name : files.mid(0, kMaxFolderFiles)) {
+            store::FaceFileData data;
+            if (!store::readFaceFile(QDir(folder).filePath(name), &data)) continue;
+            for (const kao::Kao& face : data.faces) {
+                const QString caption = kao::concat(face).trimmed();
+                if (!caption.isEmpty()) index.add(caption, {});
+            }
+        }
+    }
+    m_index = std::move(index);
+    m_indexStale = false;
+}
+
+PickerEntry PickerSearch::entryFor(const QString& face) const {
+    if (const auto slot = m_slotOf.constFind(face); slot != m_slotOf.constEnd())
+        return {face, PickerEntry::Source::Slot, *slot, {}};
+    return {m_sendText.value(face, face), PickerEntry::Source::History, -1, {}};
+}
+
+void PickerSearch::refresh() {
+    if (!m_window) return;
+    const QString query = m_field->text();
+    const int category = m_tabs->currentIndex() - 1;
+    std::vector<PickerEntry> entries;
+    if (query.trimmed().isEmpty()) {
+        if (category < 0) {
+            entries = PickerModel::candidatesFrom(slotFaces(m_slots), m_history.faces());
+        } else {
+            for (const kao::LibraryFace& face : m_library.faces())
+                if (face.category == category)
+                    entries.push_back({face.face, PickerEntry::Source::History, -1, {}});
+        }
+    } else {
+        if (!m_index || m_indexStale) rebuildIndex();
+        for (const kao::SearchHit& hit : m_index->search(query, uses())) {
+            const QString face = m_index->face(hit.entry);
+            // A category tab narrows the search to its faces.
+            if (category >= 0 && m_categoryOf.value(face, -1) != category) continue;
+            entries.push_back(entryFor(face));
+            if (int(entries.size()) == kMaxResults) break;
+        }
+    }
+    showFaces(std::move(entries));
+}
+
+void PickerSearch::showFaces(std::vector<PickerEntry> entries) {
+    PickerModel& model = m_picker.model();
+    model.setCandidates(std::move(entries));
+    QListView* list = m_window->list();
+    if (model.rowCount() > 0) list->setCurrentIndex(model.index(0));
+    list->scrollToTop();
+}
+
+void PickerSearch::showContextMenu(const QPoint& pos) {
+    QListView* list = m_window->list();
+    const QModelIndex index = list->indexAt(pos);
+    if (!index.isValid()) return;
+    const QString face = m_picker.model().entry(index.row()).face.trimmed();
+    QMenu menu(m_window);
+    menu.setObjectName(QStringLiteral("pickerFaceMenu"));
+    QAction* reading = menu.addAction(QStringLiteral("読みを付ける..."));
+    reading->setObjectName(QStringLiteral("pickerAddReading"));
+    QMenu* slotMenu = menu.addMenu(QStringLiteral("スロットに登録"));
+    slotMenu->setObjectName(QStringLiteral("pickerToSlot"));
+    slotMenu->menuAction()->setObjectName(QStringLiteral("pickerToSlotMenu"));
+    for (int k = 0; k < kao::kSlots; ++k) {
+        const QString caption = m_slots.caption(k);
+        QAction* action = slotMenu->addAction(QStringLiteral("%1: %2").arg(k + 1).arg(
+            caption.isEmpty() ? QStringLiteral("（空き）") : caption));
+        action->setObjectName(QStringLiteral("pickerToSlot(%1)").arg(k));
+        action->setData(k);
+    }
+    // Acted on once the menu is gone, so the focus it hands back is not lost.
+    QAction* chosen = menu.exec(list->viewport()->mapToGlobal(pos));
+    if (!chosen || !m_window) return;
+    if (chosen == reading)
+        askReadings(face);
+    else if (chosen->data().isValid())
+        putIntoSlot(face, chosen->data().toInt());
+}
+
+void PickerSearch::askReadings(const QString& face) {
+    // In the picker itself: a dialog of its own would take the focus and close the picker.
+    m_readingFace = face;
+    m_readingLabel->setText(QStringLiteral("「%1」の読み:").arg(face));
+    m_readingField->setText(m_readings.value(face).join(u' '));
+    m_readingBar->show();
+    m_readingField->setFocus(Qt::OtherFocusReason);
+    m_readingField->selectAll();
+}
+
+void PickerSearch::saveReadings() {
+    const QStringList readings = store::readingsFromInput(m_readingField->text());
+    if (readings.isEmpty())
+        m_readings.remove(m_readingFace);
+    else
+        m_readings.insert(m_readingFace, readings);
+    store::saveUserReadings(m_store, m_readings);
+    emit changed();
+    m_readingBar->hide();
+    m_indexStale = true;
+    m_field->setFocus(Qt::OtherFocusReason);
+    refresh();
+}
+
+void PickerSearch::putIntoSlot(const QString& face, int k) {
+    kao::Kao kao;
+    kao[0] = face;  // the whole face in the first part box, as a face typed there would be
+    m_slots.writeFace(k, kao);
+    m_indexStale = true;
+    refresh();
+}
+
+bool PickerSearch::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !m_window) return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    QListView* list = m_window->list();
+    if (watched == m_readingField) {
+        // Esc and Enter end the reading, not the picker.
+        if (key->key() == Qt::Key_Escape) {
+            m_readingBar->hide();
+            m_field->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            saveReadings();
+            return true;
+        }
+        return false;
+    }
+    if (watched == m_field) {
+        if (key->matches(QKeySequence::NextChild) || key->matches(QKeySequence::PreviousChild)) {
+            const int by = key->matches(QKeySequence::NextChild) ? 1 : -1;
+            m_tabs->setCurrentIndex((m_tabs->currentIndex() + by + m_tabs->count()) %
+                                    m_tabs->count());
+            return true;
+        }
+        // The keys that choose go to the list, as they did before there was a field.
+        switch (key->key()) {
+            case Qt::Key_Escape:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                QCoreApplication::sendEvent(list, event);
+                return true;
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+                if (!m_field->text().isEmpty()) return false;
+                QCoreApplication::sendEvent(list, event);
+                return true;
+            default:
+                break;
+        }
+        if (isDigitKey(key) && !isChord(key)) {
+            QCoreApplication::sendEvent(list, event);
+            return true;
+        }
+        return false;
+    }
+    if (watched == list && !isChord(key) && !isDigitKey(key) && !key->text().isEmpty() &&
+        key->text().front().isPrint()) {
+        // Typing with the list focused goes on in the field.
+        m_field->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(m_field, event);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace windows

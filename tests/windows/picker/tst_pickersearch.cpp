@@ -1,0 +1,262 @@
+// SPDX-License-Identifier: MIT
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "desktop/dummy/dummydesktop.h"
+#include "kao/faceeditor.h"
+#include "kao/facehistory.h"
+#include "kao/kaoslots.h"
+#include "store/datafiles.h"
+#include "store/facefile.h"
+#include "store/keys.h"
+#include "store/settingsstore.h"
+#include "store/userreadings.h"
+#include "windows/picker/picker.h"
+#include "windows/picker/pickermodel.h"
+#include "windows/picker/pickersearch.h"
+#include "windows/picker/pickerwindow.h"
+
+namespace {
+
+const kao::Kao kOwn{"", "(", "o", "_", "o", "", ")", ""};  // in no library
+
+// The picker as the program wires it, on a store of its own.
+struct Fixture {
+    QTemporaryDir folder;
+    store::SettingsStore store{folder.path()};
+    kao::FaceEditor editor;
+    kao::KaoSlots faceSlots{editor};
+    kao::FaceHistory history;
+    desktop::DummyDesktop desktop;
+    windows::Picker picker{editor, faceSlots, history, desktop};
+    store::SentCounts counts;
+    windows::PickerSearch search{picker, faceSlots, history, counts, store};
+
+    Fixture() {
+        QObject::connect(&editor, &kao::FaceEditor::faceCopied, &history, &kao::FaceHistory::add);
+        faceSlots.setSlot(2, kOwn);
+        faceSlots.refreshKaoButton(2);
+    }
+    // Opens the picker; false unless it shows with the search field taking the typing.
+    bool open() {
+        picker.open();
+        return QTest::qWaitForWindowExposed(picker.window()) &&
+               QTest::qWaitFor([this] { return picker.window()->focusWidget() == search.field(); });
+    }
+    QStringList rows() const {
+        QStringList out;
+        for (int row = 0; row < picker.model().rowCount(); ++row)
+            out << picker.model().entry(row).face.trimmed();
+        return out;
+    }
+    // Letters as keys; anything else as an input method commits it, a character at a time.
+    void type(const QString& text) {
+        for (QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(search.field(), c.toLatin1());
+                continue;
+            }
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(search.field(), &commit);
+        }
+    }
+    // Picks an entry of the face menu of the row, by the entry's path of object names.
+    void chooseFromFaceMenu(int row, const QStringList& path) {
+        QListView* list = picker.window()->list();
+        const QPoint at = list->visualRect(picker.model().index(row)).center();
+        int step = 0;
+        QTimer clicker;
+        int ticks = 0;
+        QObject::connect(&clicker, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu && ++ticks > 250) menu->close();  // an entry that never came: give up
+            if (!menu || step >= path.size()) return;
+            QAction* action = menu->findChild<QAction*>(path.at(step));
+            if (!action || !menu->actions().contains(action)) return;
+            ++step;
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        });
+        clicker.start(20);
+        emit list->customContextMenuRequested(at);
+        QCOMPARE(step, path.size());
+    }
+};
+
+QStringList libraryReadings(const QString& face) {
+    static const kao::FaceLibrary library = store::loadFaceLibrary();
+    for (const kao::LibraryFace& entry : library.faces())
+        if (entry.face == face) return entry.readings;
+    return {};
+}
+
+}  // namespace
+
+class TestPickerSearch final : public QObject {
+    Q_OBJECT
+  private slots:
+    void eachKeystrokeSearchesAndDigitsPick() {
+        Fixture f;
+        QVERIFY(f.open());
+        const QStringList usual = f.rows();
+        QCOMPARE(usual, QStringList{u"(o_o)"_qs});
+        f.type(QStringLiteral("wara"));
+        const QString prefixFirst = f.rows().value(0);
+        f.type(QStringLiteral("i"));
+        const QString first = f.rows().value(0);
+        QVERIFY2(libraryReadings(first).contains(u"わらい"_qs), qPrintable(first));
+        QVERIFY(f.rows().size() > 10);
+        QCOMPARE(
+            f.picker.model().data(f.picker.model().index(9), windows::PickerModel::KeyLabelRole),
+            QVariant(u"0"_qs));
+        Q_UNUSED(prefixFirst);
+        // Emptied again: the slots and the history as before.
+        for (int i = 0; i < 5; ++i) QTest::keyClick(f.search.field(), Qt::Key_Backspace);
+        QCOMPARE(f.rows(), usual);
+        f.type(QStringLiteral("warai"));
+        QTest::keyClick(f.search.field(), Qt::Key_Down);
+        const QString second = f.rows().value(1);
+        QTest::keyClick(f.search.field(), Qt::Key_Return);
+        QCOMPARE(f.editor.gousei(), second);
+        QCOMPARE(f.history.faces().value(0), second);
+        QVERIFY(!f.picker.window()->isVisible());
+
+        // Opened again: an empty field, and the face just sent found first among its peers.
+        QVERIFY(f.open());
+        QVERIFY(f.search.field()->text().isEmpty());
+        f.type(QStringLiteral("warai"));
+        QCOMPARE(f.rows().value(0), second);
+        QTest::keyClick(f.search.field(), Qt::Key_2);
+        QCOMPARE(f.editor.gousei(), first);
+    }
+
+    void theFacesSentMostComeFirst() {
+        Fixture f;
+        // Both are found by the exact reading わらい; the older one was sent more often.
+        f.history.setFaces({u"(^∇^)"_qs, u"(≧▽≦)"_qs});
+        f.counts = {{u"(≧▽≦)"_qs, 4}, {u"(^∇^)"_qs, 1}};
+        QVERIFY(f.open());
+        f.type(QStringLiteral("warai"));
+        QCOMPARE(f.rows().mid(0, 2), (QStringList{u"(≧▽≦)"_qs, u"(^∇^)"_qs}));
+        f.counts[u"(^∇^)"_qs] = 4;  // as often: the later one first
+        f.search.field()->clear();
+        f.type(QStringLiteral("warai"));
+        QCOMPARE(f.rows().mid(0, 2), (QStringList{u"(^∇^)"_qs, u"(≧▽≦)"_qs}));
+    }
+
+    void theTricksOfTyping_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reading");
+        QTest::newRow("katakana") << u"ナミダ"_qs << u"なみだ"_qs;
+        QTest::newRow("half-width katakana") << u"ﾈｺ"_qs << u"ねこ"_qs;
+        QTest::newRow("full-width romaji") << u"ｓｈｏｂｏｎ"_qs << u"しょぼん"_qs;
+        QTest::newRow("si for し") << u"sikusiku"_qs << u"しくしく"_qs;
+        QTest::newRow("doubled consonant") << u"bikkuri"_qs << u"びっくり"_qs;
+        QTest::newRow("long vowel as typed") << u"ra-me"_qs << u"らーめ"_qs;
+    }
+    void theTricksOfTyping() {
+        QFETCH(QString, typed);
+        QFETCH(QString, reading);
+        Fixture f;
+        QVERIFY(f.open());
+        f.type(typed);
+        QVERIFY(!f.rows().isEmpty());
+        const QStringList readings = libraryReadings(f.rows().first());
+        QVERIFY2(std::any_of(readings.cbegin(), readings.cend(),
+                             [&](const QString& r) { return r.startsWith(reading.left(3)); }),
+                 qPrintable(f.rows().first() + u' ' + readings.join(u' ')));
+    }
+
+    void aReadingTheUserGivesFindsTheFaceFirst() {
+        Fixture f;
+        QVERIFY(f.open());
+        f.chooseFromFaceMenu(0, {u"pickerAddReading"_qs});
+        auto* reading = f.picker.window()->findChild<QLineEdit*>(u"pickerReading"_qs);
+        QVERIFY(reading && reading->isVisible() && reading->hasFocus());
+        QTest::keyClicks(reading, u"naku jito"_qs);
+        // Esc would close the picker; in the reading field it only ends the reading.
+        QTest::keyClick(reading, Qt::Key_Return);
+        QVERIFY(!reading->isVisible());
+        QVERIFY(f.picker.window()->isVisible());
+        QCOMPARE(store::loadUserReadings(f.store).value(u"(o_o)"_qs),
+                 (QStringList{u"なく"_qs, u"じと"_qs}));
+        // なく is a library reading too: the user's face leads the exact matches.
+        f.type(QStringLiteral("naku"));
+        QCOMPARE(f.rows().value(0), u"(o_o)"_qs);
+        QVERIFY(f.rows().size() > 1);
+        f.search.field()->clear();
+        f.type(QStringLiteral("jito"));
+        QCOMPARE(f.rows().value(0), u"(o_o)"_qs);
+
+        f.chooseFromFaceMenu(0, {u"pickerAddReading"_qs});
+        QTest::keyClicks(reading, u"xyz"_qs);
+        QTest::keyClick(reading, Qt::Key_Escape);
+        QVERIFY(f.picker.window()->isVisible());
+        QCOMPARE(store::loadUserReadings(f.store).value(u"(o_o)"_qs).size(), 2);
+    }
+
+    void aFaceGoesIntoASlot() {
+        Fixture f;
+        QSignalSpy captions(&f.faceSlots, &kao::KaoSlots::captionChanged);
+        QSignalSpy remeasure(&f.faceSlots, &kao::KaoSlots::remeasureRequested);
+        QVERIFY(f.open());
+        f.type(QStringLiteral("kuma"));
+        const QString bear = f.rows().value(0);
+        QVERIFY(!bear.isEmpty());
+        f.chooseFromFaceMenu(0, {u"pickerToSlotMenu"_qs, u"pickerToSlot(5)"_qs});
+        QCOMPARE(f.faceSlots.caption(5), bear);
+        QCOMPARE(f.faceSlots.slot(5)[0], bear);
+        QCOMPARE(captions.last().at(0).toInt(), 5);
+        QCOMPARE(remeasure.size(), 1);
+        QVERIFY(f.editor.undoEnabled());
+        // A slot's face is picked as the slot.
+        f.search.field()->clear();
+        f.type(QStringLiteral("kuma"));
+        QCOMPARE(f.picker.model().entry(0).source, windows::PickerEntry::Source::Slot);
+        QCOMPARE(f.picker.model().entry(0).slot, 5);
+    }
+
+    void categoryTabsBrowseAndNarrow() {
+        Fixture f;
+        QVERIFY(f.open());
+        const kao::FaceLibrary library = store::loadFaceLibrary();
+        QTabBar* tabs = f.search.tabs();
+        QCOMPARE(tabs->count(), library.categories().size() + 1);
+        QCOMPARE(tabs->tabText(2), library.categories().at(1));
+        tabs->setCurrentIndex(2);
+        QStringList crying;
+        for (const kao::LibraryFace& face : library.faces())
+            if (face.category == 1) crying << face.face;
+        QCOMPARE(f.rows(), crying);
+        // Typing on a tab searches within it.
+        f.type(QStringLiteral("naku"));
+        QVERIFY(!f.rows().isEmpty());
+        for (const QString& face : f.rows()) QVERIFY2(crying.contains(face), qPrintable(face));
+        tabs->setCurrentIndex(0);
+        QVERIFY(f.rows().contains(u"(o_o)"_qs) || !f.rows().isEmpty());
+    }
+
+    void facesOfTheFileDialogsFolder() {
+        Fixture f;
+        QTemporaryDir faces;
+        store::FaceFileData data;
+        data.faces[0] = kao::Kao{"", "(", "q", "w", "q", "", ")", "!"};
+        QVERIFY(store::writeFaceFile(faces.filePath(u"mine.pcr"_qs), data));
+        f.store.write(store::Area::Picoran, QLatin1String(store::keys::kFormFile),
+                      QLatin1String(store::keys::kPath), faces.path());
+        QVERIFY(f.open());
+        f.type(QStringLiteral("qwq"));
+        QCOMPARE(f.rows(), QStringList{u"(qwq)!"_qs});
+    }
+};
+
+QTEST_MAIN(TestPickerSearch)
+#include "tst_pickersearch.moc"

@@ -26,16 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pieces.feed(QByteArrayView(bytes).sliced(at, std::min(length, bytes.size() - at)));
         at += length;
     }
-    // Reading in pieces may still be waiting where a cut fell before the end; whole input
-    // and pieces agree on every decision.
+    // However the bytes are cut, the decision is the same.
     if (pieces.state() != whole.state()) fuzz::fail("pieces and the whole input disagree");
     if (pieces.command() != whole.command()) fuzz::fail("pieces and the whole input differ");
 
-    const bool known = bytes == app::handOverMessage(Command::Pick) ||
-                       bytes == app::handOverMessage(Command::Palette);
+    // The message is everything up to its first newline.
+    const qsizetype newline = bytes.indexOf('\n');
+    const QByteArray message = newline < 0 ? QByteArray() : bytes.left(newline + 1);
+    const bool known = message == app::handOverMessage(Command::Pick) ||
+                       message == app::handOverMessage(Command::Palette);
     if ((whole.state() == HandOverReader::State::Accepted) != known)
         fuzz::fail("a message was taken that is not a word and a newline, or one was refused");
-    if (known && app::handOverMessage(whole.command()) != bytes)
+    if (known && app::handOverMessage(whole.command()) != message)
         fuzz::fail("the command taken is not the one sent");
     if (whole.state() == HandOverReader::State::Reading &&
         (bytes.contains('\n') || bytes.size() >= HandOverReader::kMaxBytes))

@@ -25,9 +25,8 @@ HandOverReader::State HandOverReader::feed(QByteArrayView bytes) {
     const qsizetype taken = end < 0 ? bytes.size() : end;
     if (m_bytes.size() + taken >= kMaxBytes) return m_state = State::Rejected;
     m_bytes.append(bytes.first(taken));
+    // The message ends at its newline; the connection is closed then, whatever follows.
     if (end < 0) return m_state;
-    // Bytes after the newline would be a second message on a connection made for one.
-    if (end + 1 != bytes.size()) return m_state = State::Rejected;
     for (const auto& [c, word] : kWords) {
         if (m_bytes == word) {
             m_command = c;

@@ -16,7 +16,8 @@ QByteArray handOverMessage(Command command);
 /**
  * Reads one hand-over message as its bytes arrive, in pieces of any size. Only the fixed words
  * followed by a newline are taken; anything else, or more than kMaxBytes without a newline,
- * is rejected, and nothing after a decision changes it.
+ * is rejected. The message ends at its newline, and nothing after a decision changes it, so
+ * the decision is the same however the bytes are cut into pieces.
  */
 class HandOverReader final {
   public:

@@ -78,7 +78,8 @@ class TestHandOver final : public QObject {
         QTest::newRow("a null byte")
             << L{QByteArray("pi\0ck\n", 6)} << State::Rejected << Command::None;
         QTest::newRow("empty line") << L{"\n"} << State::Rejected << Command::None;
-        QTest::newRow("two messages") << L{"pick\npick\n"} << State::Rejected << Command::None;
+        QTest::newRow("ends at the newline")
+            << L{"palette\npick\n"} << State::Accepted << Command::Palette;
         QTest::newRow("too long") << L{QByteArray(HandOverReader::kMaxBytes, 'a')}
                                   << State::Rejected << Command::None;
         QTest::newRow("too long in pieces")

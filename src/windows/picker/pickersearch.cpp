@@ -83,6 +83,8 @@ void PickerSearch::setUp(PickerWindow& window) {
     m_tabs->setUsesScrollButtons(true);
     m_tabs->setExpanding(false);
     m_tabs->setDrawBase(false);
+    // The faces set the window's width; the tabs scroll within it.
+    m_tabs->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_tabs->addTab(QStringLiteral("いつもの"));
     for (const QString& category : m_library.categories()) m_tabs->addTab(category);
     auto* layout = qobject_cast<QBoxLayout*>(window.layout());

@@ -213,6 +213,9 @@ void Program::carryOut(Command command) {
                     *m_picker, *m_slots, *m_history, m_sentCounts, *m_store);
                 connect(m_pickerSearch.get(), &windows::PickerSearch::changed, this,
                         &Program::saveSoon);
+                // A reading given in the picker is what the input method is taught.
+                connect(m_pickerSearch.get(), &windows::PickerSearch::changed, m_exchange.get(),
+                        &windows::FaceExchange::facesChanged);
             }
             m_picker->open();
             emit pickRequested();

@@ -7,11 +7,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLockFile>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <csignal>
@@ -23,6 +25,8 @@
 #include "kao/defaults.h"
 #include "kao/kaoslots.h"
 #include "store/filesizelimit.h"
+#include "store/userreadings.h"
+#include "windows/picker/pickersearch.h"
 #include "windows/quietgrabs.h"
 #include "windows/windowfixture.h"
 
@@ -578,6 +582,41 @@ class TestProgram final : public QObject {
         QVERIFY(run.program.startUp(app::Command::Palette));
         QVERIFY(run.program.palette().isVisible());
         QVERIFY(m_prompts.calls.isEmpty());
+    }
+
+    void aReadingGivenInThePickerReachesTheInputMethod() {
+        fixture::FreshStoreFolder folder;
+        QTemporaryDir data;
+        const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        {
+            Run run;
+            QVERIFY(run.program.startUp());
+            auto* tools = run.program.mainWindow().findChild<QMenu*>(u"mnuTool"_qs);
+            QVERIFY(tools);
+            QAction* option = nullptr;
+            for (QAction* action : tools->actions())
+                if (action->objectName() == u"mnuImeKao"_qs) option = action;
+            QVERIFY(option);
+            option->trigger();
+            run.program.carryOut(app::Command::Pick);
+            QVERIFY(run.program.pickerSearch());
+            store::UserReadings readings = store::loadUserReadings(run.program.store());
+            readings.insert(u"(o_o)"_qs, {u"じと"_qs});
+            store::saveUserReadings(run.program.store(), readings);
+            emit run.program.pickerSearch()->changed();
+            const QString phrases = data.path() + u"/fcitx5/data/quickphrase.d/picoran.mb"_qs;
+            const auto written = [&] {
+                QFile file(phrases);
+                return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
+                                                      : QString();
+            };
+            QTRY_VERIFY(written().contains(u"jito \"(o_o)\""_qs));
+        }
+        if (oldData.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", oldData);
     }
 
     void theRunningCopyTakesHandedOverCommands() {

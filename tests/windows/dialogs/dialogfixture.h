@@ -47,7 +47,8 @@ class ScriptedPrompts final : public windows::Prompts {
     }
 
     /** The style recorded for a question of choose() and for the file picker. */
-    static constexpr Style kChoice = Style(-2), kFilePicker = Style(-3);
+    // Within the range the enum can hold (0 to 511), and no style of a real box.
+    static constexpr Style kChoice = Style(1), kFilePicker = Style(2);
     testing::ScriptedPicks picks;
     QList<Answer> answers;
     QList<Call> calls;

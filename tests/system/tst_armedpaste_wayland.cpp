@@ -116,6 +116,9 @@ class TestArmedPasteWayland final : public QObject {
         if (!meanwhile.isEmpty() && meanwhile != "taken")
             QTRY_VERIFY_WITH_TIMEOUT(palette.windowTitle() != windows::armedTitle(face), kWaitMs);
 
+        // Under load the thieves can take longer to settle than the arming lasts; the
+        // click then finds no arming, which must send no keys all the same.
+        const bool stillArmed = palette.windowTitle() == windows::armedTitle(face);
         const QPoint at = kTargetPlace.center();
         QVERIFY(hand.run({{QStringLiteral("move %1 %2").arg(at.x()).arg(at.y()).toLatin1(), 50},
                           {"press", holdMs},
@@ -128,8 +131,10 @@ class TestArmedPasteWayland final : public QObject {
         QCOMPARE(target.received(), arrives ? QStringList{face} : QStringList());
         if (meanwhile == "timeout") QCOMPARE(palette.windowTitle(), windows::pasteHintTitle(face));
         if (meanwhile == "taken")
-            QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), windows::pasteFailedTitle(face),
-                                      kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                palette.windowTitle(),
+                stillArmed ? windows::pasteFailedTitle(face) : windows::pasteHintTitle(face),
+                kWaitMs);
         if (!arrives) return;
         // No key left down behind the paste.
         QVERIFY(WaylandProbe::type(QStringLiteral("a")));

@@ -75,12 +75,12 @@ class ScriptedPrompts final : public windows::Prompts {
 
     int choose(QWidget*, const QString& text, const QString& title, const QStringList&, int,
                int cancel) override {
-        calls.append({text, kChoice, title});
+        calls.append({text, kChoice, title, {}});
         return picks.choose(cancel);
     }
     std::optional<QString> fileName(QWidget*, FileMode, const QString& title, const QStringList&,
                                     int* filter) override {
-        calls.append({{}, kFilePicker, title});
+        calls.append({{}, kFilePicker, title, {}});
         return picks.fileName(filter);
     }
 

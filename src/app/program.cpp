@@ -215,13 +215,10 @@ bool Program::startUp(Command command) {
 
 void Program::registerShortcut() {
     if (m_ended) return;
-    const QString stored = m_store->read(Area::Picoran, keys::kPicker, keys::kShortcut,
-                                         QLatin1String(desktop::kDefaultShortcut));
-    auto chord = desktop::parseShortcut(stored);
-    if (!chord) chord = desktop::parseShortcut(QLatin1String(desktop::kDefaultShortcut));
+    const QKeyCombination chord = pickerChord();
     m_desktop->grabShortcut(
-        *chord, [this] { carryOut(Command::Pick); },
-        [this, chord = *chord](const desktop::ShortcutAnswer& answer) {
+        chord, [this] { carryOut(Command::Pick); },
+        [this, chord](const desktop::ShortcutAnswer& answer) {
             if (m_ended) return;
             const QString said = shortcutSaid(chord, answer);
             std::fprintf(stderr, "%s\n", said.toLocal8Bit().constData());
@@ -242,6 +239,7 @@ void Program::carryOut(Command command) {
             if (!m_picker) {
                 m_picker =
                     std::make_unique<windows::Picker>(*m_editor, *m_slots, *m_history, *m_desktop);
+                m_picker->setShortcut(pickerChord());
                 m_pickerSearch = std::make_unique<windows::PickerSearch>(
                     *m_picker, *m_slots, *m_history, m_sentCounts, *m_store);
                 connect(m_pickerSearch.get(), &windows::PickerSearch::changed, this,
@@ -254,6 +252,12 @@ void Program::carryOut(Command command) {
             emit pickRequested();
             break;
     }
+}
+
+QKeyCombination Program::pickerChord() const {
+    const auto stored = desktop::parseShortcut(m_store->read(
+        Area::Picoran, keys::kPicker, keys::kShortcut, QLatin1String(desktop::kDefaultShortcut)));
+    return stored ? *stored : *desktop::parseShortcut(QLatin1String(desktop::kDefaultShortcut));
 }
 
 void Program::saveSoon() {

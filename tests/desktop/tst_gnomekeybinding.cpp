@@ -173,6 +173,35 @@ class TestGnomeKeybinding final : public QObject {
         QVERIFY(!QFile::exists(m_config->filePath("glib-2.0/settings/keyfile")));
     }
 
+    void aListThatCannotBeReadIsNeverWritten_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("an unfinished list") << QByteArray("['/org/a/', '/org/b");
+        QTest::newRow("another type") << QByteArray("[1, 2]");
+    }
+    void aListThatCannotBeReadIsNeverWritten() {
+        QFETCH(QByteArray, answer);
+        // A gsettings of the test's own that answers every question with answer and notes
+        // each call.
+        QTemporaryDir bin;
+        const QString log = bin.filePath("calls");
+        QFile script(bin.filePath("gsettings"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$1\" >> '" + QFile::encodeName(log) + "'\necho \"" +
+                     answer + "\"\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + m_path);
+        GnomeKeybinding binding;
+        const GnomeKeybindingResult result =
+            written(binding, {QStringLiteral("顔文字を選ぶ"), QStringLiteral("picoran --pick"),
+                              QStringLiteral("<Control><Alt>k")});
+        QVERIFY(!result.written);
+        QVERIFY2(result.error.contains(QStringLiteral("読めなかった")), qPrintable(result.error));
+        QFile calls(log);
+        QVERIFY(calls.open(QIODevice::ReadOnly));
+        QCOMPARE(calls.readAll(), QByteArray("get\n"));
+    }
+
     void parseStringArray_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("read");

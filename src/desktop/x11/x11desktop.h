@@ -31,7 +31,9 @@ class X11Desktop final : public Desktop {
     void setTopmost(QWindow* window, bool on) override;
     bool pastesAtPointer() const override;
     TypingTarget typingTarget() override;
-    ShortcutGrab grabShortcut(QKeyCombination chord, std::function<void()> pressed) override;
+    /** The grab is answered before this returns. */
+    void grabShortcut(QKeyCombination chord, std::function<void()> pressed,
+                      std::function<void(const ShortcutAnswer&)> answered) override;
     void pasteIntoTypingTarget(const TypingTarget& target, const QString& face,
                                std::function<void(bool)> done) override;
 

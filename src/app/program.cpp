@@ -195,7 +195,7 @@ void Program::registerShortcut() {
     std::fprintf(stderr, "%s\n", said.toLocal8Bit().constData());
 }
 
-void Program::carryOut(Command command) {
+void Program::carryOut(Command command, const QByteArray& startupToken) {
     if (m_ended) return;
     switch (command) {
         case Command::None:
@@ -217,7 +217,7 @@ void Program::carryOut(Command command) {
                 connect(m_pickerSearch.get(), &windows::PickerSearch::changed, m_exchange.get(),
                         &windows::FaceExchange::facesChanged);
             }
-            m_picker->open();
+            m_picker->open(startupToken);
             emit pickRequested();
             break;
     }

@@ -31,6 +31,8 @@ class X11Desktop final : public Desktop {
     void setTopmost(QWindow* window, bool on) override;
     bool pastesAtPointer() const override;
     TypingTarget typingTarget() override;
+    void showWithFocus(QWindow* window, QByteArrayView startupToken,
+                       const std::function<void()>& show) override;
     ShortcutGrab grabShortcut(QKeyCombination chord, std::function<void()> pressed) override;
     void pasteIntoTypingTarget(const TypingTarget& target, const QString& face,
                                std::function<void(bool)> done) override;

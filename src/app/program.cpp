@@ -209,6 +209,7 @@ void Program::carryOut(Command command, const QByteArray& startupToken) {
             if (!m_picker) {
                 m_picker =
                     std::make_unique<windows::Picker>(*m_editor, *m_slots, *m_history, *m_desktop);
+                m_picker->setShortcut(pickerChord());
                 m_pickerSearch = std::make_unique<windows::PickerSearch>(
                     *m_picker, *m_slots, *m_history, m_sentCounts, *m_store);
                 connect(m_pickerSearch.get(), &windows::PickerSearch::changed, this,
@@ -221,6 +222,12 @@ void Program::carryOut(Command command, const QByteArray& startupToken) {
             emit pickRequested();
             break;
     }
+}
+
+QKeyCombination Program::pickerChord() const {
+    const auto stored = desktop::parseShortcut(m_store->read(
+        Area::Picoran, keys::kPicker, keys::kShortcut, QLatin1String(desktop::kDefaultShortcut)));
+    return stored ? *stored : *desktop::parseShortcut(QLatin1String(desktop::kDefaultShortcut));
 }
 
 void Program::saveSoon() {

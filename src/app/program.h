@@ -117,6 +117,8 @@ class Program final : public QObject {
     QWidget* shownWindow() const;
     void end(int code);
     void setTitle(const QString& prefix);
+    /** The picker's chord: the stored one, else Ctrl+Alt+K. */
+    QKeyCombination pickerChord() const;
 
     std::unique_ptr<store::SettingsStore> m_store;
     std::unique_ptr<desktop::Desktop> m_desktop;

@@ -41,6 +41,8 @@ inline constexpr char kMnuMimi[] = "mnumimi";
 inline constexpr char kMnuSeiri[] = "mnuseiri";
 inline constexpr char kEditer[] = "editer";
 inline constexpr char kImeKao[] = "imekao";  // faces handed to the input method: True/False
+/** The library's faces handed to the input method too: True/False. */
+inline constexpr char kImeLibrary[] = "imelibrary";
 
 // Keys of "formrcon"
 inline constexpr char kClm[] = "clm";

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "store/userfaces.h"
 
+#include "kao/facelibrary.h"
 #include "store/plaintext.h"
 #include "store/settingsstore.h"
 
@@ -68,6 +69,12 @@ FaceReadingsList facesWithReadings(const QStringList& faces, const UserReadings&
     for (auto it = readings.cbegin(); it != readings.cend(); ++it)
         if (!listed.contains(it.key())) out.append({it.key(), it.value()});
     return out;
+}
+
+FaceReadingsList withLibraryFaces(FaceReadingsList faces, const kao::FaceLibrary& library) {
+    faces.reserve(faces.size() + library.faces().size());
+    for (const kao::LibraryFace& f : library.faces()) faces.append({f.face, f.readings});
+    return faces;
 }
 
 }  // namespace store

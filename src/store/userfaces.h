@@ -9,6 +9,10 @@
 #include "store/facereadings.h"
 #include "store/userreadings.h"
 
+namespace kao {
+class FaceLibrary;
+}
+
 namespace store {
 
 class SettingsStore;
@@ -49,5 +53,12 @@ MergedFaces mergeImport(const QStringList& faces, const UserReadings& readings,
  * their order, with their user readings; then the other faces that have readings.
  */
 FaceReadingsList facesWithReadings(const QStringList& faces, const UserReadings& readings);
+
+/**
+ * The faces given, then every face of the library with its readings, in the library's order.
+ * The writers keep the first line of a face under a key, so under a key the user's faces
+ * come first and a library face the user already filed there is not repeated.
+ */
+FaceReadingsList withLibraryFaces(FaceReadingsList faces, const kao::FaceLibrary& library);
 
 }  // namespace store

@@ -5,8 +5,10 @@
 #include <QMenu>
 #include <QSaveFile>
 
+#include "kao/facelibrary.h"
 #include "kao/kao.h"
 #include "kao/kaoslots.h"
+#include "store/datafiles.h"
 #include "store/faceimport.h"
 #include "store/imedictionary.h"
 #include "store/keys.h"
@@ -38,7 +40,8 @@ FaceExchange::FaceExchange(QWidget* window, kao::KaoSlots& faceSlots, store::Set
     : m_window(window),
       m_slots(faceSlots),
       m_store(store),
-      m_sync([this] { return facesWithReadings(); }) {
+      m_sync([this] { return facesWithReadings(); }),
+      m_library([] { return store::loadFaceLibrary(); }) {
     connect(&m_slots, &kao::KaoSlots::captionChanged, this, &FaceExchange::facesChanged);
 }
 
@@ -68,15 +71,29 @@ void FaceExchange::addToMenus(QMenu* file, QMenu* tools) {
     m_mnuImePhrase = new QAction(QStringLiteral("入力メソッドに顔文字を登録"), this);
     m_mnuImePhrase->setObjectName(QStringLiteral("mnuImeKao"));
     m_mnuImePhrase->setCheckable(true);
+    m_mnuImeLibrary = new QAction(QStringLiteral("ライブラリの顔文字も登録"), this);
+    m_mnuImeLibrary->setObjectName(QStringLiteral("mnuImeLibrary"));
+    m_mnuImeLibrary->setCheckable(true);
     if (tools) {
         tools->addSeparator();
         tools->addAction(m_mnuImePhrase);
+        tools->addAction(m_mnuImeLibrary);
     }
+    m_withLibrary = m_store.readBool(Area::Picoran, keys::kFormMain, keys::kImeLibrary, false);
+    m_mnuImeLibrary->setChecked(m_withLibrary);
     m_mnuImePhrase->setChecked(
         m_store.readBool(Area::Picoran, keys::kFormMain, keys::kImeKao, false));
-    // Turned on at start-up the file is written again only when something changed.
-    if (m_mnuImePhrase->isChecked()) m_sync.setEnabled(true);
+    m_mnuImeLibrary->setEnabled(m_mnuImePhrase->isChecked());
+    // Turned on at start-up the file is written again only when something changed; with the
+    // library that needs the library read, which waits until the program is up.
+    if (m_mnuImePhrase->isChecked()) {
+        if (m_withLibrary)
+            m_sync.enableLater();
+        else
+            m_sync.setEnabled(true);
+    }
     connect(m_mnuImePhrase, &QAction::toggled, this, &FaceExchange::setPhrasesEnabled);
+    connect(m_mnuImeLibrary, &QAction::toggled, this, &FaceExchange::setLibraryIncluded);
 }
 
 void FaceExchange::setPhrasesEnabled(bool on) {
@@ -89,6 +106,16 @@ void FaceExchange::setPhrasesEnabled(bool on) {
                               m_sync.path(),
                           Prompts::kOkExclamation, kao::appTitle());
     if (m_mnuImePhrase && m_mnuImePhrase->isChecked() != on) m_mnuImePhrase->setChecked(on);
+    if (m_mnuImeLibrary) m_mnuImeLibrary->setEnabled(on);
+}
+
+void FaceExchange::setLibraryIncluded(bool on) {
+    if (on == m_withLibrary) return;
+    m_withLibrary = on;
+    m_store.writeBool(Area::Picoran, keys::kFormMain, keys::kImeLibrary, on);
+    emit storeChanged();
+    m_sync.facesChanged();
+    if (m_mnuImeLibrary && m_mnuImeLibrary->isChecked() != on) m_mnuImeLibrary->setChecked(on);
 }
 
 void FaceExchange::facesChanged() {
@@ -114,7 +141,11 @@ store::FaceReadingsList FaceExchange::facesWithReadings() const {
     QStringList order;
     for (int k = 0; k < kao::kSlots; ++k) order << m_slots.caption(k);
     order << store::loadUserFaces(m_store);
-    return store::facesWithReadings(order, store::loadUserReadings(m_store));
+    store::FaceReadingsList faces =
+        store::facesWithReadings(order, store::loadUserReadings(m_store));
+    // Read for each write and let go again, so that no copy is held for it.
+    if (m_withLibrary && m_library) faces = store::withLibraryFaces(std::move(faces), m_library());
+    return faces;
 }
 
 void FaceExchange::importFaces() {

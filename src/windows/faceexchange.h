@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <functional>
 
 #include "store/facereadings.h"
 #include "windows/quickphrasesync.h"
@@ -13,8 +14,9 @@ class QMenu;
 class QWidget;
 
 namespace kao {
+class FaceLibrary;
 class KaoSlots;
-}
+}  // namespace kao
 namespace store {
 class SettingsStore;
 }
@@ -32,10 +34,14 @@ class FaceExchange final : public QObject {
     FaceExchange(QWidget* window, kao::KaoSlots& faceSlots, store::SettingsStore& store);
     ~FaceExchange() override;
 
+    /** Reads the face library when the library's faces are to be written. */
+    using LibrarySource = std::function<kao::FaceLibrary()>;
+
     /**
      * Adds "顔文字を取り込む..." and "辞書ファイルに書き出す..." to the file menu, before its
-     * last separator, and the option "入力メソッドに顔文字を登録" at the end of the tools
-     * menu; turns the option on when the store says so.
+     * last separator, and the options "入力メソッドに顔文字を登録" and "ライブラリの顔文字も登録"
+     * (usable while the first is on) at the end of the tools menu; sets both as the store
+     * says.
      */
     void addToMenus(QMenu* file, QMenu* tools);
 
@@ -45,8 +51,19 @@ class FaceExchange final : public QObject {
     void exportDictionary();
     /** The option: the quick-phrase file kept in step, or removed. Stored at once. */
     void setPhrasesEnabled(bool on);
+    /**
+     * The option: the library's faces written too, after the user's, to the quick-phrase file
+     * (rewritten after the pause) and the dictionaries. Stored at once.
+     */
+    void setLibraryIncluded(bool on);
+    bool libraryIncluded() const { return m_withLibrary; }
+    /** Where the library comes from; the installed one unless set for a test. */
+    void setLibrarySource(LibrarySource source) { m_library = std::move(source); }
 
-    /** Every face with readings: the user's readings, in the slots' and list's order. */
+    /**
+     * Every face with readings: the user's readings, in the slots' and list's order, then
+     * the library's faces when that option is on.
+     */
     store::FaceReadingsList facesWithReadings() const;
     /** Faces the user has: the slots, the faces taken in, the faces with readings. */
     QSet<QString> knownFaces() const;
@@ -58,6 +75,7 @@ class FaceExchange final : public QObject {
 
     QuickPhraseSync& phraseSync() { return m_sync; }
     QAction* mnuImePhrase() const { return m_mnuImePhrase; }
+    QAction* mnuImeLibrary() const { return m_mnuImeLibrary; }
     QAction* mnuImport() const { return m_mnuImport; }
     QAction* mnuExport() const { return m_mnuExport; }
 
@@ -70,7 +88,10 @@ class FaceExchange final : public QObject {
     kao::KaoSlots& m_slots;
     store::SettingsStore& m_store;
     QuickPhraseSync m_sync;
+    LibrarySource m_library;
+    bool m_withLibrary = false;
     QAction* m_mnuImePhrase = nullptr;
+    QAction* m_mnuImeLibrary = nullptr;
     QAction* m_mnuImport = nullptr;
     QAction* m_mnuExport = nullptr;
 };

@@ -31,6 +31,11 @@ void QuickPhraseSync::setEnabled(bool on) {
     }
 }
 
+void QuickPhraseSync::enableLater() {
+    m_enabled = true;
+    m_timer.start();
+}
+
 void QuickPhraseSync::facesChanged() {
     if (m_enabled) m_timer.start();
 }

@@ -30,6 +30,11 @@ class QuickPhraseSync final : public QObject {
 
     /** On: writes the file now. Off: drops a pending write and removes the file. */
     void setEnabled(bool on);
+    /**
+     * On, with the file written after the pause instead of now: at start-up, where gathering
+     * the faces would slow the first window down.
+     */
+    void enableLater();
     bool isEnabled() const { return m_enabled; }
 
     /** The faces or their readings changed: rewrite soon, when the option is on. */

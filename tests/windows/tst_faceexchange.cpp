@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "kao/facelibrary.h"
 #include "store/imedictionary.h"
 #include "store/userfaces.h"
 #include "store/userreadings.h"
@@ -24,6 +25,16 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// A library with a face the user has too, under the user's key and under another.
+kao::FaceLibrary fixtureLibrary() {
+    return kao::FaceLibrary::parse(
+        "[笑う]\n"
+        "(^o^)\tわらい にこにこ\tsmile\n"
+        "(^_^)\tにこにこ\tsmile\n"
+        "[動物]\n"
+        "ʕ•ᴥ•ʔ\tくま\tbear\n");
+}
+
 }  // namespace
 
 class TestFaceExchange final : public QObject {
@@ -34,6 +45,8 @@ class TestFaceExchange final : public QObject {
     void cleanup();
     void menusBesideTheOriginalItems();
     void optionWritesAndRemovesPhraseFile();
+    void libraryFacesOnlyWhenAsked_data();
+    void libraryFacesOnlyWhenAsked();
     void importShowsCountsAndAddsNewFacesOnly();
     void importOfNothingNew();
     void exportWritesChosenFormat_data();
@@ -77,9 +90,14 @@ void TestFaceExchange::menusBesideTheOriginalItems() {
                           u"一部保存(&P)..."_qs, "-", u"顔文字を取り込む..."_qs,
                           u"辞書ファイルに書き出す..."_qs, "-", u"ピコラン顔文字の終了(&X)"_qs}));
     const QMenu* tools = m_windows->main->findChild<QMenu*>("mnuTool");
-    QCOMPARE(tools->actions().constLast(), m_exchange->mnuImePhrase());
-    QVERIFY(m_exchange->mnuImePhrase()->isCheckable());
-    QVERIFY(!m_exchange->mnuImePhrase()->isChecked());
+    const QList<QAction*> items = tools->actions();
+    QCOMPARE(items.mid(items.size() - 2),
+             (QList<QAction*>{m_exchange->mnuImePhrase(), m_exchange->mnuImeLibrary()}));
+    QCOMPARE(m_exchange->mnuImeLibrary()->text(), u"ライブラリの顔文字も登録"_qs);
+    for (QAction* option : {m_exchange->mnuImePhrase(), m_exchange->mnuImeLibrary()}) {
+        QVERIFY(option->isCheckable());
+        QVERIFY(!option->isChecked());
+    }
 }
 
 void TestFaceExchange::optionWritesAndRemovesPhraseFile() {
@@ -118,6 +136,70 @@ void TestFaceExchange::optionWritesAndRemovesPhraseFile() {
     again.addToMenus(nullptr, nullptr);
     QVERIFY(again.mnuImePhrase()->isChecked());
     QVERIFY(QFile::exists(path));
+}
+
+void TestFaceExchange::libraryFacesOnlyWhenAsked_data() {
+    QTest::addColumn<bool>("library");
+    QTest::addColumn<QByteArray>("phrases");
+    QTest::addColumn<QByteArray>("dictionary");
+    const QByteArray phrases = "warai \"(^o^)\"\nnikoniko \"(-_-)\"\n";
+    const QByteArray dictionary = u"わらい\t(^o^)\t顔文字\nにこにこ\t(-_-)\t顔文字\n"_qs.toUtf8();
+    QTest::newRow("the user's faces only") << false << phrases << dictionary;
+    QTest::newRow("the library's after the user's, no face twice under a key")
+        << true << phrases + u"nikoniko \"(^o^)\"\nnikoniko \"(^_^)\"\nkuma \"ʕ•ᴥ•ʔ\"\n"_qs.toUtf8()
+        << dictionary +
+               u"にこにこ\t(^o^)\t顔文字\nにこにこ\t(^_^)\t顔文字\nくま\tʕ•ᴥ•ʔ\t顔文字\n"_qs
+                   .toUtf8();
+}
+
+void TestFaceExchange::libraryFacesOnlyWhenAsked() {
+    QFETCH(bool, library);
+    QFETCH(QByteArray, phrases);
+    QFETCH(QByteArray, dictionary);
+    m_exchange->setLibrarySource(fixtureLibrary);
+    // (^o^) is slot 0's face.
+    store::saveUserReadings(*m_windows->store,
+                            {{"(^o^)", {u"わらい"_qs}}, {"(-_-)", {u"にこにこ"_qs}}});
+    const QString path = m_data.path() + "/fcitx5/data/quickphrase.d/picoran.mb";
+    QAction* withLibrary = m_exchange->mnuImeLibrary();
+    QVERIFY(!withLibrary->isEnabled());  // only while the faces go to the input method
+    m_exchange->mnuImePhrase()->trigger();
+    QVERIFY(withLibrary->isEnabled());
+    if (library) {
+        QSignalSpy written(&m_exchange->phraseSync(), &windows::QuickPhraseSync::fileChanged);
+        withLibrary->trigger();
+        QVERIFY(written.wait(5000));
+    }
+    QCOMPARE(readAll(path), phrases);
+    QCOMPARE(m_windows->store->readBool(Area::Picoran, "formmain", "imelibrary", false), library);
+
+    // The dictionary export writes the same faces.
+    const QString exported = m_data.filePath("faces.txt");
+    m_windows->prompts.picks.fileNames << exported;
+    m_windows->prompts.picks.fileFilter = 0;
+    m_exchange->mnuExport()->trigger();
+    QCOMPARE(readAll(exported), dictionary);
+
+    // At the next start the stored choice holds; the library is not read during the start.
+    QFile::remove(path);
+    windows::FaceExchange again(m_windows->main.get(), m_windows->kaoSlots, *m_windows->store);
+    again.setLibrarySource(fixtureLibrary);
+    again.addToMenus(nullptr, nullptr);
+    QCOMPARE(again.mnuImeLibrary()->isChecked(), library);
+    QVERIFY(again.mnuImeLibrary()->isEnabled());
+    if (library) {
+        QVERIFY(!QFile::exists(path));
+        QSignalSpy written(&again.phraseSync(), &windows::QuickPhraseSync::fileChanged);
+        QVERIFY(written.wait(5000));
+    }
+    QCOMPARE(readAll(path), phrases);
+
+    // Without the first option the second waits, greyed, with its choice kept.
+    again.mnuImePhrase()->trigger();
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!again.mnuImeLibrary()->isEnabled());
+    QCOMPARE(again.mnuImeLibrary()->isChecked(), library);
+    QCOMPARE(m_windows->store->readBool(Area::Picoran, "formmain", "imelibrary", false), library);
 }
 
 void TestFaceExchange::importShowsCountsAndAddsNewFacesOnly() {

@@ -4,8 +4,12 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include "desktop/autostart.h"
@@ -28,7 +32,8 @@ Picker::Picker(kao::FaceEditor& editor, kao::KaoSlots& faceSlots, kao::FaceHisto
       m_slots(faceSlots),
       m_history(history),
       m_desktop(desktop),
-      m_model(std::make_unique<PickerModel>()) {}
+      m_model(std::make_unique<PickerModel>()),
+      m_shortcut(*desktop::parseShortcut(QLatin1String(desktop::kDefaultShortcut))) {}
 
 Picker::~Picker() = default;
 
@@ -73,6 +78,73 @@ void Picker::buildMenu() {
                                   .arg(entry.entryPath()),
                               Prompts::kOkExclamation, kao::appTitle());
         }
+    });
+    addGnomeKeybindingCommand();
+}
+
+void Picker::addGnomeKeybindingCommand() {
+    QAction* command =
+        m_window->menu()->addAction(QStringLiteral("GNOME のショートカットに登録..."));
+    command->setObjectName(QStringLiteral("pickerGnomeShortcut"));
+    // Shown once the desktop has said it needs our own keybinding.
+    command->setVisible(false);
+    m_gnomeKeybinding = new desktop::GnomeKeybinding(this);
+    connect(command, &QAction::triggered, this, [this, command] {
+        // One write at a time; the command comes back when its answer has been shown.
+        command->setEnabled(false);
+        writeGnomeKeybinding([command = QPointer<QAction>(command)] {
+            if (command) command->setEnabled(true);
+        });
+    });
+    if (!m_keybindingOffer) return;
+    QPointer<QAction> shown(command);
+    m_keybindingOffer(command, [this, shown](bool offered) {
+        if (!offered || !shown) return;
+        m_gnomeKeybinding->probe([shown](const std::optional<QString>& missing) {
+            if (!shown) return;
+            shown->setVisible(true);
+            if (missing) {
+                shown->setEnabled(false);
+                shown->setText(QStringLiteral("GNOME のショートカットに登録（%1）").arg(*missing));
+            }
+        });
+    });
+}
+
+void Picker::writeGnomeKeybinding(std::function<void()> answered) {
+    const QString executable =
+        QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    const QString found = QStandardPaths::findExecutable(QStringLiteral("picoran"));
+    desktop::GnomeKeybindingEntry entry;
+    entry.name = QStringLiteral("顔文字を選ぶ");
+    entry.command = desktop::pickCommand(
+        executable, found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath(),
+        QFileInfo(QDir::homePath()).canonicalFilePath());
+    entry.binding = desktop::gnomeBinding(m_shortcut);
+    const QString chord = desktop::shortcutText(m_shortcut);
+    m_gnomeKeybinding->write(entry, [this, entry, chord,
+                                     answered](const desktop::GnomeKeybindingResult& r) {
+        QWidget* parent = m_window && m_window->isVisible() ? m_window.get() : nullptr;
+        if (!r.written) {
+            prompts().message(
+                parent,
+                QStringLiteral("GNOME のショートカットに登録できませんでした。\n\n%1").arg(r.error),
+                Prompts::kOkExclamation, kao::appTitle());
+            answered();
+            return;
+        }
+        prompts().message(
+            parent,
+            QStringLiteral("GNOME のショートカットに%1しました。\n\n"
+                           "キー: %2\n"
+                           "コマンド: %3\n"
+                           "設定の場所: %4\n\n"
+                           "変えるときや消すときは、GNOME の「設定」の「キーボード」から"
+                           "どうぞ。")
+                .arg(r.added ? QStringLiteral("登録") : QStringLiteral("登録し直"), chord,
+                     entry.command, r.settingsPath),
+            Prompts::kOkExclamation, kao::appTitle());
+        answered();
     });
 }
 

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QKeyCombination>
 #include <QObject>
+#include <functional>
 #include <memory>
 
 #include "desktop/autostart.h"
 #include "desktop/desktop.h"
+#include "desktop/gnomekeybinding.h"
 
 namespace kao {
 class FaceEditor;
@@ -40,6 +43,13 @@ class Picker final : public QObject {
     /** The window; nullptr before the first open(). */
     PickerWindow* window() const { return m_window.get(); }
     PickerModel& model() const { return *m_model; }
+    /** The chord the desktop opens the picker with; Ctrl+Alt+K until told. */
+    void setShortcut(QKeyCombination chord) { m_shortcut = chord; }
+    /** Who decides whether the menu offers to write GNOME's keybinding; asked when the
+        window is first made. */
+    void setKeybindingOffer(desktop::KeybindingOffer offer) {
+        m_keybindingOffer = std::move(offer);
+    }
 
   signals:
     /** The window was shown by open(), the faces listed and the list focused. */
@@ -51,6 +61,8 @@ class Picker final : public QObject {
     void picked(int row);
     void buildMenu();
     desktop::Autostart autostart() const;
+    void addGnomeKeybindingCommand();
+    void writeGnomeKeybinding(std::function<void()> answered);
 
     kao::FaceEditor& m_editor;
     kao::KaoSlots& m_slots;
@@ -59,6 +71,9 @@ class Picker final : public QObject {
     std::unique_ptr<PickerModel> m_model;
     std::unique_ptr<PickerWindow> m_window;
     desktop::TypingTarget m_target;
+    QKeyCombination m_shortcut;
+    desktop::KeybindingOffer m_keybindingOffer = desktop::gnomeKeybindingOffer();
+    desktop::GnomeKeybinding* m_gnomeKeybinding = nullptr;
 };
 
 }  // namespace windows

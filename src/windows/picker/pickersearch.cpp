@@ -20,6 +20,7 @@
 #include "store/facefile.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
+#include "store/userfaces.h"
 #include "windows/picker/picker.h"
 #include "windows/picker/pickermodel.h"
 #include "windows/picker/pickerwindow.h"
@@ -66,7 +67,6 @@ void PickerSearch::setUp(PickerWindow& window) {
     m_library = store::loadFaceLibrary();
     for (const kao::LibraryFace& face : m_library.faces())
         m_categoryOf.insert(face.face, face.category);
-    m_readings = store::loadUserReadings(m_store);
 
     m_field = new QLineEdit(&window);
     m_field->setObjectName(QStringLiteral("pickerSearch"));
@@ -126,6 +126,8 @@ void PickerSearch::opened() {
     m_field->clear();
     m_tabs->setCurrentIndex(0);
     m_readingBar->hide();
+    // Faces taken in since the last opening may have brought readings with them.
+    m_readings = store::loadUserReadings(m_store);
     // The slots, the history and the folder may have changed since: built again when the
     // first letter is typed. The first opening builds it at once, with the library read.
     if (first || !m_index)
@@ -169,6 +171,9 @@ void PickerSearch::rebuildIndex() {
         index.add(face, m_readings.value(face));
         if (!m_sendText.contains(face)) m_sendText.insert(face, sent);
     }
+    // Faces taken in from other tools, in their order, with or without readings.
+    for (const QString& face : store::loadUserFaces(m_store))
+        index.add(face, m_readings.value(face));
     for (auto it = m_readings.cbegin(); it != m_readings.cend(); ++it)
         index.add(it.key(), it.value());
     index.addLibrary(m_library);

@@ -36,8 +36,9 @@ struct PickerEntry;
  * Search and browsing in the keyboard picker: a field at its top that filters at every
  * keystroke, a tab per category of the face library, and a context menu to give a face
  * readings or put it into a slot. The library is read the first time the picker opens.
- * Found are the library's faces, the slots' and the history's (by their text and the
- * readings the user gave them) and the faces of the face files in the file dialog's folder.
+ * Found are the library's faces, the slots', the history's and the faces taken in from other
+ * tools (by their text and the readings the user gave them or that came with them) and the
+ * faces of the face files in the file dialog's folder.
  */
 class PickerSearch final : public QObject {
     Q_OBJECT

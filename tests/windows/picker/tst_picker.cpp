@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include <QAction>
 #include <QListView>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
+#include "desktop/gnomekeybinding.h"
 #include "kao/defaults.h"
 #include "kao/faceeditor.h"
 #include "kao/facehistory.h"
@@ -52,6 +55,24 @@ class TypingDesktop final : public desktop::Desktop {
     QStringList copies;
     QList<unsigned long long> pastedInto;
     int beeps = 0;
+};
+
+// GNOME's settings in a keyfile of a fresh folder, never the user's dconf.
+class GnomeSettings {
+  public:
+    GnomeSettings() {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path()));
+        qputenv("GSETTINGS_BACKEND", "keyfile");
+    }
+    static QString get(const QStringList& arguments) {
+        QProcess process;
+        process.start(QStringLiteral("gsettings"), QStringList{"get"} + arguments);
+        if (!process.waitForFinished(10000)) return QStringLiteral("<no answer>");
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+
+  private:
+    QTemporaryDir m_dir;
 };
 
 }  // namespace
@@ -242,6 +263,99 @@ class TestPicker final : public QObject {
         QFETCH(QString, path);
         QFETCH(QString, quoted);
         QCOMPARE(desktop::execQuoted(path), quoted);
+    }
+
+    void theGnomeCommandIsOfferedWhereItIsNeeded_data() {
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<bool>("schemas");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("GNOME before 48")
+            << true << true << true << QStringLiteral("GNOME のショートカットに登録...");
+        QTest::newRow("no GNOME settings to write")
+            << true << false << false
+            << QStringLiteral("GNOME のショートカットに登録（GNOME のキーボード設定がありません）");
+        QTest::newRow("a desktop with a shortcut of its own")
+            << false << true << false << QString();
+    }
+    void theGnomeCommandIsOfferedWhereItIsNeeded() {
+        QFETCH(bool, offered);
+        QFETCH(bool, schemas);
+        QFETCH(bool, enabled);
+        QFETCH(QString, caption);
+        GnomeSettings settings;
+        QTemporaryDir empty;
+        const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+        if (!schemas) qputenv("XDG_DATA_DIRS", QFile::encodeName(empty.path()));
+        kao::FaceEditor editor;
+        kao::KaoSlots faceSlots(editor);
+        kao::FaceHistory history;
+        TypingDesktop desktop;
+        windows::Picker picker(editor, faceSlots, history, desktop);
+        int asked = 0;
+        picker.setKeybindingOffer([&asked, offered](QObject* context, auto done) {
+            ++asked;
+            QTimer::singleShot(0, context, [done, offered] { done(offered); });
+        });
+        picker.open();
+        auto* command = picker.window()->findChild<QAction*>(QStringLiteral("pickerGnomeShortcut"));
+        QVERIFY(command);
+        QCOMPARE(asked, 1);
+        if (offered) {
+            QTRY_VERIFY(command->isVisible());
+            QCOMPARE(command->isEnabled(), enabled);
+            QCOMPARE(command->text(), caption);
+        } else {
+            QTest::qWait(50);
+            QVERIFY(!command->isVisible());
+        }
+        picker.window()->hide();
+        picker.open();
+        QCOMPARE(asked, 1);  // once a run
+        qputenv("XDG_DATA_DIRS", dataDirs);
+    }
+
+    void theGnomeCommandWritesTheKeybindingAndSaysWhat() {
+        GnomeSettings settings;
+        fixture::ScriptedPrompts prompts;
+        windows::setPrompts(&prompts);
+        kao::FaceEditor editor;
+        kao::KaoSlots faceSlots(editor);
+        kao::FaceHistory history;
+        TypingDesktop desktop;
+        windows::Picker picker(editor, faceSlots, history, desktop);
+        picker.setShortcut(*desktop::parseShortcut(QStringLiteral("Ctrl+Alt+J")));
+        picker.setKeybindingOffer([](QObject*, auto done) { done(true); });
+        picker.open();
+        auto* command = picker.window()->findChild<QAction*>(QStringLiteral("pickerGnomeShortcut"));
+        QTRY_VERIFY(command->isVisible());
+        for (const bool again : {false, true}) {
+            command->trigger();
+            QVERIFY(!command->isEnabled());  // not twice at once
+            QTRY_COMPARE(prompts.calls.size(), again ? 2 : 1);
+            const QString told = prompts.calls.last().text;
+            QVERIFY2(
+                told.startsWith(again ? QStringLiteral("GNOME のショートカットに登録し直しました。")
+                                      : QStringLiteral("GNOME のショートカットに登録しました。")),
+                qPrintable(told));
+            QVERIFY(told.contains(QStringLiteral("キー: Ctrl+Alt+J\n")));
+            // The test program is not picoran on PATH: named by its own path.
+            QVERIFY(told.contains(
+                QStringLiteral("コマンド: ") +
+                QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath() +
+                QStringLiteral(" --pick\n")));
+            QVERIFY(told.contains(QLatin1String(desktop::kPickerKeybindingPath)));
+            QCOMPARE(prompts.calls.last().title, kao::appTitle());
+            QVERIFY(command->isEnabled());
+        }
+        QCOMPARE(
+            GnomeSettings::get({QLatin1String(desktop::kMediaKeysSchema), "custom-keybindings"}),
+            "['" + QLatin1String(desktop::kPickerKeybindingPath) + "']");
+        const QString ours = QLatin1String(desktop::kCustomKeybindingSchema) + QLatin1Char(':') +
+                             QLatin1String(desktop::kPickerKeybindingPath);
+        QCOMPARE(GnomeSettings::get({ours, "binding"}), QStringLiteral("'<Control><Alt>j'"));
+        QCOMPARE(GnomeSettings::get({ours, "name"}), QStringLiteral("'顔文字を選ぶ'"));
+        windows::setPrompts(nullptr);
     }
 
     void nowhereToTypeLeavesTheFaceOnTheClipboard() {

@@ -16,8 +16,10 @@
 #include "kao/kaoslots.h"
 #include "store/datafiles.h"
 #include "store/facefile.h"
+#include "store/faceimport.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
+#include "store/userfaces.h"
 #include "store/userreadings.h"
 #include "windows/picker/picker.h"
 #include "windows/picker/pickermodel.h"
@@ -201,6 +203,32 @@ class TestPickerSearch final : public QObject {
         QTest::keyClick(reading, Qt::Key_Escape);
         QVERIFY(f.picker.window()->isVisible());
         QCOMPARE(store::loadUserReadings(f.store).value(u"(o_o)"_qs).size(), 2);
+    }
+
+    void facesTakenInAreFound_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("face");
+        QTest::newRow("by the reading that came with it") << "jitome" << u"(ʘᗩʘ')"_qs;
+        QTest::newRow("by its own characters, with a reading") << u"ᗩ"_qs << u"(ʘᗩʘ')"_qs;
+        QTest::newRow("by its own characters, without a reading") << u"ᕦ"_qs << u"ᕦ(ò_óˇ)ᕤ"_qs;
+    }
+
+    void facesTakenInAreFound() {
+        QFETCH(QString, query);
+        QFETCH(QString, face);
+        Fixture f;
+        // Opened once before the faces come in, as a user would have.
+        QVERIFY(f.open());
+        f.picker.window()->hide();
+        const store::FaceImport found =
+            store::parseFaceImport(u"(ʘᗩʘ')\tじとめ\nᕦ(ò_óˇ)ᕤ\n"_qs.toUtf8());
+        const store::MergedFaces merged = store::mergeImport({}, {}, found, {});
+        QCOMPARE(merged.added, 2);
+        store::saveUserFaces(f.store, merged.faces);
+        store::saveUserReadings(f.store, merged.readings);
+        QVERIFY(f.open());
+        f.type(query);
+        QCOMPARE(f.rows().value(0), face);
     }
 
     void aFaceGoesIntoASlot() {

@@ -39,6 +39,53 @@ namespace app {
 using store::Area;
 namespace keys = store::keys;
 
+namespace {
+
+// The line that says how the request for the chord was answered.
+QString shortcutSaid(QKeyCombination chord, const desktop::ShortcutAnswer& answer) {
+    const QString text = desktop::shortcutText(chord);
+    const QString byHand = QStringLiteral("顔文字を選ぶには picoran --pick を使ってください。");
+    switch (answer.grab) {
+        case desktop::ShortcutGrab::Registered:
+            return QStringLiteral("picoran: %1 で顔文字を選べます（X11 に登録しました）。")
+                .arg(text);
+        case desktop::ShortcutGrab::RegisteredWithDesktop:
+            // The user may have chosen other keys in the desktop's dialog.
+            if (answer.trigger.isEmpty())
+                return QStringLiteral(
+                    "picoran: 「顔文字を選ぶ」をデスクトップのショートカットに登録しました。"
+                    "キーはデスクトップの設定で決めてください。");
+            return QStringLiteral(
+                       "picoran: %1 で顔文字を選べます（デスクトップのショートカットに"
+                       "登録しました）。")
+                .arg(answer.trigger);
+        case desktop::ShortcutGrab::Taken:
+            return QStringLiteral(
+                       "picoran: %1 はほかのプログラムが使っているので登録できませんでした。")
+                       .arg(text) +
+                   byHand;
+        case desktop::ShortcutGrab::Refused:
+            return QStringLiteral(
+                       "picoran: デスクトップが %1 の登録を許可しませんでした"
+                       "（この実行中はもう尋ねません）。")
+                       .arg(text) +
+                   byHand;
+        case desktop::ShortcutGrab::NoAnswer:
+            return QStringLiteral(
+                       "picoran: デスクトップが答えなかったので、%1 を登録できませんでした。")
+                       .arg(text) +
+                   byHand;
+        case desktop::ShortcutGrab::Unsupported:
+            break;
+    }
+    return QStringLiteral(
+               "picoran: このデスクトップにはショートカットを登録できません。"
+               "sway などでは設定に bindsym %1 exec picoran --pick と書いてください。")
+        .arg(desktop::swayBinding(chord));
+}
+
+}  // namespace
+
 Program::Program(std::unique_ptr<desktop::Desktop> desktop, QObject* parent)
     : QObject(parent),
       m_store(std::make_unique<store::SettingsStore>()),
@@ -168,31 +215,14 @@ bool Program::startUp(Command command) {
 
 void Program::registerShortcut() {
     if (m_ended) return;
-    const QString stored = m_store->read(Area::Picoran, keys::kPicker, keys::kShortcut,
-                                         QLatin1String(desktop::kDefaultShortcut));
-    auto chord = desktop::parseShortcut(stored);
-    if (!chord) chord = desktop::parseShortcut(QLatin1String(desktop::kDefaultShortcut));
-    const QString text = desktop::shortcutText(*chord);
-    QString said;
-    switch (m_desktop->grabShortcut(*chord, [this] { carryOut(Command::Pick); })) {
-        case desktop::ShortcutGrab::Registered:
-            said =
-                QStringLiteral("picoran: %1 で顔文字を選べます（X11 に登録しました）。").arg(text);
-            break;
-        case desktop::ShortcutGrab::Taken:
-            said = QStringLiteral(
-                       "picoran: %1 はほかのプログラムが使っているので登録できませんでした。"
-                       "顔文字を選ぶには picoran --pick を使ってください。")
-                       .arg(text);
-            break;
-        case desktop::ShortcutGrab::Unsupported:
-            said = QStringLiteral(
-                       "picoran: このデスクトップにはショートカットを登録できません。"
-                       "sway などでは設定に bindsym %1 exec picoran --pick と書いてください。")
-                       .arg(desktop::swayBinding(*chord));
-            break;
-    }
-    std::fprintf(stderr, "%s\n", said.toLocal8Bit().constData());
+    const QKeyCombination chord = pickerChord();
+    m_desktop->grabShortcut(
+        chord, [this] { carryOut(Command::Pick); },
+        [this, chord](const desktop::ShortcutAnswer& answer) {
+            if (m_ended) return;
+            const QString said = shortcutSaid(chord, answer);
+            std::fprintf(stderr, "%s\n", said.toLocal8Bit().constData());
+        });
 }
 
 void Program::carryOut(Command command, const QByteArray& startupToken) {

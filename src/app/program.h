@@ -67,8 +67,9 @@ class Program final : public QObject {
      */
     void carryOut(Command command, const QByteArray& startupToken = {});
     /**
-     * Asks the desktop for the picker's chord (stored, else Ctrl+Alt+K) and says once on
-     * standard error where it was registered. Start-up runs it once it has shown the windows.
+     * Asks the desktop for the picker's chord (stored, else Ctrl+Alt+K) and, once the desktop
+     * has answered, says on standard error where it was registered. Start-up runs it once it
+     * has shown the windows.
      */
     void registerShortcut();
     /** Stores everything, closes the other windows and ends the process. */

@@ -103,13 +103,15 @@ class Desktop {
      */
     virtual TypingTarget typingTarget() { return {}; }
     /**
-     * Asks for the chord desktop-wide (it then reaches no other program) and calls pressed
-     * from the event loop each time it is pressed. The default: not this way here.
+     * Asks for the chord desktop-wide (it then reaches no other program), calls answered once
+     * with the outcome, now or later (a desktop may ask the user first), and pressed from the
+     * event loop each time the shortcut is pressed. The default: not this way here.
      */
-    virtual ShortcutGrab grabShortcut(QKeyCombination chord, std::function<void()> pressed) {
+    virtual void grabShortcut(QKeyCombination chord, std::function<void()> pressed,
+                              std::function<void(const ShortcutAnswer&)> answered) {
         (void)chord;
         (void)pressed;
-        return ShortcutGrab::Unsupported;
+        answered({});
     }
     /**
      * Shows one of our windows that the user called up from elsewhere (a chord, a command

@@ -13,11 +13,26 @@ inline constexpr char kDefaultShortcut[] = "Ctrl+Alt+K";
 
 /** How a request for a desktop-wide shortcut ended. */
 enum class ShortcutGrab {
+    /** The chord is the program's own on this display (X11). */
     Registered,
+    /** The desktop keeps the shortcut in its own settings and says when it is pressed. */
+    RegisteredWithDesktop,
     /** Another program holds the chord. */
     Taken,
+    /** The desktop or the user did not allow it; not asked again in this run. */
+    Refused,
+    /** The desktop did not answer within a few seconds. */
+    NoAnswer,
     /** This desktop gives no program a chord of its own this way. */
     Unsupported,
+};
+
+/** The answer to a request for a desktop-wide shortcut. */
+struct ShortcutAnswer {
+    ShortcutGrab grab = ShortcutGrab::Unsupported;
+    /** How the desktop names the keys it gave the shortcut ("Ctrl+Alt+K"), which the user
+        may have chosen there; empty where it named none. */
+    QString trigger;
 };
 
 /** The chord from its portable text ("Ctrl+Alt+K"); nothing for an empty or unknown text or

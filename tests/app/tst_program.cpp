@@ -14,9 +14,11 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QThread>
 #include <csignal>
+#include <cstdio>
 #include <future>
 
 #include "app/handover.h"
@@ -102,7 +104,37 @@ void startProgram(QProcess& process, const QTemporaryDir& config, bool underNohu
     process.start(PICORAN_EXE, {});
 }
 
+/** What the program writes on standard error while it lives, read from a file. */
+class StandardErrorCapture final {
+  public:
+    StandardErrorCapture() {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        if (m_file.open()) ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StandardErrorCapture() {
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+    }
+    /** The lines of the program's own ("picoran: ..."), Qt's warnings left out. */
+    QStringList said() {
+        std::fflush(stderr);
+        QFile file(m_file.fileName());
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QString::fromLocal8Bit(file.readAll())
+            .split(QLatin1Char('\n'))
+            .filter(QRegularExpression(QStringLiteral("^picoran: ")));
+    }
+
+  private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(desktop::ShortcutGrab)
 
 class TestProgram final : public QObject {
     Q_OBJECT
@@ -574,6 +606,57 @@ class TestProgram final : public QObject {
         if (!out.isEmpty()) QVERIFY(stdOut.contains("bindsym Ctrl+Alt+k exec picoran --pick"));
         QVERIFY2(err.isEmpty() ? stdErr.isEmpty() : stdErr.startsWith(err), qPrintable(stdErr));
         if (!err.isEmpty()) QCOMPARE(stdErr.count('\n'), 1);
+    }
+
+    void theShortcutIsToldOnceTheDesktopHasAnswered_data() {
+        QTest::addColumn<desktop::ShortcutGrab>("grab");
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("said");
+        using desktop::ShortcutGrab;
+        QTest::newRow("X11's own grab")
+            << ShortcutGrab::Registered << QString()
+            << u"Ctrl+Alt+K で顔文字を選べます（X11 に登録しました）"_qs;
+        QTest::newRow("the desktop's, with the keys the user chose there")
+            << ShortcutGrab::RegisteredWithDesktop << u"Meta+K"_qs
+            << u"Meta+K で顔文字を選べます（デスクトップのショートカットに登録しました）"_qs;
+        QTest::newRow("the desktop's, no keys given yet")
+            << ShortcutGrab::RegisteredWithDesktop << QString()
+            << u"キーはデスクトップの設定で決めてください"_qs;
+        QTest::newRow("another program holds it")
+            << ShortcutGrab::Taken << QString() << u"Ctrl+Alt+K はほかのプログラムが使っている"_qs;
+        QTest::newRow("the desktop refused")
+            << ShortcutGrab::Refused << QString()
+            << u"デスクトップが Ctrl+Alt+K の登録を許可しませんでした"_qs;
+        QTest::newRow("the desktop never answered")
+            << ShortcutGrab::NoAnswer << QString() << u"デスクトップが答えなかった"_qs;
+        QTest::newRow("no way here: the compositor's binding")
+            << ShortcutGrab::Unsupported << QString()
+            << u"bindsym Ctrl+Alt+k exec picoran --pick"_qs;
+    }
+    void theShortcutIsToldOnceTheDesktopHasAnswered() {
+        QFETCH(desktop::ShortcutGrab, grab);
+        QFETCH(QString, trigger);
+        QFETCH(QString, said);
+        fixture::FreshStoreFolder folder;
+        StandardErrorCapture standardError;
+        Run run;
+        QVERIFY(run.program.startUp());
+        // Asked once the windows are up, and nothing said while the desktop thinks.
+        QTRY_VERIFY(run.desktop->shortcutAnswered);
+        QCOMPARE(run.desktop->shortcutChords,
+                 QList<QKeyCombination>{Qt::ControlModifier | Qt::AltModifier | Qt::Key_K});
+        QCoreApplication::processEvents();
+        QCOMPARE(standardError.said(), QStringList());
+
+        run.desktop->shortcutAnswered({grab, trigger});
+        const QStringList lines = standardError.said();
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(said), qPrintable(lines.first()));
+
+        // Each press opens the picker.
+        QVERIFY(!run.program.picker());
+        run.desktop->shortcutPressed();
+        QVERIFY(run.program.picker());
     }
 
     void aCommandWithNoCopyRunningIsCarriedOutAfterTheStart() {

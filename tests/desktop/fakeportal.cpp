@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// A stand-in for the desktop's RemoteDesktop portal on a private D-Bus session bus, for the
-// portal keyboard's tests. It answers the calls the program makes and prints one line for
-// each on standard output:
+// A stand-in for the desktop's portals on a private D-Bus session bus, for the tests of the
+// portal keyboard and of the picker's shortcut. It answers the calls the program makes and
+// prints one line for each on standard output.
+//
+// RemoteDesktop:
 //   CreateSession | SelectDevices types=T persist=P token=TOKEN | Start
 //   started at=MS                   when Start's answer goes out
 //   key CODE STATE [failed] at=MS   when a key event takes effect, just before its answer
@@ -12,21 +14,43 @@
 // Options: --refuse (the user says no at Start), --start-delay MS (a consent dialog the user
 // answers after MS), --key-delay MS (the longest random delay, 20 by default),
 // --fail-key CODE/STATE (that event fails), --hang-key CODE/STATE (that event is never
-// answered). It prints "ready" once it owns the portal's name.
+// answered).
+//
+// GlobalShortcuts, and the host registry beside it:
+//   Register APP_ID | shortcuts CreateSession | ListShortcuts
+//   BindShortcuts ID "DESCRIPTION" TRIGGER     one line for each shortcut asked for
+//   close session | close request              the program closed one
+// It binds what it is asked, with the preferred trigger as the trigger's description. A line
+// "activate ID" on standard input emits Activated for the last session, with the activation
+// token "token-from-fake". Options: --no-shortcuts, --no-registry (without that interface),
+// --listed (an earlier run bound "pick", described "Meta+K"), --session refuse|hang (the
+// session is refused; its call never answered), --bind refuse|fail|drop|hang (the user says
+// no; the desktop cannot; "pick" is left out of the answer; the dialog is never answered).
+//
+// It prints "ready" once it owns the portal's name.
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSocketNotifier>
 #include <QThreadPool>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+
+#include "desktop/portalshortcut.h"
 
 namespace {
 
@@ -50,9 +74,159 @@ struct Options {
     int keyDelayMs = 20;
     QString failKey;
     QString hangKey;
+    bool shortcuts = true;
+    bool registry = true;
+    bool listed = false;
+    QString session;
+    QString bind;
+};
+
+QString escapedSender(const QDBusMessage& call) {
+    QString sender = call.service().mid(1);
+    return sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+}
+
+QString requestPath(const QDBusMessage& call, const QVariantMap& options) {
+    return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
+        .arg(escapedSender(call), options.value(QStringLiteral("handle_token")).toString());
+}
+
+QString sessionPath(const QDBusMessage& call, const QVariantMap& options) {
+    return QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2")
+        .arg(escapedSender(call), options.value(QStringLiteral("session_handle_token")).toString());
+}
+
+// The answer comes as a Response signal on the request object, after the call returns;
+// before runs right before it goes out.
+QDBusObjectPath respond(QObject* context, const QString& path, uint code,
+                        const QVariantMap& results, int delayMs = 10,
+                        std::function<void()> before = {}) {
+    QTimer::singleShot(delayMs, context, [path, code, results, before] {
+        if (before) before();
+        QDBusMessage signal = QDBusMessage::createSignal(
+            path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+        signal << code << results;
+        QDBusConnection::sessionBus().send(signal);
+    });
+    return QDBusObjectPath(path);
+}
+
+/** A session or request object the program may close; it says so. */
+class Closable final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Session")
+  public:
+    explicit Closable(QString said, QObject* parent) : QObject(parent), m_said(std::move(said)) {}
+  public slots:
+    void Close() { say(m_said); }
+
+  private:
+    QString m_said;
+};
+
+/** The same, as a request object (another interface name). */
+class ClosableRequest final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Request")
+  public:
+    using QObject::QObject;
+  public slots:
+    void Close() { say(QStringLiteral("close request")); }
 };
 
 }  // namespace
+
+class FakeGlobalShortcuts final : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.GlobalShortcuts")
+    Q_PROPERTY(uint version READ version)
+  public:
+    FakeGlobalShortcuts(QObject* parent, const Options& options)
+        : QDBusAbstractAdaptor(parent), m_options(options) {}
+    uint version() const { return 1; }
+
+    void activate(const QString& id) {
+        QDBusMessage signal = QDBusMessage::createSignal(
+            QStringLiteral("/org/freedesktop/portal/desktop"),
+            QStringLiteral("org.freedesktop.portal.GlobalShortcuts"), QStringLiteral("Activated"));
+        signal << QVariant::fromValue(QDBusObjectPath(m_session)) << id << qulonglong(1234)
+               << QVariantMap{
+                      {QStringLiteral("activation_token"), QStringLiteral("token-from-fake")}};
+        QDBusConnection::sessionBus().send(signal);
+    }
+
+  public slots:
+    QDBusObjectPath CreateSession(const QVariantMap& options, const QDBusMessage& call) {
+        say(QStringLiteral("shortcuts CreateSession"));
+        if (m_options.session == QLatin1String("hang")) {
+            call.setDelayedReply(true);  // never answered
+            return {};
+        }
+        const QString session = sessionPath(call, options);
+        if (m_options.session == QLatin1String("refuse"))
+            return respond(this, requestPath(call, options), 2, {});
+        m_session = session;
+        QDBusConnection::sessionBus().registerObject(
+            session, new Closable(QStringLiteral("close session"), this),
+            QDBusConnection::ExportAllSlots);
+        return respond(this, requestPath(call, options), 0,
+                       {{QStringLiteral("session_handle"), session}});
+    }
+    QDBusObjectPath ListShortcuts(const QDBusObjectPath&, const QVariantMap& options,
+                                  const QDBusMessage& call) {
+        say(QStringLiteral("ListShortcuts"));
+        desktop::PortalShortcuts shortcuts;
+        if (m_options.listed)
+            shortcuts.append({QStringLiteral("pick"),
+                              {{QStringLiteral("description"), QStringLiteral("顔文字を選ぶ")},
+                               {QStringLiteral("trigger_description"), QStringLiteral("Meta+K")}}});
+        return respond(this, requestPath(call, options), 0,
+                       {{QStringLiteral("shortcuts"), QVariant::fromValue(shortcuts)}});
+    }
+    QDBusObjectPath BindShortcuts(const QDBusObjectPath&, const desktop::PortalShortcuts& asked,
+                                  const QString&, const QVariantMap& options,
+                                  const QDBusMessage& call) {
+        desktop::PortalShortcuts bound;
+        for (const desktop::PortalShortcut& shortcut : asked) {
+            const QString description =
+                shortcut.properties.value(QStringLiteral("description")).toString();
+            const QString trigger =
+                shortcut.properties.value(QStringLiteral("preferred_trigger")).toString();
+            say(QStringLiteral("BindShortcuts %1 \"%2\" %3")
+                    .arg(shortcut.id, description, trigger));
+            if (m_options.bind != QLatin1String("drop") || shortcut.id != QLatin1String("pick"))
+                bound.append({shortcut.id,
+                              {{QStringLiteral("description"), description},
+                               {QStringLiteral("trigger_description"), trigger}}});
+        }
+        const QString path = requestPath(call, options);
+        if (m_options.bind == QLatin1String("hang")) {
+            QDBusConnection::sessionBus().registerObject(path, new ClosableRequest(this),
+                                                         QDBusConnection::ExportAllSlots);
+            return QDBusObjectPath(path);
+        }
+        const uint code = m_options.bind == QLatin1String("refuse") ? 1
+                          : m_options.bind == QLatin1String("fail") ? 2
+                                                                    : 0;
+        return respond(this, path, code,
+                       {{QStringLiteral("shortcuts"), QVariant::fromValue(bound)}});
+    }
+
+  private:
+    const Options& m_options;
+    QString m_session;
+};
+
+class FakeRegistry final : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.host.portal.Registry")
+  public:
+    explicit FakeRegistry(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+  public slots:
+    void Register(const QString& appId, const QVariantMap&) {
+        say(QStringLiteral("Register %1").arg(appId));
+    }
+};
 
 class FakeRemoteDesktop final : public QObject, protected QDBusContext {
     Q_OBJECT
@@ -60,33 +234,32 @@ class FakeRemoteDesktop final : public QObject, protected QDBusContext {
     Q_PROPERTY(uint AvailableDeviceTypes READ availableDeviceTypes)
     Q_PROPERTY(uint version READ version)
   public:
-    explicit FakeRemoteDesktop(Options options) : m_options(std::move(options)) {}
+    explicit FakeRemoteDesktop(const Options& options) : m_options(options) {}
     uint availableDeviceTypes() const { return 7; }
     uint version() const { return 2; }
 
   public slots:
     QDBusObjectPath CreateSession(const QVariantMap& options) {
         say(QStringLiteral("CreateSession"));
-        const QString session =
-            QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2")
-                .arg(escapedSender(),
-                     options.value(QStringLiteral("session_handle_token")).toString());
-        return respond(options, 0, {{QStringLiteral("session_handle"), session}});
+        return respond(this, requestPath(message(), options), 0,
+                       {{QStringLiteral("session_handle"), sessionPath(message(), options)}});
     }
     QDBusObjectPath SelectDevices(const QDBusObjectPath&, const QVariantMap& options) {
         say(QStringLiteral("SelectDevices types=%1 persist=%2 token=%3")
                 .arg(options.value(QStringLiteral("types")).toUInt())
                 .arg(options.value(QStringLiteral("persist_mode")).toUInt())
                 .arg(options.value(QStringLiteral("restore_token")).toString()));
-        return respond(options, 0, {});
+        return respond(this, requestPath(message(), options), 0, {});
     }
     QDBusObjectPath Start(const QDBusObjectPath&, const QString&, const QVariantMap& options) {
         say(QStringLiteral("Start"));
-        if (m_options.refuse) return respond(options, 1, {});
-        return respond(options, 0,
+        const QString path = requestPath(message(), options);
+        if (m_options.refuse) return respond(this, path, 1, {});
+        return respond(this, path, 0,
                        {{QStringLiteral("devices"), 1u},
                         {QStringLiteral("restore_token"), QStringLiteral("token-from-portal")}},
-                       m_options.startDelayMs);
+                       m_options.startDelayMs,
+                       [] { say(QStringLiteral("started at=%1").arg(monotonicMs())); });
     }
     void NotifyKeyboardKeycode(const QDBusObjectPath&, const QVariantMap&, int keycode,
                                uint state) {
@@ -116,28 +289,7 @@ class FakeRemoteDesktop final : public QObject, protected QDBusContext {
     }
 
   private:
-    QString escapedSender() const {
-        QString sender = message().service().mid(1);
-        return sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    }
-    // The answer comes as a Response signal on the request object, after the call returns.
-    QDBusObjectPath respond(const QVariantMap& options, uint code, const QVariantMap& results,
-                            int delayMs = 10) {
-        const QString path =
-            QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
-                .arg(escapedSender(), options.value(QStringLiteral("handle_token")).toString());
-        const bool isStart = results.contains(QStringLiteral("devices"));
-        QTimer::singleShot(delayMs, this, [path, code, results, isStart] {
-            if (isStart) say(QStringLiteral("started at=%1").arg(monotonicMs()));
-            QDBusMessage signal = QDBusMessage::createSignal(
-                path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
-            signal << code << results;
-            QDBusConnection::sessionBus().send(signal);
-        });
-        return QDBusObjectPath(path);
-    }
-
-    Options m_options;
+    const Options& m_options;
     std::atomic<int> m_unanswered{0};
 };
 
@@ -154,11 +306,38 @@ int main(int argc, char** argv) {
     if (!option("--key-delay").isEmpty()) options.keyDelayMs = option("--key-delay").toInt();
     options.failKey = option("--fail-key");
     options.hangKey = option("--hang-key");
+    options.shortcuts = !arguments.contains(QStringLiteral("--no-shortcuts"));
+    options.registry = !arguments.contains(QStringLiteral("--no-registry"));
+    options.listed = arguments.contains(QStringLiteral("--listed"));
+    options.session = option("--session");
+    options.bind = option("--bind");
+    qDBusRegisterMetaType<desktop::PortalShortcut>();
+    qDBusRegisterMetaType<desktop::PortalShortcuts>();
     FakeRemoteDesktop portal(options);
+    FakeGlobalShortcuts* shortcuts =
+        options.shortcuts ? new FakeGlobalShortcuts(&portal, options) : nullptr;
+    if (options.registry) new FakeRegistry(&portal);
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, &portal, [shortcuts, &input, &pending] {
+        char bytes[256];
+        const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (got <= 0) {
+            input.setEnabled(false);
+            return;
+        }
+        pending.append(bytes, got);
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QString line = QString::fromUtf8(pending.left(end)).trimmed();
+            pending.remove(0, end + 1);
+            if (shortcuts && line.startsWith(QLatin1String("activate ")))
+                shortcuts->activate(line.mid(9));
+        }
+    });
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.registerObject(
-            QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
-            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties) ||
+    if (!bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
+                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |
+                                QDBusConnection::ExportAdaptors) ||
         !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))) {
         say(QStringLiteral("error cannot own the portal's name"));
         return 1;

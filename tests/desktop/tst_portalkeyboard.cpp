@@ -5,12 +5,11 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
 
+#include "desktop/fakeportalprocess.h"
 #include "desktop/wayland/portalkeyboard.h"
 
 namespace {
@@ -20,52 +19,6 @@ const QStringList kPasteKeys{"key 42 1", "key 110 1", "key 110 0", "key 42 0"};
 // The lone Shift release that makes GNOME set up the session's keyboard before a chord.
 const QString kWarmUp = QStringLiteral("key 42 0");
 const QStringList kSession{"CreateSession", "SelectDevices types=1 persist=2 token=", "Start"};
-
-/** The fake portal as a separate process, and what it was asked. */
-class FakePortal final {
-  public:
-    explicit FakePortal(const QStringList& arguments = {}) {
-        m_process.start(QStringLiteral(FAKE_PORTAL), arguments);
-    }
-    ~FakePortal() {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    bool isReady() {
-        return QTest::qWaitFor([this] { return lines().contains(QStringLiteral("ready")); },
-                               kWaitMs);
-    }
-    /** Every line so far, the times left out; "overlap" lines stay in, so comparing the
-        calls also checks that each key event waited for the answer to the one before. */
-    QStringList calls() {
-        QStringList all;
-        for (const QString& line : lines()) {
-            if (line == QLatin1String("ready") || line.startsWith(QLatin1String("started")))
-                continue;
-            all << QString(line).remove(kTime);
-        }
-        return all;
-    }
-    /** When the first line beginning so was printed, on the monotonic clock. */
-    std::optional<qint64> timeOf(const QString& start) {
-        for (const QString& line : lines()) {
-            const auto match = kTime.match(line);
-            if (line.startsWith(start) && match.hasMatch()) return match.captured(1).toLongLong();
-        }
-        return std::nullopt;
-    }
-
-  private:
-    inline static const QRegularExpression kTime{QStringLiteral(" at=(\\d+)$")};
-    QStringList lines() {
-        while (m_process.canReadLine())
-            m_lines << QString::fromUtf8(m_process.readLine()).trimmed();
-        return m_lines;
-    }
-
-    QProcess m_process;
-    QStringList m_lines;
-};
 
 /** Runs one paste and waits for its answer. */
 std::optional<bool> paste(desktop::PortalKeyboard& keyboard) {

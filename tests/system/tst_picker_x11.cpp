@@ -30,6 +30,15 @@ constexpr int kSettleMs = 800;
 
 enum class Pick { Key2, Enter, Click, Escape };
 
+// The X11 grab is answered before grabShortcut() returns.
+std::optional<desktop::ShortcutGrab> grabNow(desktop::Desktop& desktop, QKeyCombination chord,
+                                             std::function<void()> pressed) {
+    std::optional<desktop::ShortcutGrab> grab;
+    desktop.grabShortcut(chord, std::move(pressed),
+                         [&grab](const desktop::ShortcutAnswer& answer) { grab = answer.grab; });
+    return grab;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Pick)
@@ -150,7 +159,7 @@ class TestPickerX11 final : public QObject {
         QCOMPARE(other.second, desktop::ShortcutGrab::Registered);
         auto ours = desktop::X11Desktop::open();
         QVERIFY(ours);
-        QCOMPARE(ours->grabShortcut(*chord, [] {}), desktop::ShortcutGrab::Taken);
+        QCOMPARE(grabNow(*ours, *chord, [] {}), std::optional(desktop::ShortcutGrab::Taken));
         // The other program still has it, with Num Lock too.
         m_hand.pressKey("Num_Lock", true);
         m_hand.pressKey("Num_Lock", false);
@@ -164,8 +173,8 @@ class TestPickerX11 final : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(otherPresses, 1, kWaitMs);
         other.first.reset();
         int ourPresses = 0;
-        QCOMPARE(ours->grabShortcut(*chord, [&ourPresses] { ++ourPresses; }),
-                 desktop::ShortcutGrab::Registered);
+        QCOMPARE(grabNow(*ours, *chord, [&ourPresses] { ++ourPresses; }),
+                 std::optional(desktop::ShortcutGrab::Registered));
         m_hand.pressKey("Control_L", true);
         m_hand.pressKey("Alt_L", true);
         m_hand.typeKey("l");

@@ -39,6 +39,14 @@ class FakeDesktop final : public desktop::Desktop {
     void setTopmost(QWindow*, bool on) override { topmost << on; }
     bool pastesAtPointer() const override { return reachesOtherWindows; }
     bool keepsOnTop() const override { return topmostWorks; }
+    /** Kept unanswered: the test answers through shortcutAnswered, as a desktop that asks
+        its user would, later. */
+    void grabShortcut(QKeyCombination chord, std::function<void()> pressed,
+                      std::function<void(const desktop::ShortcutAnswer&)> answered) override {
+        shortcutChords << chord;
+        shortcutPressed = std::move(pressed);
+        shortcutAnswered = std::move(answered);
+    }
 
     QStringList copies;
     bool reachesOtherWindows = true;  // as on X11; false as on Wayland
@@ -50,6 +58,9 @@ class FakeDesktop final : public desktop::Desktop {
     desktop::PointerPaste pointerAnswer = desktop::PointerPaste::Pasted;
     QList<bool> topmost;
     bool topmostWorks = true;  // false as on GNOME's Wayland session
+    QList<QKeyCombination> shortcutChords;
+    std::function<void()> shortcutPressed;
+    std::function<void(const desktop::ShortcutAnswer&)> shortcutAnswered;
 };
 
 /** Answers message boxes and input boxes from a script and records them; never blocks. */

@@ -12,15 +12,15 @@
 #include <QSaveFile>
 
 #include "desktop/pastelog.h"
+#include "desktop/portalrequest.h"
 
 namespace desktop {
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kService = QLatin1String(kPortalService);
+const QString kPath = QLatin1String(kPortalPath);
 const QString kRemoteDesktop = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
-const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
 
 constexpr uint kKeyboard = 1;  // device type
@@ -102,8 +102,7 @@ void PortalKeyboard::next() {
         if (m_step != Step::None) return;  // a session is on its way
         m_sessionLimit.start();
         request(Step::Create, QStringLiteral("CreateSession"), {},
-                {{QStringLiteral("session_handle_token"),
-                  QStringLiteral("picoran%1").arg(++m_tokens)}});
+                {{QStringLiteral("session_handle_token"), portalToken()}});
         return;
     }
     Paste paste = std::move(m_waiting.front());
@@ -163,36 +162,18 @@ void PortalKeyboard::sendKey(const KeyStep& step, std::function<void(bool)> answ
 
 void PortalKeyboard::request(Step step, const QString& method, const QVariantList& arguments,
                              QVariantMap options) {
-    const QString token = QStringLiteral("picoran%1").arg(++m_tokens);
-    options.insert(QStringLiteral("handle_token"), token);
-    // The request's path is known before the call, so its answer cannot come unheard.
-    QString sender = m_bus.baseService().mid(1);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    m_requestPath = kPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
     m_step = step;
-    m_bus.connect(kService, m_requestPath, kRequest, QStringLiteral("Response"), this,
-                  SLOT(response(uint, QVariantMap)));
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kRemoteDesktop, method);
-    QVariantList all = arguments;
-    all << options;
-    call.setArguments(all);
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        if (w->isError()) {
-            qCDebug(lcPaste) << "the RemoteDesktop portal failed:" << w->error().message();
-            giveUp();
-        }
-    });
+    PortalRequest::send(
+        m_bus, kRemoteDesktop, method, arguments, std::move(options), 0, this,
+        [this](PortalAnswer answer, const QVariantMap& results) { response(answer, results); });
 }
 
-void PortalKeyboard::response(uint code, const QVariantMap& results) {
-    m_bus.disconnect(kService, m_requestPath, kRequest, QStringLiteral("Response"), this,
-                     SLOT(response(uint, QVariantMap)));
+void PortalKeyboard::response(PortalAnswer answer, const QVariantMap& results) {
     const Step step = std::exchange(m_step, Step::None);
-    if (code != 0) {  // 1: the user said no, 2: the desktop could not
-        qCDebug(lcPaste) << (code == 1 ? "the user did not allow typing through the portal"
-                                       : "the portal could not start a typing session");
+    if (answer != PortalAnswer::Granted) {
+        qCDebug(lcPaste) << (answer == PortalAnswer::Cancelled
+                                 ? "the user did not allow typing through the portal"
+                                 : "the portal could not start a typing session");
         giveUp();
         return;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "desktop/pastechord.h"
+#include "desktop/portalrequest.h"
 #include "desktop/wayland/pastekeys.h"
 
 namespace desktop {
@@ -63,7 +64,6 @@ class PortalKeyboard final : public QObject, public PasteKeys {
     void sendPaste(std::function<void(bool)> done) override;
 
   private slots:
-    void response(uint code, const QVariantMap& results);
     void sessionClosed();
 
   private:
@@ -74,6 +74,7 @@ class PortalKeyboard final : public QObject, public PasteKeys {
     };
     void request(Step step, const QString& method, const QVariantList& arguments,
                  QVariantMap options);
+    void response(PortalAnswer answer, const QVariantMap& results);
     void started();
     void giveUp();
     /** Starts the next waiting paste when nothing else is under way. */
@@ -90,8 +91,6 @@ class PortalKeyboard final : public QObject, public PasteKeys {
     bool m_usable = false;  // started, and the first events are through
     bool m_gaveUp = false;
     Step m_step = Step::None;
-    QString m_requestPath;
-    int m_tokens = 0;
     QTimer m_sessionLimit;
     QElapsedTimer m_clock;
     qint64 m_startAskedAt = 0;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "desktop/globalshortcuts.h"
 #include "desktop/pastelog.h"
 #include "desktop/wayland/kwintopmost.h"
 #include "desktop/wayland/portalkeyboard.h"
@@ -162,6 +163,13 @@ void WaylandDesktop::pasteIntoTypingTarget(const TypingTarget& target, const QSt
                          if (waited >= kActivation) finish(false);
                      });
     poll->start();
+}
+
+void WaylandDesktop::grabShortcut(QKeyCombination chord, std::function<void()> pressed,
+                                  std::function<void(const ShortcutAnswer&)> answered) {
+    if (!m_shortcuts)
+        m_shortcuts = std::make_unique<GlobalShortcuts>(QDBusConnection::sessionBus(), ownAppId());
+    m_shortcuts->bind(chord, std::move(pressed), std::move(answered));
 }
 
 void WaylandDesktop::copyText(const QString& text) {

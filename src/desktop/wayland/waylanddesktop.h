@@ -7,6 +7,7 @@
 
 namespace desktop {
 
+class GlobalShortcuts;
 class KWinTopmost;
 class PasteKeys;
 class WaylandToplevels;
@@ -40,6 +41,9 @@ class WaylandDesktop final : public Desktop {
                        const std::function<void()>& show) override;
     void pasteIntoTypingTarget(const TypingTarget& target, const QString& face,
                                std::function<void(bool)> done) override;
+    /** Through the desktop's GlobalShortcuts portal, where there is one (KDE, GNOME 48+). */
+    void grabShortcut(QKeyCombination chord, std::function<void()> pressed,
+                      std::function<void(const ShortcutAnswer&)> answered) override;
 
   private:
     std::unique_ptr<PasteKeys> m_keys;
@@ -47,6 +51,8 @@ class WaylandDesktop final : public Desktop {
     std::unique_ptr<WaylandToplevels> m_toplevels;
     // On KDE Plasma only: no other compositor lets a client keep a window above.
     std::unique_ptr<KWinTopmost> m_kwin;
+    // Made at the first request; it keeps the desktop's answer for the run.
+    std::unique_ptr<GlobalShortcuts> m_shortcuts;
 };
 
 }  // namespace desktop

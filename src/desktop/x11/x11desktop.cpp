@@ -206,15 +206,19 @@ TitledPaste X11Desktop::pasteIntoTitled(const QString& prefix) {
     }
 }
 
-ShortcutGrab X11Desktop::grabShortcut(QKeyCombination chord, std::function<void()> pressed) {
+void X11Desktop::grabShortcut(QKeyCombination chord, std::function<void()> pressed,
+                              std::function<void(const ShortcutAnswer&)> answered) {
     m_shortcut.reset();
     const auto x = x11Chord(chord);
-    if (!x) return ShortcutGrab::Unsupported;
+    if (!x) {
+        answered({ShortcutGrab::Unsupported, {}});
+        return;
+    }
     const QByteArray name = qtDisplayName();
     auto [shortcut, result] =
         X11Shortcut::grab(name.isEmpty() ? nullptr : name.constData(), *x, std::move(pressed));
     m_shortcut = std::move(shortcut);
-    return result;
+    answered({result, {}});
 }
 
 TypingTarget X11Desktop::typingTarget() {

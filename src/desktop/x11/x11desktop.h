@@ -33,7 +33,9 @@ class X11Desktop final : public Desktop {
     TypingTarget typingTarget() override;
     void showWithFocus(QWindow* window, QByteArrayView startupToken,
                        const std::function<void()>& show) override;
-    ShortcutGrab grabShortcut(QKeyCombination chord, std::function<void()> pressed) override;
+    /** The grab is answered before this returns. */
+    void grabShortcut(QKeyCombination chord, std::function<void()> pressed,
+                      std::function<void(const ShortcutAnswer&)> answered) override;
     void pasteIntoTypingTarget(const TypingTarget& target, const QString& face,
                                std::function<void(bool)> done) override;
 

@@ -110,16 +110,16 @@ void TestQuickPhraseFcitx5::libraryFacesAfterTheUsers() {
     // The whole shipped library after a face of the user's filed under one of its readings.
     const kao::FaceLibrary library = store::loadFaceLibrary();
     QVERIFY(!library.isEmpty());
-    const auto laughing =
-        std::find_if(library.faces().cbegin(), library.faces().cend(),
-                     [](const kao::LibraryFace& f) { return f.readings.contains(u"わらい"_qs); });
-    QVERIFY(laughing != library.faces().cend());
+    QString laughing;
+    for (int i = 0; i < library.size() && laughing.isEmpty(); ++i)
+        if (library.at(i).readings.contains(u"わらい"_qs)) laughing = library.at(i).face;
+    QVERIFY(!laughing.isEmpty());
     m_faces = store::withLibraryFaces({{u"(o_o)"_qs, {u"わらい"_qs}}}, library);
     QSignalSpy changed(m_sync, &windows::QuickPhraseSync::fileChanged);
     m_sync->facesChanged();
     QVERIFY(changed.wait(5000));
     QCOMPARE(typed("warai", "1"), u"(o_o)"_qs);
-    QCOMPARE(typed("warai", "2"), laughing->face);
+    QCOMPARE(typed("warai", "2"), laughing);
 }
 
 void TestQuickPhraseFcitx5::turnedOffCommitsNothing() {

@@ -136,10 +136,13 @@ void FaceIndex::addWords(int entry, const QList<Span>& readings, const QList<Spa
     QList<Span> allReadings = m_words.mid(e.firstWord, e.readings);
     QList<Span> allTags = m_words.mid(e.firstWord + e.readings, e.tags);
     const qsizetype before = allReadings.size() + allTags.size();
+    // The counts are 16 bits wide; words past that many are not kept.
+    constexpr qsizetype kMaxWords = std::numeric_limits<quint16>::max();
     for (Span word : readings)
-        if (word.size > 0 && !has(allReadings, word)) allReadings << word;
+        if (word.size > 0 && allReadings.size() < kMaxWords && !has(allReadings, word))
+            allReadings << word;
     for (Span word : tags)
-        if (word.size > 0 && !has(allTags, word)) allTags << word;
+        if (word.size > 0 && allTags.size() < kMaxWords && !has(allTags, word)) allTags << word;
     if (allReadings.size() + allTags.size() == before) return;
     // An entry's words are kept together; one given more words later moves to the end.
     if (e.firstWord + e.readings + e.tags == quint32(m_words.size())) m_words.resize(e.firstWord);

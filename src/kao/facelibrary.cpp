@@ -3,10 +3,14 @@
 
 #include <QHash>
 #include <QSet>
+#include <limits>
 
 namespace kao {
 
 namespace {
+
+// A face keeps at most this many readings, and as many tags.
+constexpr quint16 kMaxWords = std::numeric_limits<quint16>::max();
 
 bool hasControlChars(QStringView text) {
     for (QChar c : text)
@@ -36,6 +40,7 @@ FaceLibrary FaceLibrary::parse(QByteArrayView utf8, QStringList* problems) {
     const auto addWords = [&](QStringView field) {
         quint16 count = 0;
         for (QStringView word : field.split(u' ', Qt::SkipEmptyParts)) {
+            if (count == kMaxWords) break;
             auto it = wordIds.constFind(word);
             if (it == wordIds.constEnd()) {
                 it = wordIds.insert(word, quint32(out.m_words.size()));

@@ -10,7 +10,8 @@ using app::Command;
 using app::HandOverReader;
 
 // The running copy reads whatever any local process sends: in pieces as they arrive, it must
-// take exactly a known word and its newline, and decide the same however the bytes are cut.
+// take exactly a known word, alone or with a space and a startup token, and its newline, and
+// decide the same however the bytes are cut.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     // The first byte says where the rest is cut into pieces.
@@ -28,17 +29,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // However the bytes are cut, the decision is the same.
     if (pieces.state() != whole.state()) fuzz::fail("pieces and the whole input disagree");
-    if (pieces.command() != whole.command()) fuzz::fail("pieces and the whole input differ");
+    if (pieces.command() != whole.command() || pieces.startupToken() != whole.startupToken())
+        fuzz::fail("pieces and the whole input differ");
 
     // The message is everything up to its first newline.
     const qsizetype newline = bytes.indexOf('\n');
     const QByteArray message = newline < 0 ? QByteArray() : bytes.left(newline + 1);
-    const bool known = message == app::handOverMessage(Command::Pick) ||
-                       message == app::handOverMessage(Command::Palette);
+    // Built again from its parts, a well-formed message is the same bytes.
+    const qsizetype space = message.indexOf(' ');
+    const QByteArray token = space < 0 ? QByteArray() : message.mid(space + 1).chopped(1);
+    const bool known = !message.isEmpty() && (space < 0 || app::isStartupToken(token)) &&
+                       (message == app::handOverMessage(Command::Pick, token) ||
+                        message == app::handOverMessage(Command::Palette, token));
     if ((whole.state() == HandOverReader::State::Accepted) != known)
-        fuzz::fail("a message was taken that is not a word and a newline, or one was refused");
-    if (known && app::handOverMessage(whole.command()) != message)
-        fuzz::fail("the command taken is not the one sent");
+        fuzz::fail(
+            "a message was taken that is not a word, a token and a newline, or one was "
+            "refused");
+    if (known && app::handOverMessage(whole.command(), whole.startupToken()) != message)
+        fuzz::fail("the command or token taken is not the one sent");
+    if (!whole.startupToken().isEmpty() && !app::isStartupToken(whole.startupToken()))
+        fuzz::fail("a token was taken that is not printable, bounded ASCII");
     if (whole.state() == HandOverReader::State::Reading &&
         (bytes.contains('\n') || bytes.size() >= HandOverReader::kMaxBytes))
         fuzz::fail("still reading after a newline or past the limit");

@@ -2,8 +2,9 @@
 # X11 tests run against a private Xvfb with openbox, started by a CTest fixture:
 #   x11_server_start   starts both on a free display (Xvfb -displayfd) and records its name,
 #   x11_server_stop    stops them, whatever the tests did.
-# Register a test with picoran_add_x11_test(name SOURCES ... LIBS ... [ENV ...] [LABELS ...]);
-# it requires the fixture, runs with DISPLAY and QT_QPA_PLATFORM=xcb set, and holds the
+# Register a test with picoran_add_x11_test(name [BUS] SOURCES ... LIBS ... [ENV ...] [LABELS ...]);
+# BUS runs it on a private session bus of its own (tests/desktop/privatebus.conf).
+# It requires the fixture, runs with DISPLAY and QT_QPA_PLATFORM=xcb set, and holds the
 # display's resource lock, so X11 tests never share the pointer and focus at the same time
 # (the rest of the suite still runs in parallel). A test fails when the server cannot start.
 set(PICORAN_X11_DIR ${CMAKE_BINARY_DIR}/x11-server)
@@ -17,12 +18,15 @@ set_tests_properties(x11_server_stop PROPERTIES FIXTURES_CLEANUP picoran_x11 TIM
                      RESOURCE_LOCK picoran_x11_display LABELS x11)
 
 function(picoran_add_x11_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "BUS" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   target_include_directories(${name} PRIVATE ${PICORAN_TESTS_DIR})
-  add_test(NAME ${name}
-           COMMAND ${PICORAN_X11_SCRIPTS}/x11run.sh ${PICORAN_X11_DIR} $<TARGET_FILE:${name}>)
+  set(run $<TARGET_FILE:${name}>)
+  if(T_BUS)
+    set(run dbus-run-session --config-file=${PICORAN_X11_SCRIPTS}/privatebus.conf -- ${run})
+  endif()
+  add_test(NAME ${name} COMMAND ${PICORAN_X11_SCRIPTS}/x11run.sh ${PICORAN_X11_DIR} ${run})
   set(env "LC_ALL=C.UTF-8" ${T_ENV})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "${env}"

@@ -99,9 +99,11 @@ class Connection final : public QObject {
                 // A sender that does not read the answer loses it; we never wait for it.
                 ::send(m_fd.get(), kAnswer, size_t(kAnswerBytes), MSG_NOSIGNAL | MSG_DONTWAIT);
                 // Carried out from the event loop, after this connection is finished with.
-                QTimer::singleShot(0, &m_server, [server = &m_server, c = m_reader.command()] {
-                    emit server->commandReceived(c);
-                });
+                QTimer::singleShot(
+                    0, &m_server,
+                    [server = &m_server, c = m_reader.command(), token = m_reader.startupToken()] {
+                        emit server->commandReceived(c, token);
+                    });
                 finish();
                 return;
         }
@@ -223,8 +225,8 @@ void HandOverServer::accept() {
 }
 
 HandOver handOverToRunningCopy(Command command, const QString& socketPath, const QString& lockPath,
-                               int waitMs) {
-    const QByteArray message = handOverMessage(command);
+                               int waitMs, QByteArrayView startupToken) {
+    const QByteArray message = handOverMessage(command, startupToken);
     const auto address = socketAddress(socketPath);
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
@@ -242,6 +244,15 @@ HandOver handOverToRunningCopy(Command command, const QString& socketPath, const
         if (msLeft(deadline) == 0) return HandOver::NoAnswer;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+QByteArray startupTokenFromEnvironment() {
+    // A launcher on Wayland may set both; the running copy there wants the activation token.
+    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const QByteArray token = qgetenv(name);
+        if (!token.isEmpty()) return token;
+    }
+    return {};
 }
 
 }  // namespace app

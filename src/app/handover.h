@@ -41,8 +41,8 @@ class HandOverServer final : public QObject {
     static QString defaultPath();
 
   signals:
-    /** A start with a command handed it over. */
-    void commandReceived(app::Command command);
+    /** A start with a command handed it over, with the startup token it had or empty. */
+    void commandReceived(app::Command command, const QByteArray& startupToken);
 
   private:
     void accept();
@@ -66,9 +66,16 @@ enum class HandOver {
 /**
  * Passes the command to the copy that holds the lock at lockPath, through the socket at
  * socketPath; waits at most waitMs for a copy that is still starting to listen or answer.
- * Needs no application object, so it runs before the display is opened.
+ * startupToken, the user's startup id or activation token, goes with it when it is one
+ * (isStartupToken()). Needs no application object, so it runs before the display is opened.
  */
 HandOver handOverToRunningCopy(Command command, const QString& socketPath, const QString& lockPath,
-                               int waitMs = 3000);
+                               int waitMs = 3000, QByteArrayView startupToken = {});
+
+/**
+ * The token this process was started with to hand on with a command: the Wayland activation
+ * token, else the X11 startup id; empty when there is neither.
+ */
+QByteArray startupTokenFromEnvironment();
 
 }  // namespace app

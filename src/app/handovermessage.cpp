@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/handovermessage.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -13,9 +14,19 @@ constexpr std::array<std::pair<Command, const char*>, 2> kWords{{
 }};
 }  // namespace
 
-QByteArray handOverMessage(Command command) {
-    for (const auto& [c, word] : kWords)
-        if (c == command) return QByteArray(word) + '\n';
+bool isStartupToken(QByteArrayView token) {
+    return !token.isEmpty() && token.size() <= kMaxStartupTokenBytes &&
+           std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c <= '~'; });
+}
+
+QByteArray handOverMessage(Command command, QByteArrayView startupToken) {
+    for (const auto& [c, word] : kWords) {
+        if (c != command) continue;
+        QByteArray message(word);
+        // A token that could not be read back is left out: the command still goes.
+        if (isStartupToken(startupToken)) message += ' ' + startupToken.toByteArray();
+        return message + '\n';
+    }
     return {};
 }
 
@@ -27,13 +38,23 @@ HandOverReader::State HandOverReader::feed(QByteArrayView bytes) {
     m_bytes.append(bytes.first(taken));
     // The message ends at its newline; the connection is closed then, whatever follows.
     if (end < 0) return m_state;
-    for (const auto& [c, word] : kWords) {
-        if (m_bytes == word) {
+    return m_state = decide();
+}
+
+HandOverReader::State HandOverReader::decide() {
+    const qsizetype space = m_bytes.indexOf(' ');
+    const QByteArrayView word = QByteArrayView(m_bytes).first(space < 0 ? m_bytes.size() : space);
+    const QByteArrayView token =
+        space < 0 ? QByteArrayView() : QByteArrayView(m_bytes).sliced(space + 1);
+    if (space >= 0 && !isStartupToken(token)) return State::Rejected;
+    for (const auto& [c, w] : kWords) {
+        if (word == w) {
             m_command = c;
-            return m_state = State::Accepted;
+            m_token = token.toByteArray();
+            return State::Accepted;
         }
     }
-    return m_state = State::Rejected;
+    return State::Rejected;
 }
 
 }  // namespace app

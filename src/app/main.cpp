@@ -38,8 +38,10 @@ int main(int argc, char** argv) {
             break;
     }
     if (line.command != app::Command::None) {
+        // The user's startup token goes along, so the running copy's window may take the focus.
         switch (app::handOverToRunningCopy(line.command, app::HandOverServer::defaultPath(),
-                                           app::SingleInstance::defaultLockPath())) {
+                                           app::SingleInstance::defaultLockPath(), 3000,
+                                           app::startupTokenFromEnvironment())) {
             case app::HandOver::Delivered:
                 return 0;
             case app::HandOver::NoAnswer:

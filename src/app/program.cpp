@@ -225,7 +225,7 @@ void Program::registerShortcut() {
         });
 }
 
-void Program::carryOut(Command command) {
+void Program::carryOut(Command command, const QByteArray& startupToken) {
     if (m_ended) return;
     switch (command) {
         case Command::None:
@@ -248,7 +248,7 @@ void Program::carryOut(Command command) {
                 connect(m_pickerSearch.get(), &windows::PickerSearch::changed, m_exchange.get(),
                         &windows::FaceExchange::facesChanged);
             }
-            m_picker->open();
+            m_picker->open(startupToken);
             emit pickRequested();
             break;
     }

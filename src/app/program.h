@@ -61,8 +61,11 @@ class Program final : public QObject {
      * takes commands from later starts (HandOverServer).
      */
     bool startUp(Command command = Command::None);
-    /** Carries out a command of the command line, this start's or one handed over. */
-    void carryOut(Command command);
+    /**
+     * Carries out a command of the command line, this start's or one handed over; a window
+     * it shows takes the focus with startupToken, the start's own startup token, if any.
+     */
+    void carryOut(Command command, const QByteArray& startupToken = {});
     /**
      * Asks the desktop for the picker's chord (stored, else Ctrl+Alt+K) and, once the desktop
      * has answered, says on standard error where it was registered. Start-up runs it once it

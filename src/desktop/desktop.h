@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -111,6 +112,19 @@ class Desktop {
         (void)chord;
         (void)pressed;
         answered({});
+    }
+    /**
+     * Shows one of our windows that the user called up from elsewhere (a chord, a command
+     * handed over by another start) so that it gets the keyboard focus: show() shows it and
+     * asks for the focus as Qt does; around that the window system is told that the user
+     * wants it, with startupToken (the start's startup id or activation token) when there is
+     * one. The default: show() alone.
+     */
+    virtual void showWithFocus(QWindow* window, QByteArrayView startupToken,
+                               const std::function<void()>& show) {
+        (void)window;
+        (void)startupToken;
+        show();
     }
     /**
      * Pastes face, just copied, into the target once our windows have let go of the focus:

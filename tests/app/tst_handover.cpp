@@ -64,39 +64,72 @@ class TestHandOver final : public QObject {
         QTest::addColumn<QList<QByteArray>>("pieces");
         QTest::addColumn<State>("state");
         QTest::addColumn<Command>("command");
+        QTest::addColumn<QByteArray>("token");
         using L = QList<QByteArray>;
-        QTest::newRow("pick") << L{"pick\n"} << State::Accepted << Command::Pick;
-        QTest::newRow("palette") << L{"palette\n"} << State::Accepted << Command::Palette;
+        QTest::newRow("pick") << L{"pick\n"} << State::Accepted << Command::Pick << QByteArray();
+        QTest::newRow("palette") << L{"palette\n"} << State::Accepted << Command::Palette
+                                 << QByteArray();
         QTest::newRow("in pieces")
-            << L{"pa", "let", "te", "\n"} << State::Accepted << Command::Palette;
-        QTest::newRow("not finished") << L{"pick"} << State::Reading << Command::None;
-        QTest::newRow("nothing yet") << L{""} << State::Reading << Command::None;
-        QTest::newRow("another word") << L{"quit\n"} << State::Rejected << Command::None;
-        QTest::newRow("case counts") << L{"PICK\n"} << State::Rejected << Command::None;
-        QTest::newRow("a space") << L{"pick \n"} << State::Rejected << Command::None;
-        QTest::newRow("carriage return") << L{"pick\r\n"} << State::Rejected << Command::None;
+            << L{"pa", "let", "te", "\n"} << State::Accepted << Command::Palette << QByteArray();
+        QTest::newRow("not finished")
+            << L{"pick"} << State::Reading << Command::None << QByteArray();
+        QTest::newRow("nothing yet") << L{""} << State::Reading << Command::None << QByteArray();
+        QTest::newRow("another word")
+            << L{"quit\n"} << State::Rejected << Command::None << QByteArray();
+        QTest::newRow("case counts")
+            << L{"PICK\n"} << State::Rejected << Command::None << QByteArray();
+        QTest::newRow("a space") << L{"pick \n"} << State::Rejected << Command::None
+                                 << QByteArray();
+        QTest::newRow("carriage return")
+            << L{"pick\r\n"} << State::Rejected << Command::None << QByteArray();
         QTest::newRow("a null byte")
-            << L{QByteArray("pi\0ck\n", 6)} << State::Rejected << Command::None;
-        QTest::newRow("empty line") << L{"\n"} << State::Rejected << Command::None;
+            << L{QByteArray("pi\0ck\n", 6)} << State::Rejected << Command::None << QByteArray();
+        QTest::newRow("empty line") << L{"\n"} << State::Rejected << Command::None << QByteArray();
         QTest::newRow("ends at the newline")
-            << L{"palette\npick\n"} << State::Accepted << Command::Palette;
+            << L{"palette\npick\n"} << State::Accepted << Command::Palette << QByteArray();
         QTest::newRow("too long") << L{QByteArray(HandOverReader::kMaxBytes, 'a')}
-                                  << State::Rejected << Command::None;
-        QTest::newRow("too long in pieces")
-            << L{QByteArray(10, 'a'), QByteArray(10, 'a')} << State::Rejected << Command::None;
+                                  << State::Rejected << Command::None << QByteArray();
+        QTest::newRow("too long in pieces") << L{QByteArray(HandOverReader::kMaxBytes / 2, 'a'),
+                                                 QByteArray(HandOverReader::kMaxBytes / 2, 'a')}
+                                            << State::Rejected << Command::None << QByteArray();
         QTest::newRow("decided stays decided")
-            << L{"x\n", "pick\n"} << State::Rejected << Command::None;
+            << L{"x\n", "pick\n"} << State::Rejected << Command::None << QByteArray();
         QTest::newRow("nothing after the word")
-            << L{"pick\n", "more"} << State::Accepted << Command::Pick;
+            << L{"pick\n", "more"} << State::Accepted << Command::Pick << QByteArray();
+        // The start's startup token: printable, no space, bounded.
+        const QByteArray token = "launcher-42-host-picoran-0_TIME1234";
+        QTest::newRow("pick with a token")
+            << L{"pick " + token + "\n"} << State::Accepted << Command::Pick << token;
+        QTest::newRow("palette with a token, in pieces")
+            << L{"palette la", "uncher", "-42-host-picoran-0_TIME1234\n"} << State::Accepted
+            << Command::Palette << token;
+        QTest::newRow("the longest token")
+            << L{"pick " + QByteArray(app::kMaxStartupTokenBytes, '~') + "\n"} << State::Accepted
+            << Command::Pick << QByteArray(app::kMaxStartupTokenBytes, '~');
+        QTest::newRow("a token too long")
+            << L{"pick " + QByteArray(app::kMaxStartupTokenBytes + 1, 'a') + "\n"}
+            << State::Rejected << Command::None << QByteArray();
+        QTest::newRow("two spaces")
+            << L{"pick  abc\n"} << State::Rejected << Command::None << QByteArray();
+        QTest::newRow("a space in the token")
+            << L{"pick abc def\n"} << State::Rejected << Command::None << QByteArray();
+        QTest::newRow("a control character in the token")
+            << L{"pick abc\tdef\n"} << State::Rejected << Command::None << QByteArray();
+        QTest::newRow("a byte past ASCII in the token")
+            << L{"pick abc\xe9\n"} << State::Rejected << Command::None << QByteArray();
+        QTest::newRow("a token after another word")
+            << L{"quit " + token + "\n"} << State::Rejected << Command::None << QByteArray();
     }
     void theReaderTakesOnlyTheWords() {
         QFETCH(QList<QByteArray>, pieces);
         QFETCH(State, state);
         QFETCH(Command, command);
+        QFETCH(QByteArray, token);
         HandOverReader reader;
         for (const QByteArray& piece : pieces) reader.feed(piece);
         QCOMPARE(reader.state(), state);
         QCOMPARE(reader.command(), command);
+        QCOMPARE(reader.startupToken(), token);
     }
 
     void init() {
@@ -118,14 +151,26 @@ class TestHandOver final : public QObject {
 
     void aCommandIsHandedOver_data() {
         QTest::addColumn<Command>("command");
-        QTest::newRow("pick") << Command::Pick;
-        QTest::newRow("palette") << Command::Palette;
+        QTest::addColumn<QByteArray>("token");
+        QTest::addColumn<QByteArray>("received");
+        const QByteArray id = "launcher-42-host-picoran-0_TIME1234";
+        QTest::newRow("pick") << Command::Pick << QByteArray() << QByteArray();
+        QTest::newRow("palette") << Command::Palette << QByteArray() << QByteArray();
+        QTest::newRow("pick with a startup id") << Command::Pick << id << id;
+        // A token the reader would refuse is left behind; the command still goes.
+        QTest::newRow("a token with a space is left out")
+            << Command::Pick << QByteArray("a b") << QByteArray();
+        QTest::newRow("an over-long token is left out")
+            << Command::Pick << QByteArray(app::kMaxStartupTokenBytes + 1, 'a') << QByteArray();
     }
     void aCommandIsHandedOver() {
         QFETCH(Command, command);
-        QCOMPARE(handOver(command), HandOver::Delivered);
+        QFETCH(QByteArray, token);
+        QFETCH(QByteArray, received);
+        QCOMPARE(handOver(command, token), HandOver::Delivered);
         QTRY_COMPARE(m_spy->size(), 1);
         QCOMPARE(m_spy->at(0).at(0).value<Command>(), command);
+        QCOMPARE(m_spy->at(0).at(1).toByteArray(), received);
     }
 
     void theSocketIsTheUsersOnly() {
@@ -223,9 +268,9 @@ class TestHandOver final : public QObject {
 
   private:
     // A start handing over from another thread while this one runs the copy's event loop.
-    HandOver handOver(Command command) {
-        auto start = std::async(std::launch::async, [this, command] {
-            return app::handOverToRunningCopy(command, m_socket, m_lockPath);
+    HandOver handOver(Command command, const QByteArray& token = {}) {
+        auto start = std::async(std::launch::async, [this, command, token] {
+            return app::handOverToRunningCopy(command, m_socket, m_lockPath, 3000, token);
         });
         while (start.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

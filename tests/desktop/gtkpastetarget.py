@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # A GTK 3 paste target for the Wayland tests: one text entry filling a window. It speaks as
 # the Qt paste target does: "ready" once shown and focused, then "got:<text>" for every
-# text that arrives, and clears the entry so that each line is one paste. A Wayland window has
-# no id to give; it says "ready <process id>" instead, never 0.
+# text that arrives, and clears the entry so that each line is one paste. On X11 it says
+# "ready <window id>"; a Wayland window has no id to give, so there it says
+# "ready <process id>" instead, never 0.
 # --title TEXT names the window.
 import os
 import sys
@@ -12,6 +13,18 @@ import gi
 
 gi.require_version("Gtk", "3.0")
 from gi.repository import GLib, Gtk  # noqa: E402
+
+
+def window_id(window):
+    try:
+        gi.require_version("GdkX11", "3.0")
+        from gi.repository import GdkX11
+
+        if isinstance(window.get_window(), GdkX11.X11Window):
+            return window.get_window().get_xid()
+    except (ImportError, ValueError):
+        pass
+    return os.getpid()
 
 
 def main():
@@ -34,7 +47,7 @@ def main():
     window.connect("destroy", Gtk.main_quit)
     window.show_all()
     entry.grab_focus()
-    GLib.idle_add(lambda: print("ready %d" % os.getpid(), flush=True) and False)
+    GLib.idle_add(lambda: print("ready %d" % window_id(window), flush=True) and False)
     Gtk.main()
 
 

@@ -72,6 +72,18 @@ QString FcitxServer::dataHome() const {
     return m_home.filePath(QStringLiteral("share"));
 }
 
+bool FcitxServer::hasFocusedContext(const QString& program) const {
+    const QDBusMessage reply = bus().call(QDBusMessage::createMethodCall(
+        kService, QStringLiteral("/controller"), QStringLiteral("org.fcitx.Fcitx.Controller1"),
+        QStringLiteral("DebugInfo")));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+    // One line per input context: "IC [uuid] program:NAME frontend:dbus focus:1".
+    const QString wanted = QStringLiteral("program:") + program + QLatin1Char(' ');
+    for (const QString& line : reply.arguments().first().toString().split(QLatin1Char('\n')))
+        if (line.contains(wanted) && line.trimmed().endsWith(QLatin1String("focus:1"))) return true;
+    return false;
+}
+
 bool FcitxServer::start(QString* error) {
     const QString config = m_home.filePath(QStringLiteral("config"));
     // Spelling hints would add candidates of their own after the typed key.

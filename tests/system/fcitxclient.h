@@ -22,6 +22,11 @@ class FcitxServer final {
     bool start(QString* error);
     /** Its XDG_DATA_HOME. */
     QString dataHome() const;
+    /**
+     * Whether a program's input context has the focus: its frontend is connected and the
+     * keys typed into it now go through the input method.
+     */
+    bool hasFocusedContext(const QString& program) const;
 
   private:
     QTemporaryDir m_home;

@@ -6,8 +6,10 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
+#include <optional>
 
 #include "app/program.h"
+#include "desktop/pastetargetprocess.h"
 #include "desktop/x11/x11desktop.h"
 #include "desktop/x11/x11shortcut.h"
 #include "desktop/x11probe.h"
@@ -182,8 +184,43 @@ class TestPickerX11 final : public QObject {
         QCOMPARE(m_xterm.received().size(), m_sent);  // the chord reached nobody else
     }
 
-    void aStartWithPickOpensThePickerOfTheRunningCopy() {
+    void aStartWithPickTakesTheFocusFromWhereTheUserTyped_data() {
+        QTest::addColumn<bool>("qtTarget");
+        QTest::addColumn<QByteArray>("startupId");
+        QTest::newRow("xterm") << false << QByteArray();
+        // Its user time is newer than any the running copy saw: a window manager that
+        // prevents focus stealing refuses the picker an application's request.
+        QTest::newRow("a Qt window typed in just now") << true << QByteArray();
+        QTest::newRow("with the launcher's startup id")
+            << true << QByteArrayLiteral("launcher-42-host-picoran-0_TIME1000");
+    }
+    void aStartWithPickTakesTheFocusFromWhereTheUserTyped() {
+        QFETCH(bool, qtTarget);
+        QFETCH(QByteArray, startupId);
+        std::optional<PasteTargetProcess> target;
+        if (qtTarget) {
+            target.emplace(QStringLiteral(PASTE_TARGET));
+            const desktop::WindowId window = target->window(kWaitMs);
+            QVERIFY(window != 0);
+            QTRY_VERIFY_WITH_TIMEOUT(m_hand.managedClient(window) != 0, kWaitMs);
+            const auto letGo = qScopeGuard([this] { m_hand.pressButton(false); });
+            PointerScript script(m_hand);
+            script.click(m_hand.centre(window));
+            QTRY_VERIFY_WITH_TIMEOUT(script.isDone(), kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(m_hand.managedClient(m_hand.focus()), window, kWaitMs);
+            m_hand.typeKey("x");
+            QTRY_COMPARE_WITH_TIMEOUT(target->received(), QStringList{"x"}, kWaitMs);
+        }
+        const desktop::WindowId typedIn = m_hand.managedClient(m_hand.focus());
+
         QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+        environment.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
+        if (!startupId.isEmpty())
+            environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"),
+                               QString::fromLatin1(startupId));
+        second.setProcessEnvironment(environment);
         second.start(QStringLiteral(PICORAN_EXE), {QStringLiteral("--pick")});
         // The running copy answers from this event loop: no blocking wait here.
         QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, kWaitMs);
@@ -191,12 +228,21 @@ class TestPickerX11 final : public QObject {
         QCOMPARE(second.exitCode(), 0);
         windows::PickerWindow* picker = m_program->picker()->window();
         QVERIFY(QTest::qWaitForWindowActive(picker));
+        QTRY_COMPARE_WITH_TIMEOUT(m_hand.activeWindow(), desktop::WindowId(picker->winId()),
+                                  kWaitMs);
+        QCOMPARE(startupIdOf(picker->winId()), startupId);
         // No two-instances box: the picker is the only new window.
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->isVisible() && window->inherits("QMessageBox")) QFAIL("a box showed");
+
         m_hand.typeKey("1");
-        QTRY_COMPARE_WITH_TIMEOUT(m_xterm.received().mid(m_sent), QStringLiteral(" (^o^) "),
-                                  kWaitMs);
+        const QString face = QStringLiteral(" (^o^) ");
+        if (target) {
+            QTRY_COMPARE_WITH_TIMEOUT(target->received(), (QStringList{"x", face}), kWaitMs);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(m_xterm.received().mid(m_sent), face, kWaitMs);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_hand.managedClient(m_hand.focus()), typedIn, kWaitMs);
     }
 
   private:
@@ -206,6 +252,17 @@ class TestPickerX11 final : public QObject {
     desktop::WindowId m_xtermWindow = 0;
     std::unique_ptr<app::Program> m_program;
     int m_sent = 0;
+
+    // The launch the window manager was told of, as the program set it on the window.
+    static QByteArray startupIdOf(WId window) {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"),
+                    {"-id", QString::number(window), "-notype", "_NET_STARTUP_ID"});
+        if (!xprop.waitForFinished(kWaitMs)) return "xprop did not answer";
+        const QByteArray out = xprop.readAllStandardOutput().trimmed();
+        const qsizetype quote = out.indexOf('"');
+        return quote < 0 ? QByteArray() : out.mid(quote + 1).chopped(1);
+    }
 };
 
 QTEST_MAIN(TestPickerX11)

@@ -184,6 +184,20 @@ PointerPaste WaylandDesktop::pasteAtCursor() {
     return PointerPaste::NoTarget;
 }
 
+void WaylandDesktop::showWithFocus(QWindow*, QByteArrayView startupToken,
+                                   const std::function<void()>& show) {
+    // Qt hands an activation token from the environment to the compositor when the window
+    // asks for the focus, and only then; it is taken back at once, so no program we start
+    // later inherits a token it was not given.
+    if (startupToken.isEmpty()) {
+        show();
+        return;
+    }
+    qputenv("XDG_ACTIVATION_TOKEN", startupToken.toByteArray());
+    show();
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+}
+
 void WaylandDesktop::setTopmost(QWindow* window, bool on) {
     if (!window) return;
     // KWin keeps the layer once set; the re-assertion every second changes nothing there.

@@ -37,6 +37,8 @@ class WaylandDesktop final : public Desktop {
     bool keepOnClipboards(const QString& text) override { return clipboardsStillHold(text); }
     TitledPaste pasteIntoTitled(const QString& prefix) override;
     TypingTarget typingTarget() override;
+    void showWithFocus(QWindow* window, QByteArrayView startupToken,
+                       const std::function<void()>& show) override;
     void pasteIntoTypingTarget(const TypingTarget& target, const QString& face,
                                std::function<void(bool)> done) override;
     /** Through the desktop's GlobalShortcuts portal, where there is one (KDE, GNOME 48+). */

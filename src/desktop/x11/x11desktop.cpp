@@ -5,10 +5,16 @@
 #include <QWindow>
 
 // Xlib after Qt: its macros (Bool, Status, None) would break Qt's headers.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include "desktop/pastelog.h"
+#include "desktop/startupnotice.h"
 #include "desktop/x11/x11handles.h"
 #include "desktop/x11/x11paster.h"
 #include "desktop/x11/x11selections.h"
@@ -36,9 +42,22 @@ std::vector<WindowId> ownWindows() {
     return own;
 }
 
+// Waits until the server has done everything Qt asked of it so far (a window mapped), so
+// that requests of ours come after them.
+void syncWithQt() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* qt = x11 ? x11->connection() : nullptr;
+    if (!qt) return;
+    std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+}
+
 constexpr long kStateRemove = 0;
 constexpr long kStateAdd = 1;
 constexpr long kSourceApplication = 1;
+// A request acting for the user: window managers grant it without their focus-stealing
+// prevention, which refuses a window whose own user time is older than the active one's.
+constexpr long kSourcePager = 2;
+constexpr int kStartupChunkBytes = 20;
 }  // namespace
 
 struct X11Desktop::Connection {
@@ -47,6 +66,48 @@ struct X11Desktop::Connection {
     std::optional<X11Selections> selections;
     Atom netWmState = None;
     Atom netWmStateAbove = None;
+    Atom netActiveWindow = None;
+    Atom netStartupId = None;
+    Atom netStartupInfoBegin = None;
+    Atom netStartupInfo = None;
+    Atom utf8String = None;
+    // An unmapped window of ours: it sends the startup messages, and a property change on it
+    // tells the server's time.
+    Window helper = None;
+
+    Window helperWindow() {
+        if (helper == None) {
+            XSetWindowAttributes attributes{};
+            attributes.event_mask = PropertyChangeMask;
+            helper =
+                XCreateWindow(display.get(), DefaultRootWindow(display.get()), -1, -1, 1, 1, 0,
+                              CopyFromParent, InputOnly, CopyFromParent, CWEventMask, &attributes);
+        }
+        return helper;
+    }
+    // The server's time now: the one a change of a property carries.
+    Time serverTime() {
+        const Window window = helperWindow();
+        XChangeProperty(display.get(), window, netStartupId, utf8String, 8, PropModeAppend, nullptr,
+                        0);
+        XEvent event{};
+        XWindowEvent(display.get(), window, PropertyChangeMask, &event);
+        return event.xproperty.time;
+    }
+    void sendStartupMessage(const QByteArray& message) {
+        const Window window = helperWindow();
+        Display* d = display.get();
+        for (qsizetype at = 0; at < message.size(); at += kStartupChunkBytes) {
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window;
+            event.xclient.message_type = at == 0 ? netStartupInfoBegin : netStartupInfo;
+            event.xclient.format = 8;
+            std::memcpy(event.xclient.data.b, message.constData() + at,
+                        size_t(std::min<qsizetype>(kStartupChunkBytes, message.size() - at)));
+            XSendEvent(d, DefaultRootWindow(d), False, PropertyChangeMask, &event);
+        }
+    }
 };
 
 std::unique_ptr<X11Desktop> X11Desktop::open(PasteTiming timing) {
@@ -71,6 +132,11 @@ std::unique_ptr<X11Desktop::Connection> X11Desktop::openConnection(PasteTiming t
     }
     x->netWmState = XInternAtom(display, "_NET_WM_STATE", False);
     x->netWmStateAbove = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+    x->netActiveWindow = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    x->netStartupId = XInternAtom(display, "_NET_STARTUP_ID", False);
+    x->netStartupInfoBegin = XInternAtom(display, "_NET_STARTUP_INFO_BEGIN", False);
+    x->netStartupInfo = XInternAtom(display, "_NET_STARTUP_INFO", False);
+    x->utf8String = XInternAtom(display, "UTF8_STRING", False);
     return x;
 }
 
@@ -173,6 +239,49 @@ void X11Desktop::pasteIntoTypingTarget(const TypingTarget& target, const QString
     }
     m_lastPaste = x->paster->pasteIntoClient(WindowId(target.window));
     done(*m_lastPaste == PasteOutcome::Pasted);
+}
+
+void X11Desktop::showWithFocus(QWindow* window, QByteArrayView startupToken,
+                               const std::function<void()>& show) {
+    Connection* x = this->x();
+    if (!x || !window) {
+        show();
+        return;
+    }
+    Display* display = x->display.get();
+    const Window id = window->winId();
+    // Read by the window manager as it maps the window: the launch the user made. A window
+    // shown again must not carry the last launch's.
+    if (startupToken.isEmpty()) {
+        XDeleteProperty(display, id, x->netStartupId);
+    } else {
+        XChangeProperty(display, id, x->netStartupId, x->utf8String, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(startupToken.data()),
+                        int(startupToken.size()));
+    }
+    XSync(display, False);  // before Qt maps it
+    show();
+    syncWithQt();
+    // The launcher's busy cursor ends with the window shown.
+    if (!startupToken.isEmpty()) x->sendStartupMessage(startupRemoveMessage(startupToken));
+    // Qt asks for the focus as an application, with its own last input time, which the user
+    // may have overtaken since in another program; this asks as the user, at the time of the
+    // launch or else now.
+    const Time time = startupIdTime(startupToken).value_or(x->serverTime());
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = id;
+    event.xclient.message_type = x->netActiveWindow;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = kSourcePager;
+    event.xclient.data.l[1] = long(time);
+    if (const auto active =
+            windowListProperty(display, DefaultRootWindow(display), x->netActiveWindow);
+        active && !active->empty())
+        event.xclient.data.l[2] = long(active->front());
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
 }
 
 bool X11Desktop::pastesAtPointer() const {

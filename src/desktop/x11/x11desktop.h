@@ -31,6 +31,8 @@ class X11Desktop final : public Desktop {
     void setTopmost(QWindow* window, bool on) override;
     bool pastesAtPointer() const override;
     TypingTarget typingTarget() override;
+    void showWithFocus(QWindow* window, QByteArrayView startupToken,
+                       const std::function<void()>& show) override;
     /** The grab is answered before this returns. */
     void grabShortcut(QKeyCombination chord, std::function<void()> pressed,
                       std::function<void(const ShortcutAnswer&)> answered) override;

@@ -37,7 +37,7 @@ Picker::Picker(kao::FaceEditor& editor, kao::KaoSlots& faceSlots, kao::FaceHisto
 
 Picker::~Picker() = default;
 
-void Picker::open() {
+void Picker::open(const QByteArray& startupToken) {
     if (!m_window) {
         m_window = std::make_unique<PickerWindow>(*m_model);
         connect(m_window.get(), &PickerWindow::picked, this, &Picker::picked);
@@ -55,7 +55,10 @@ void Picker::open() {
     m_model->setCandidates(PickerModel::candidatesFrom(faces, m_history.faces()));
     std::optional<QPoint> pointer;
     if (desktop::windowPlacesKnown(QGuiApplication::platformName())) pointer = QCursor::pos();
-    m_window->popUp(pointer);
+    // Created first, so the window system can be told about it before it maps.
+    m_window->createWinId();
+    m_desktop.showWithFocus(m_window->windowHandle(), startupToken,
+                            [this, pointer] { m_window->popUp(pointer); });
     emit opened();
 }
 

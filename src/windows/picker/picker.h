@@ -36,9 +36,10 @@ class Picker final : public QObject {
     /**
      * Notes the window the user is typing in, lists the faces as they are now and shows the
      * picker with the keyboard focus, at the pointer where the platform lets us place it.
-     * Opened again while open, it only takes the focus back.
+     * Opened again while open, it only takes the focus back. startupToken: the startup id
+     * or activation token of the start that asked for it, if any.
      */
-    void open();
+    void open(const QByteArray& startupToken = {});
     /** The window; nullptr before the first open(). */
     PickerWindow* window() const { return m_window.get(); }
     PickerModel& model() const { return *m_model; }

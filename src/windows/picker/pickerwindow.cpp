@@ -24,6 +24,24 @@ namespace {
 constexpr int kVisibleRows = 12;
 constexpr int kKeyColumnChars = 2;
 
+// Whether a character goes with the one before it (grapheme extenders: combining marks,
+// joiners, the half-width sound marks ﾞ and ﾟ, skin tones, tags).
+bool extendsPrevious(char32_t c) {
+    return QChar::isMark(c) || c == 0x200C || c == 0x200D || c == 0xFF9E || c == 0xFF9F ||
+           (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F);
+}
+
+// Where a text may be cut: between whole characters, not inside one with its marks or
+// after a zero-width joiner.
+bool isCutPoint(QStringView text, qsizetype at) {
+    if (at <= 0 || at >= text.size()) return true;
+    if (text.at(at).isLowSurrogate() || text.at(at - 1).unicode() == 0x200D) return false;
+    const char32_t c = text.at(at).isHighSurrogate() && at + 1 < text.size()
+                           ? QChar::surrogateToUcs4(text.at(at), text.at(at + 1))
+                           : text.at(at).unicode();
+    return !extendsPrevious(c);
+}
+
 // A row: the key in a narrow column of its own, then the face.
 class PickerDelegate final : public QStyledItemDelegate {
   public:
@@ -49,9 +67,14 @@ class PickerDelegate final : public QStyledItemDelegate {
         painter->setPen(
             option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
         const QRect textRect = option.rect.adjusted(padding() + keyWidth + padding(), 0, 0, 0);
-        painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                          option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight,
-                                                        textRect.width()));
+        // One line drawn at its baseline: laying a face out in a rectangle would run the line
+        // breaker over it, which for a single Thai character (๑, ฅ) loads a Thai word
+        // dictionary of most of a megabyte and keeps it for good.
+        const QFontMetrics& metrics = option.fontMetrics;
+        const int baseline =
+            textRect.top() + (textRect.height() - metrics.height()) / 2 + metrics.ascent();
+        painter->drawText(QPoint(textRect.left(), baseline),
+                          elideFace(option.font, index.data().toString(), textRect.width()));
         painter->restore();
     }
 
@@ -69,6 +92,21 @@ class PickerDelegate final : public QStyledItemDelegate {
 };
 
 }  // namespace
+
+QString elideFace(const QFont& font, const QString& text, int width) {
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(text) <= width) return text;
+    const QString ellipsis(QChar(0x2026));
+    const qreal available = width - metrics.horizontalAdvance(ellipsis);
+    if (available < 0) return {};
+    qsizetype kept = 0;
+    for (qsizetype end = 1; end < text.size(); ++end) {
+        if (!isCutPoint(text, end)) continue;
+        if (metrics.horizontalAdvance(text.left(end)) >= available) break;
+        kept = end;
+    }
+    return text.left(kept) + ellipsis;
+}
 
 QPoint placeAtPointer(QPoint pointer, QSize size, QRect screen) {
     const int x = std::max(screen.left(), std::min(pointer.x(), screen.right() + 1 - size.width()));

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+class QFont;
 class QHBoxLayout;
 class QListView;
 class QMenu;
@@ -22,6 +23,13 @@ class PickerModel;
  * small for it).
  */
 QPoint placeAtPointer(QPoint pointer, QSize size, QRect screen);
+
+/**
+ * The face cut to the width with an ellipsis where it is wider, between whole characters
+ * as QFontMetrics::elidedText cuts it, but measured without running the line breaker over
+ * the face.
+ */
+QString elideFace(const QFont& font, const QString& face, int width);
 
 /**
  * The keyboard picker, "顔文字を選ぶ": a frameless window listing the model's faces, each

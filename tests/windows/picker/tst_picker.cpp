@@ -11,6 +11,7 @@
 #include "kao/faceeditor.h"
 #include "kao/facehistory.h"
 #include "kao/kaoslots.h"
+#include "windows/kit/fonts.h"
 #include "windows/picker/picker.h"
 #include "windows/picker/pickermodel.h"
 #include "windows/picker/pickerwindow.h"
@@ -132,6 +133,25 @@ class TestPicker final : public QObject {
         QFETCH(QRect, screen);
         QFETCH(QPoint, place);
         QCOMPARE(windows::placeAtPointer(pointer, QSize(200, 300), screen), place);
+    }
+
+    // Cut where Qt's own eliding cuts: between whole characters, never taking a mark, a
+    // sound mark or half a surrogate pair from its base.
+    void aFaceTooWideIsCutAsQtCutsIt_data() {
+        QTest::addColumn<QString>("face");
+        QTest::newRow("plain") << u"(´･ω･`)ﾉｼ"_qs;
+        QTest::newRow("half-width sound marks") << u"(ﾟ∀ﾟ)ﾟﾞ"_qs;
+        QTest::newRow("combining marks") << u"(๑˃̵ᴗ˂̵)و"_qs;
+        QTest::newRow("a character beyond 16 bits") << u"(=^‥^=)🐾🐾"_qs;
+    }
+    void aFaceTooWideIsCutAsQtCutsIt() {
+        QFETCH(QString, face);
+        const QFont font = windows::pGothicFont(12);
+        const QFontMetrics metrics(font);
+        const int full = metrics.horizontalAdvance(face);
+        for (int width = 0; width <= full + 4; ++width)
+            QCOMPARE(windows::elideFace(font, face, width),
+                     metrics.elidedText(face, Qt::ElideRight, width));
     }
 
     void theKeysOfTheWindow_data() {

@@ -120,10 +120,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     out << "library: " << path << "\n"
-        << "  faces " << library.faces().size() << " in " << library.categories().size()
-        << " categories\n";
+        << "  faces " << library.size() << " in " << library.categories().size() << " categories\n";
     QList<int> counts(library.categories().size(), 0);
-    for (const kao::LibraryFace& face : library.faces()) ++counts[face.category];
+    for (int i = 0; i < library.size(); ++i) ++counts[library.category(i)];
     for (int i = 0; i < counts.size(); ++i)
         out << "    " << library.categories().at(i) << " " << counts.at(i) << "\n";
     out << "  load (read + parse) median " << median(loads) << " ms, max "

@@ -128,11 +128,21 @@ void GlobalShortcuts::registerApp() {
     });
 }
 
+PortalShortcuts GlobalShortcuts::ours() const {
+    return {{QLatin1String(kPickId),
+             {{QStringLiteral("description"), QStringLiteral("顔文字を選ぶ")},
+              {QStringLiteral("preferred_trigger"), portalTrigger(m_chord)}}}};
+}
+
 void GlobalShortcuts::createSession() {
+    // Plasma 5.27 keeps the keys the user gave a shortcut under the app id and the session's
+    // token, and takes the shortcuts with the session: with both, its own list holds ours
+    // from the start, with no dialog. Newer portals drop the option; BindShortcuts asks there.
     PortalRequest::send(
         m_bus, kGlobalShortcuts, QStringLiteral("CreateSession"), {},
-        {{QStringLiteral("session_handle_token"), portalToken()}}, m_timing.answerLimitMs, this,
-        [this](PortalAnswer answer, const QVariantMap& results) {
+        {{QStringLiteral("session_handle_token"), QStringLiteral("picoran")},
+         {QStringLiteral("shortcuts"), QVariant::fromValue(ours())}},
+        m_timing.answerLimitMs, this, [this](PortalAnswer answer, const QVariantMap& results) {
             if (answer == PortalAnswer::NoAnswer) {
                 finish({ShortcutGrab::NoAnswer, {}});
                 return;
@@ -163,14 +173,9 @@ void GlobalShortcuts::listShortcuts() {
 }
 
 void GlobalShortcuts::bindShortcuts() {
-    const PortalShortcuts shortcuts{
-        {QLatin1String(kPickId),
-         {{QStringLiteral("description"), QStringLiteral("顔文字を選ぶ")},
-          {QStringLiteral("preferred_trigger"), portalTrigger(m_chord)}}}};
     PortalRequest::send(
         m_bus, kGlobalShortcuts, QStringLiteral("BindShortcuts"),
-        {QVariant::fromValue(QDBusObjectPath(m_session)), QVariant::fromValue(shortcuts),
-         QString()},
+        {QVariant::fromValue(QDBusObjectPath(m_session)), QVariant::fromValue(ours()), QString()},
         {}, m_timing.consentLimitMs, this, [this](PortalAnswer answer, const QVariantMap& results) {
             // Else the user said no, or allowed the other shortcuts only.
             settle(answer, results, [this] { finish({ShortcutGrab::Refused, {}}); });

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "desktop/portalrequest.h"
+#include "desktop/portalshortcut.h"
 #include "desktop/shortcut.h"
 
 namespace desktop {
@@ -60,6 +61,8 @@ class GlobalShortcuts final : public QObject {
     enum class State { Idle, Asking, Answered };
     void checkVersion();
     void registerApp();
+    /** The shortcuts asked for: the picker's, with the preferred keys. */
+    PortalShortcuts ours() const;
     void createSession();
     void listShortcuts();
     void bindShortcuts();

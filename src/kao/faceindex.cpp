@@ -21,12 +21,6 @@ bool hasPrefix(QStringView text, QStringView prefix) {
             std::memcmp(text.data(), prefix.data(), size_t(prefix.size()) * sizeof(QChar)) == 0);
 }
 
-// The original when folding left it as it was, so the index shares the library's texts
-// instead of holding copies.
-QString sharedIfSame(const QString& original, QString folded) {
-    return folded == original ? original : folded;
-}
-
 // One word of a query in the forms it is compared in.
 struct Term {
     QString text;
@@ -44,23 +38,25 @@ struct Term {
             if (!pendingStarts.contains(p.front())) pendingStarts += p.front();
     }
 
-    bool readingPrefix(const QString& reading) const {
+    bool readingPrefix(QStringView reading) const {
         if ((complete && kana.isEmpty()) || !hasPrefix(reading, kana)) return false;
         if (complete) return true;
-        const QStringView rest = QStringView(reading).sliced(kana.size());
+        const QStringView rest = reading.sliced(kana.size());
         // Most readings fail on their first kana; only those are compared in full.
         if (rest.isEmpty() || !pendingStarts.contains(rest.front())) return false;
         return std::any_of(pending.cbegin(), pending.cend(),
                            [rest](const QString& p) { return hasPrefix(rest, p); });
     }
 
-    std::optional<MatchRank> rankOf(const QStringList& readings, const QStringList& tags) const {
+    // words: the entry's readings, then its tags, as views.
+    template <typename Words>
+    std::optional<MatchRank> rankOf(const Words& readings, const Words& tags) const {
         std::optional<MatchRank> best;
-        for (const QString& reading : readings) {
+        for (QStringView reading : readings) {
             if (complete && !kana.isEmpty() && reading == kana) return MatchRank::Exact;
             if (readingPrefix(reading)) best = MatchRank::Prefix;
         }
-        for (const QString& tag : tags) {
+        for (QStringView tag : tags) {
             if (tag == text) return MatchRank::Exact;
             if (hasPrefix(tag, text)) best = MatchRank::Prefix;
         }
@@ -70,29 +66,139 @@ struct Term {
 
 }  // namespace
 
+// A run of an entry's words as views into the index's text.
+struct FaceIndex::Words {
+    const QChar* text;
+    const Span* first;
+    const Span* last;
+
+    struct Iterator {
+        const QChar* text;
+        const Span* at;
+        QStringView operator*() const { return QStringView(text + at->offset, at->size); }
+        Iterator& operator++() {
+            ++at;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return at != other.at; }
+    };
+    Iterator begin() const { return {text, first}; }
+    Iterator end() const { return {text, last}; }
+};
+
+FaceIndex::Span FaceIndex::append(QStringView text) {
+    const Span span{quint32(m_text.size()), quint32(text.size())};
+    m_text += text;
+    return span;
+}
+
+int FaceIndex::find(QStringView face) const {
+    if (m_table.isEmpty()) return -1;
+    const size_t mask = size_t(m_table.size()) - 1;
+    for (size_t at = qHash(face) & mask;; at = (at + 1) & mask) {
+        const quint32 held = m_table.at(qsizetype(at));
+        if (held == 0) return -1;
+        if (view(m_entries.at(held - 1).face) == face) return int(held - 1);
+    }
+}
+
+void FaceIndex::insertIntoTable(int entry) {
+    // Kept at most half full, so a search for a face missing ends soon.
+    if (m_table.size() < 2 * (entry + 1)) {
+        m_table = QList<quint32>(qMax<qsizetype>(64, m_table.size() * 2), 0);
+        for (int e = 0; e < entry; ++e) insertIntoTable(e);
+    }
+    const size_t mask = size_t(m_table.size()) - 1;
+    size_t at = qHash(view(m_entries.at(entry).face)) & mask;
+    while (m_table.at(qsizetype(at)) != 0) at = (at + 1) & mask;
+    m_table[qsizetype(at)] = quint32(entry + 1);
+}
+
+int FaceIndex::entryFor(QStringView face) {
+    const int found = find(face);
+    if (found >= 0) return found;
+    Entry entry;
+    entry.face = append(face);
+    const QString folded = foldForSearch(face);
+    entry.folded = folded == face ? entry.face : append(folded);
+    entry.firstWord = quint32(m_words.size());
+    m_entries.append(entry);
+    insertIntoTable(int(m_entries.size()) - 1);
+    return int(m_entries.size()) - 1;
+}
+
+void FaceIndex::addWords(int entry, const QList<Span>& readings, const QList<Span>& tags) {
+    Entry& e = m_entries[entry];
+    const auto has = [this](const QList<Span>& in, Span word) {
+        return std::any_of(in.cbegin(), in.cend(),
+                           [&](Span other) { return view(other) == view(word); });
+    };
+    QList<Span> allReadings = m_words.mid(e.firstWord, e.readings);
+    QList<Span> allTags = m_words.mid(e.firstWord + e.readings, e.tags);
+    const qsizetype before = allReadings.size() + allTags.size();
+    // The counts are 16 bits wide; words past that many are not kept.
+    constexpr qsizetype kMaxWords = std::numeric_limits<quint16>::max();
+    for (Span word : readings)
+        if (word.size > 0 && allReadings.size() < kMaxWords && !has(allReadings, word))
+            allReadings << word;
+    for (Span word : tags)
+        if (word.size > 0 && allTags.size() < kMaxWords && !has(allTags, word)) allTags << word;
+    if (allReadings.size() + allTags.size() == before) return;
+    // An entry's words are kept together; one given more words later moves to the end.
+    if (e.firstWord + e.readings + e.tags == quint32(m_words.size())) m_words.resize(e.firstWord);
+    e.firstWord = quint32(m_words.size());
+    e.readings = quint16(allReadings.size());
+    e.tags = quint16(allTags.size());
+    m_words << allReadings << allTags;
+}
+
 int FaceIndex::add(const QString& face, const QStringList& readings, const QStringList& tags) {
     if (face.isEmpty()) return -1;
-    int entry = m_byFace.value(face, -1);
-    if (entry < 0) {
-        entry = int(m_entries.size());
-        m_entries.append(Entry{face, sharedIfSame(face, foldForSearch(face)), {}, {}});
-        m_byFace.insert(face, entry);
-    }
-    Entry& e = m_entries[entry];
-    for (const QString& reading : readings) {
-        const QString folded = sharedIfSame(reading, readingForm(reading));
-        if (!folded.isEmpty() && !e.readings.contains(folded)) e.readings << folded;
-    }
-    for (const QString& tag : tags) {
-        const QString folded = sharedIfSame(tag, foldForSearch(tag).trimmed());
-        if (!folded.isEmpty() && !e.tags.contains(folded)) e.tags << folded;
-    }
+    const int entry = entryFor(face);
+    QList<Span> readingSpans, tagSpans;
+    for (const QString& reading : readings) readingSpans << append(readingForm(reading));
+    for (const QString& tag : tags) tagSpans << append(foldForSearch(tag).trimmed());
+    addWords(entry, readingSpans, tagSpans);
     return entry;
 }
 
 void FaceIndex::addLibrary(const FaceLibrary& library) {
-    m_entries.reserve(m_entries.size() + library.faces().size());
-    for (const LibraryFace& face : library.faces()) add(face.face, face.readings, face.tags);
+    m_entries.reserve(m_entries.size() + library.size());
+    // Each distinct word of the library is folded and kept once, as a reading and as a tag.
+    constexpr quint32 kNotYet = std::numeric_limits<quint32>::max();
+    QList<Span> asReading(library.wordCount(), Span{kNotYet, 0});
+    QList<Span> asTag(library.wordCount(), Span{kNotYet, 0});
+    QList<Span> readings, tags;
+    for (int i = 0; i < library.size(); ++i) {
+        const int entry = entryFor(library.faceText(i));
+        if (m_entries.at(entry).category < 0) m_entries[entry].category = library.category(i);
+        readings.clear();
+        tags.clear();
+        for (quint32 id : library.readingIds(i)) {
+            if (asReading.at(id).offset == kNotYet)
+                asReading[id] = append(readingForm(library.word(id)));
+            readings << asReading.at(id);
+        }
+        for (quint32 id : library.tagIds(i)) {
+            if (asTag.at(id).offset == kNotYet)
+                asTag[id] = append(foldForSearch(library.word(id)).trimmed());
+            tags << asTag.at(id);
+        }
+        addWords(entry, readings, tags);
+    }
+}
+
+QStringList FaceIndex::readings(int entry) const {
+    const Entry& e = m_entries.at(entry);
+    QStringList out;
+    for (quint32 i = 0; i < e.readings; ++i) out << view(m_words.at(e.firstWord + i)).toString();
+    return out;
+}
+
+void FaceIndex::squeeze() {
+    m_text.squeeze();
+    m_entries.squeeze();
+    m_words.squeeze();
 }
 
 QList<SearchHit> FaceIndex::search(QStringView query, const FaceUses& uses) const {
@@ -105,26 +211,34 @@ QList<SearchHit> FaceIndex::search(QStringView query, const FaceUses& uses) cons
     if (parts.size() > 1)
         for (QStringView part : parts) words.append(Term(part.toString()));
 
+    const QChar* text = m_text.constData();
+    const Span* spans = m_words.constData();
     for (int i = 0; i < int(m_entries.size()); ++i) {
         const Entry& e = m_entries.at(i);
-        std::optional<MatchRank> rank = whole.rankOf(e.readings, e.tags);
-        if (!rank && e.folded.contains(folded)) rank = MatchRank::Other;
+        const Words readings{text, spans + e.firstWord, spans + e.firstWord + e.readings};
+        const Words tags{text, readings.last, readings.last + e.tags};
+        const QStringView face(text + e.folded.offset, e.folded.size);
+        std::optional<MatchRank> rank = whole.rankOf(readings, tags);
+        if (!rank && face.contains(folded)) rank = MatchRank::Other;
         if (!rank && !words.isEmpty() &&
-            std::all_of(words.cbegin(), words.cend(), [&e](const Term& w) {
-                return w.rankOf(e.readings, e.tags) || e.folded.contains(w.text);
+            std::all_of(words.cbegin(), words.cend(), [&](const Term& w) {
+                return w.rankOf(readings, tags) || face.contains(w.text);
             }))
             rank = MatchRank::Other;
         if (rank) hits.append(SearchHit{i, *rank});
     }
 
+    // The user's sent faces by entry, so ordering needs no text of its own.
+    QHash<int, FaceUse> useOf;
+    for (auto it = uses.cbegin(); it != uses.cend(); ++it)
+        if (const int entry = find(it.key()); entry >= 0) useOf.insert(entry, it.value());
     struct Keyed {
         SearchHit hit;
         FaceUse use;
     };
     QList<Keyed> keyed;
     keyed.reserve(hits.size());
-    for (const SearchHit& hit : hits)
-        keyed.append(Keyed{hit, uses.value(m_entries.at(hit.entry).face)});
+    for (const SearchHit& hit : hits) keyed.append(Keyed{hit, useOf.value(hit.entry)});
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.hit.rank != b.hit.rank) return a.hit.rank < b.hit.rank;
         if (a.use.count != b.use.count) return a.use.count > b.use.count;

@@ -50,16 +50,20 @@ class FaceIndex final {
      * may be kana or romaji. Returns the entry; an empty face is not added (-1).
      */
     int add(const QString& face, const QStringList& readings, const QStringList& tags = {});
-    /** Adds every face of the library in its order. */
+    /** Adds every face of the library in its order, with its category. */
     void addLibrary(const FaceLibrary& library);
 
     int size() const { return int(m_entries.size()); }
     /** The face of an entry, as it is sent. */
-    QString face(int entry) const { return m_entries.at(entry).face; }
+    QString face(int entry) const { return view(m_entries.at(entry).face).toString(); }
     /** The entry's readings in their folded form (hiragana). */
-    QStringList readings(int entry) const { return m_entries.at(entry).readings; }
+    QStringList readings(int entry) const;
+    /** The library category of the entry's face (see addLibrary()), or -1. */
+    int category(int entry) const { return m_entries.at(entry).category; }
     /** The entry holding the face, or -1. */
-    int find(const QString& face) const { return m_byFace.value(face, -1); }
+    int find(QStringView face) const;
+    /** Gives back the room kept for more entries, once everything is added. */
+    void squeeze();
 
     /**
      * The faces the query finds: readings by prefix (romaji and katakana count as kana),
@@ -70,14 +74,32 @@ class FaceIndex final {
     QList<SearchHit> search(QStringView query, const FaceUses& uses = {}) const;
 
   private:
-    struct Entry {
-        QString face;
-        QString folded;
-        QStringList readings;
-        QStringList tags;
+    // Every text lives in m_text; entries and words refer to it by offset and size.
+    struct Span {
+        quint32 offset = 0;
+        quint32 size = 0;
     };
+    struct Entry {
+        Span face;
+        Span folded;
+        quint32 firstWord = 0;  // into m_words: the readings, then the tags
+        quint16 readings = 0;
+        quint16 tags = 0;
+        int category = -1;
+    };
+    struct Words;
+
+    QStringView view(Span span) const { return QStringView(m_text).sliced(span.offset, span.size); }
+    Span append(QStringView text);
+    int entryFor(QStringView face);
+    void addWords(int entry, const QList<Span>& readings, const QList<Span>& tags);
+    void insertIntoTable(int entry);
+
+    QString m_text;
     QList<Entry> m_entries;
-    QHash<QString, int> m_byFace;
+    QList<Span> m_words;
+    // Open addressing by the face's hash: entry + 1, 0 for a free place.
+    QList<quint32> m_table;
 };
 
 }  // namespace kao

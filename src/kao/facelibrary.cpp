@@ -1,40 +1,60 @@
 // SPDX-License-Identifier: MIT
 #include "kao/facelibrary.h"
 
+#include <QHash>
 #include <QSet>
+#include <limits>
 
 namespace kao {
 
 namespace {
 
+// A face keeps at most this many readings, and as many tags.
+constexpr quint16 kMaxWords = std::numeric_limits<quint16>::max();
+
 bool hasControlChars(QStringView text) {
     for (QChar c : text)
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+        if (c != u'\t' &&
+            (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format))
             return true;
     return false;
-}
-
-// Readings and tags repeat across hundreds of faces: each text is kept once and shared.
-QStringList words(QStringView field, QSet<QString>& pool) {
-    QStringList out;
-    for (QStringView word : field.split(u' ', Qt::SkipEmptyParts)) {
-        auto it = pool.constFind(word.toString());
-        if (it == pool.constEnd()) it = pool.insert(word.toString());
-        out << *it;
-    }
-    return out;
 }
 
 }  // namespace
 
 FaceLibrary FaceLibrary::parse(QByteArrayView utf8, QStringList* problems) {
     FaceLibrary out;
-    QSet<QString> seen;
-    QSet<QString> pool;
     const auto problem = [problems](int line, const char* what) {
         if (problems) *problems << QStringLiteral("line %1: %2").arg(line).arg(QLatin1String(what));
     };
+    // Views into the decoded file while it is read; the library copies what it keeps.
     const QString text = QString::fromUtf8(utf8);
+    QSet<QStringView> seen;
+    QHash<QStringView, quint32> wordIds;  // readings and tags repeat across hundreds of faces
+    out.m_text.reserve(text.size());
+    const auto appendText = [&out](QStringView part) {
+        const Span span{quint32(out.m_text.size()), quint32(part.size())};
+        out.m_text += part;
+        return span;
+    };
+    const auto addWords = [&](QStringView field) {
+        quint16 count = 0;
+        for (QStringView word : field.split(u' ', Qt::SkipEmptyParts)) {
+            if (count == kMaxWords) break;
+            auto it = wordIds.constFind(word);
+            if (it == wordIds.constEnd()) {
+                it = wordIds.insert(word, quint32(out.m_words.size()));
+                out.m_words << appendText(word);
+            }
+            out.m_wordIds << *it;
+            ++count;
+        }
+        return count;
+    };
+    const auto countWords = [](QStringView field) {
+        return field.split(u' ', Qt::SkipEmptyParts).size();
+    };
+
     int lineNumber = 0;
     for (QStringView line : QStringView(text).split(u'\n')) {
         ++lineNumber;
@@ -45,27 +65,53 @@ FaceLibrary FaceLibrary::parse(QByteArrayView utf8, QStringList* problems) {
             continue;
         }
         const QList<QStringView> fields = line.split(u'\t');
-        LibraryFace face;
-        face.face = fields.value(0).toString();
-        face.readings = words(fields.value(1), pool);
-        face.tags = words(fields.value(2), pool);
+        const QStringView face = fields.value(0);
         if (out.m_categories.isEmpty()) {
             problem(lineNumber, "a face before the first category");
-        } else if (face.face.trimmed().isEmpty()) {
+        } else if (face.trimmed().isEmpty()) {
             problem(lineNumber, "no face");
-        } else if (fields.size() > 3 || hasControlChars(line.toString().remove(u'\t'))) {
+        } else if (fields.size() > 3 || hasControlChars(line)) {
             problem(lineNumber, "control characters");
-        } else if (face.readings.isEmpty()) {
+        } else if (countWords(fields.value(1)) == 0) {
             problem(lineNumber, "no reading");
-        } else if (seen.contains(face.face)) {
+        } else if (seen.contains(face)) {
             problem(lineNumber, "a face seen before");
         } else {
-            face.category = int(out.m_categories.size()) - 1;
-            seen.insert(face.face);
-            out.m_faces << face;
+            seen.insert(face);
+            Face entry;
+            entry.face = appendText(face);
+            entry.category = int(out.m_categories.size()) - 1;
+            entry.firstWord = quint32(out.m_wordIds.size());
+            entry.readings = addWords(fields.value(1));
+            entry.tags = addWords(fields.value(2));
+            out.m_faces << entry;
         }
     }
+    out.m_text.squeeze();
+    out.m_faces.squeeze();
+    out.m_words.squeeze();
+    out.m_wordIds.squeeze();
     return out;
+}
+
+std::span<const quint32> FaceLibrary::readingIds(int i) const {
+    const Face& face = m_faces.at(i);
+    return {m_wordIds.constData() + face.firstWord, face.readings};
+}
+
+std::span<const quint32> FaceLibrary::tagIds(int i) const {
+    const Face& face = m_faces.at(i);
+    return {m_wordIds.constData() + face.firstWord + face.readings, face.tags};
+}
+
+LibraryFace FaceLibrary::at(int i) const {
+    const auto strings = [this](std::span<const quint32> ids) {
+        QStringList out;
+        out.reserve(qsizetype(ids.size()));
+        for (quint32 id : ids) out << word(id).toString();
+        return out;
+    };
+    return {faceText(i).toString(), strings(readingIds(i)), strings(tagIds(i)), category(i)};
 }
 
 }  // namespace kao

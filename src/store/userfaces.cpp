@@ -72,8 +72,11 @@ FaceReadingsList facesWithReadings(const QStringList& faces, const UserReadings&
 }
 
 FaceReadingsList withLibraryFaces(FaceReadingsList faces, const kao::FaceLibrary& library) {
-    faces.reserve(faces.size() + library.faces().size());
-    for (const kao::LibraryFace& f : library.faces()) faces.append({f.face, f.readings});
+    faces.reserve(faces.size() + library.size());
+    for (int i = 0; i < library.size(); ++i) {
+        kao::LibraryFace f = library.at(i);
+        faces.append({std::move(f.face), std::move(f.readings)});
+    }
     return faces;
 }
 

@@ -17,14 +17,16 @@
 // answered).
 //
 // GlobalShortcuts, and the host registry beside it:
-//   Register APP_ID | shortcuts CreateSession | ListShortcuts
+//   Register APP_ID | ListShortcuts
+//   shortcuts CreateSession token=TOKEN with=IDS  the session's token, the shortcuts given
 //   BindShortcuts ID "DESCRIPTION" TRIGGER     one line for each shortcut asked for
 //   close session | close request              the program closed one
 // It binds what it is asked, with the preferred trigger as the trigger's description. A line
 // "activate ID" on standard input emits Activated for the last session, with the activation
 // token "token-from-fake". Options: --no-shortcuts, --no-registry (without that interface),
-// --listed (an earlier run bound "pick", described "Meta+K"), --session refuse|hang (the
-// session is refused; its call never answered), --bind refuse|fail|drop|hang (the user says
+// --listed (an earlier run bound "pick", described "Meta+K"), --session refuse|hang|binds (the
+// session is refused; its call never answered; the shortcuts given with it are bound, as
+// Plasma 5.27 does), --bind refuse|fail|drop|hang (the user says
 // no; the desktop cannot; "pick" is left out of the answer; the dialog is never answered).
 //
 // It prints "ready" once it owns the portal's name.
@@ -157,7 +159,22 @@ class FakeGlobalShortcuts final : public QDBusAbstractAdaptor {
 
   public slots:
     QDBusObjectPath CreateSession(const QVariantMap& options, const QDBusMessage& call) {
-        say(QStringLiteral("shortcuts CreateSession"));
+        const auto offered =
+            qdbus_cast<desktop::PortalShortcuts>(options.value(QStringLiteral("shortcuts")));
+        QStringList ids;
+        for (const desktop::PortalShortcut& shortcut : offered) ids << shortcut.id;
+        say(QStringLiteral("shortcuts CreateSession token=%1 with=%2")
+                .arg(options.value(QStringLiteral("session_handle_token")).toString(),
+                     ids.join(QLatin1Char(','))));
+        if (m_options.session == QLatin1String("binds")) {
+            for (const desktop::PortalShortcut& shortcut : offered)
+                m_listed.append(
+                    {shortcut.id,
+                     {{QStringLiteral("description"),
+                       shortcut.properties.value(QStringLiteral("description"))},
+                      {QStringLiteral("trigger_description"),
+                       shortcut.properties.value(QStringLiteral("preferred_trigger"))}}});
+        }
         if (m_options.session == QLatin1String("hang")) {
             call.setDelayedReply(true);  // never answered
             return {};
@@ -175,7 +192,7 @@ class FakeGlobalShortcuts final : public QDBusAbstractAdaptor {
     QDBusObjectPath ListShortcuts(const QDBusObjectPath&, const QVariantMap& options,
                                   const QDBusMessage& call) {
         say(QStringLiteral("ListShortcuts"));
-        desktop::PortalShortcuts shortcuts;
+        desktop::PortalShortcuts shortcuts = m_listed;
         if (m_options.listed)
             shortcuts.append({QStringLiteral("pick"),
                               {{QStringLiteral("description"), QStringLiteral("顔文字を選ぶ")},
@@ -215,6 +232,7 @@ class FakeGlobalShortcuts final : public QDBusAbstractAdaptor {
   private:
     const Options& m_options;
     QString m_session;
+    desktop::PortalShortcuts m_listed;
 };
 
 class FakeRegistry final : public QDBusAbstractAdaptor {

@@ -17,8 +17,10 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 const QString kAppId = QStringLiteral("io.github.picoran.Picoran");
-const QStringList kAsked{"Register io.github.picoran.Picoran", "shortcuts CreateSession",
-                         "ListShortcuts"};
+// The session's token stays the same from run to run: Plasma 5.27 keeps the user's keys under
+// it.
+const QStringList kAsked{"Register io.github.picoran.Picoran",
+                         "shortcuts CreateSession token=picoran with=pick", "ListShortcuts"};
 const QString kBind = QStringLiteral("BindShortcuts pick \"顔文字を選ぶ\" CTRL+ALT+k");
 const QKeyCombination kChord(Qt::ControlModifier | Qt::AltModifier, Qt::Key_K);
 
@@ -47,7 +49,7 @@ std::optional<desktop::ShortcutAnswer> bindAgain(
 }
 
 desktop::GlobalShortcutTiming quick() {
-    return {300, 300};
+    return {1000, 1000};
 }
 
 }  // namespace
@@ -104,6 +106,9 @@ class TestGlobalShortcuts final : public QObject {
         QTest::newRow("no session is given")
             << QStringList{"--session", "refuse"} << ShortcutGrab::Refused << QString()
             << kAsked.mid(0, 2);
+        QTest::newRow("bound with the session, as by Plasma 5.27: no dialog")
+            << QStringList{"--session", "binds"} << ShortcutGrab::RegisteredWithDesktop
+            << u"CTRL+ALT+k"_qs << kAsked;
         QTest::newRow("kept from an earlier run: no dialog, the user's own keys")
             << QStringList{"--listed"} << ShortcutGrab::RegisteredWithDesktop << u"Meta+K"_qs
             << kAsked;

@@ -57,6 +57,10 @@ class TestFaceIndex final : public QObject {
     void userReadingsJoinLibraryFace();
     void parseSkipsBadLines_data();
     void parseSkipsBadLines();
+    void libraryKeepsEachFaceWithItsWords_data();
+    void libraryKeepsEachFaceWithItsWords();
+    void wordsAddedLaterStayWithTheirEntry();
+    void everyFaceIsFoundAgain();
 };
 
 void TestFaceIndex::search_data() {
@@ -166,9 +170,74 @@ void TestFaceIndex::parseSkipsBadLines() {
     QStringList found;
     const FaceLibrary library = FaceLibrary::parse(text, &found);
     QStringList parsed;
-    for (const kao::LibraryFace& face : library.faces()) parsed << face.face;
+    for (int i = 0; i < library.size(); ++i) parsed << library.at(i).face;
     QCOMPARE(parsed, faces);
     QCOMPARE(found.size(), problems);
+}
+
+void TestFaceIndex::libraryKeepsEachFaceWithItsWords_data() {
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QStringList>("readings");
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<int>("category");
+    QTest::newRow("first") << 0 << u"(^o^)"_qs << QStringList{u"わらい"_qs, u"にこにこ"_qs}
+                           << QStringList{u"smile"_qs, u"happy"_qs} << 0;
+    QTest::newRow("a tag shared with the first")
+        << 3 << u"(^_^)"_qs << QStringList{u"えがお"_qs} << QStringList{u"smile"_qs} << 0;
+    QTest::newRow("a later category")
+        << 5 << u"(TдT)"_qs << QStringList{u"なみだめ"_qs} << QStringList{u"cry"_qs} << 1;
+    QTest::newRow("last") << 9 << u"(^_^;)"_qs << QStringList{u"あせ"_qs}
+                          << QStringList{u"sweat"_qs} << 2;
+}
+
+void TestFaceIndex::libraryKeepsEachFaceWithItsWords() {
+    QFETCH(int, at);
+    QFETCH(QString, face);
+    QFETCH(QStringList, readings);
+    QFETCH(QStringList, tags);
+    QFETCH(int, category);
+    const FaceLibrary library = FaceLibrary::parse(kLibrary);
+    QCOMPARE(library.size(), 10);
+    const kao::LibraryFace got = library.at(at);
+    QCOMPARE(got.face, face);
+    QCOMPARE(library.faceText(at), face);
+    QCOMPARE(got.readings, readings);
+    QCOMPARE(got.tags, tags);
+    QCOMPARE(got.category, category);
+    QCOMPARE(library.category(at), category);
+
+    const FaceIndex index = fixtureIndex();
+    QCOMPARE(index.find(face), at);
+    QCOMPARE(index.readings(at), readings);
+    QCOMPARE(index.category(at), category);
+}
+
+void TestFaceIndex::wordsAddedLaterStayWithTheirEntry() {
+    FaceIndex index;
+    const int first = index.add(u"(^o^)"_qs, {u"waRai"_qs}, {u"Smile"_qs});
+    const int second = index.add(u"(;_;)"_qs, {u"なく"_qs}, {u"cry"_qs});
+    // The first entry's words are no longer the last ones kept when it gets more.
+    QCOMPARE(index.add(u"(^o^)"_qs, {u"にこにこ"_qs, u"わらい"_qs}, {u"happy"_qs}), first);
+    index.add(u"(;_;)"_qs, {u"なみだ"_qs});
+    QCOMPARE(index.readings(first), (QStringList{u"わらい"_qs, u"にこにこ"_qs}));
+    QCOMPARE(index.readings(second), (QStringList{u"なく"_qs, u"なみだ"_qs}));
+    QCOMPARE(facesOf(index, index.search(u"smile"_qs)), QStringList{u"(^o^)"_qs});
+    QCOMPARE(facesOf(index, index.search(u"happy"_qs)), QStringList{u"(^o^)"_qs});
+    QCOMPARE(facesOf(index, index.search(u"cry"_qs)), QStringList{u"(;_;)"_qs});
+    QCOMPARE(facesOf(index, index.search(u"namida"_qs)), QStringList{u"(;_;)"_qs});
+    QCOMPARE(index.category(first), -1);
+}
+
+void TestFaceIndex::everyFaceIsFoundAgain() {
+    FaceIndex index;
+    for (int i = 0; i < 500; ++i)
+        QCOMPARE(index.add(QStringLiteral("(%1)").arg(i), {u"かお"_qs}), i);
+    index.squeeze();
+    for (int i = 0; i < 500; ++i) QCOMPARE(index.find(QStringLiteral("(%1)").arg(i)), i);
+    QCOMPARE(index.find(u"(500)"_qs), -1);
+    QCOMPARE(index.find(QString()), -1);
+    QCOMPARE(index.search(u"kao"_qs).size(), 500);
 }
 
 QTEST_GUILESS_MAIN(TestFaceIndex)

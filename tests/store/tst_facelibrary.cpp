@@ -41,7 +41,8 @@ void TestFaceLibrary::parsesWithoutProblems() {
 
 void TestFaceLibrary::facesAreDistinctAndClean() {
     QSet<QString> seen;
-    for (const kao::LibraryFace& face : m_library.faces()) {
+    for (int i = 0; i < m_library.size(); ++i) {
+        const kao::LibraryFace face = m_library.at(i);
         QVERIFY2(!seen.contains(face.face), qPrintable(face.face));
         seen.insert(face.face);
         QCOMPARE(face.face.trimmed(), face.face);
@@ -59,7 +60,8 @@ void TestFaceLibrary::facesAreDistinctAndClean() {
 void TestFaceLibrary::readingsAreHiraganaAndTagsEnglish() {
     static const QRegularExpression hiragana(QStringLiteral("^[\\x{3041}-\\x{3096}ー]+$"));
     static const QRegularExpression english(QStringLiteral("^[a-z]+$"));
-    for (const kao::LibraryFace& face : m_library.faces()) {
+    for (int i = 0; i < m_library.size(); ++i) {
+        const kao::LibraryFace face = m_library.at(i);
         QVERIFY2(!face.readings.isEmpty(), qPrintable(face.face));
         QVERIFY2(!face.tags.isEmpty(), qPrintable(face.face));
         for (const QString& reading : face.readings)
@@ -70,11 +72,10 @@ void TestFaceLibrary::readingsAreHiraganaAndTagsEnglish() {
 }
 
 void TestFaceLibrary::enoughFacesAndCategories() {
-    QVERIFY2(m_library.faces().size() >= 500,
-             qPrintable(QString::number(m_library.faces().size())));
+    QVERIFY2(m_library.size() >= 500, qPrintable(QString::number(m_library.size())));
     QVERIFY(m_library.categories().size() >= 12);
     QList<int> perCategory(m_library.categories().size(), 0);
-    for (const kao::LibraryFace& face : m_library.faces()) ++perCategory[face.category];
+    for (int i = 0; i < m_library.size(); ++i) ++perCategory[m_library.category(i)];
     for (int i = 0; i < perCategory.size(); ++i)
         QVERIFY2(perCategory.at(i) >= 20, qPrintable(m_library.categories().at(i)));
 }
@@ -83,7 +84,7 @@ void TestFaceLibrary::loadedFromNextToTheExecutable() {
     QString path;
     const kao::FaceLibrary loaded = store::loadFaceLibrary(&path);
     QCOMPARE(QFileInfo(path).absolutePath(), QCoreApplication::applicationDirPath());
-    QCOMPARE(loaded.faces().size(), m_library.faces().size());
+    QCOMPARE(loaded.size(), m_library.size());
 }
 
 QTEST_GUILESS_MAIN(TestFaceLibrary)

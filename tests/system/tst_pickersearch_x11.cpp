@@ -141,8 +141,8 @@ class TestPickerSearchX11 final : public QObject {
 
     static QStringList libraryReadings(const QString& face) {
         static const kao::FaceLibrary library = store::loadFaceLibrary();
-        for (const kao::LibraryFace& entry : library.faces())
-            if (entry.face == face) return entry.readings;
+        for (int i = 0; i < library.size(); ++i)
+            if (library.faceText(i) == face) return library.at(i).readings;
         return {};
     }
 

@@ -6,8 +6,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "kao/facelibrary.h"
+#include "store/datafiles.h"
 #include "store/facereadings.h"
 #include "store/quickphrasefile.h"
+#include "store/userfaces.h"
 #include "system/fcitxclient.h"
 #include "windows/quickphrasesync.h"
 
@@ -34,6 +37,7 @@ class TestQuickPhraseFcitx5 final : public QObject {
     void init();
     void faceArrivesExactly_data();
     void faceArrivesExactly();
+    void libraryFacesAfterTheUsers();
     void turnedOffCommitsNothing();
 
   private:
@@ -100,6 +104,22 @@ void TestQuickPhraseFcitx5::faceArrivesExactly() {
     QFETCH(QString, choice);
     QFETCH(QString, face);
     QCOMPARE(typed(key, choice), face);
+}
+
+void TestQuickPhraseFcitx5::libraryFacesAfterTheUsers() {
+    // The whole shipped library after a face of the user's filed under one of its readings.
+    const kao::FaceLibrary library = store::loadFaceLibrary();
+    QVERIFY(!library.isEmpty());
+    QString laughing;
+    for (int i = 0; i < library.size() && laughing.isEmpty(); ++i)
+        if (library.at(i).readings.contains(u"わらい"_qs)) laughing = library.at(i).face;
+    QVERIFY(!laughing.isEmpty());
+    m_faces = store::withLibraryFaces({{u"(o_o)"_qs, {u"わらい"_qs}}}, library);
+    QSignalSpy changed(m_sync, &windows::QuickPhraseSync::fileChanged);
+    m_sync->facesChanged();
+    QVERIFY(changed.wait(5000));
+    QCOMPARE(typed("warai", "1"), u"(o_o)"_qs);
+    QCOMPARE(typed("warai", "2"), laughing);
 }
 
 void TestQuickPhraseFcitx5::turnedOffCommitsNothing() {

@@ -65,8 +65,6 @@ void PickerSearch::setUp(PickerWindow& window) {
     m_window = &window;
     // First use of the picker: only now is the library read.
     m_library = store::loadFaceLibrary();
-    for (const kao::LibraryFace& face : m_library.faces())
-        m_categoryOf.insert(face.face, face.category);
 
     m_field = new QLineEdit(&window);
     m_field->setObjectName(QStringLiteral("pickerSearch"));
@@ -193,6 +191,7 @@ void PickerSearch::rebuildIndex() {
             }
         }
     }
+    index.squeeze();
     m_index = std::move(index);
     m_indexStale = false;
 }
@@ -212,17 +211,17 @@ void PickerSearch::refresh() {
         if (category < 0) {
             entries = PickerModel::candidatesFrom(slotFaces(m_slots), m_history.faces());
         } else {
-            for (const kao::LibraryFace& face : m_library.faces())
-                if (face.category == category)
-                    entries.push_back({face.face, PickerEntry::Source::History, -1, {}});
+            for (int i = 0; i < m_library.size(); ++i)
+                if (m_library.category(i) == category)
+                    entries.push_back(
+                        {m_library.faceText(i).toString(), PickerEntry::Source::History, -1, {}});
         }
     } else {
         if (!m_index || m_indexStale) rebuildIndex();
         for (const kao::SearchHit& hit : m_index->search(query, uses())) {
-            const QString face = m_index->face(hit.entry);
             // A category tab narrows the search to its faces.
-            if (category >= 0 && m_categoryOf.value(face, -1) != category) continue;
-            entries.push_back(entryFor(face));
+            if (category >= 0 && m_index->category(hit.entry) != category) continue;
+            entries.push_back(entryFor(m_index->face(hit.entry)));
             if (int(entries.size()) == kMaxResults) break;
         }
     }

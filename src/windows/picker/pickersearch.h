@@ -94,7 +94,6 @@ class PickerSearch final : public QObject {
     QString m_readingFace;
 
     kao::FaceLibrary m_library;
-    QHash<QString, int> m_categoryOf;
     store::UserReadings m_readings;
     std::optional<kao::FaceIndex> m_index;
     bool m_indexStale = false;  // rebuilt at the first keystroke after an opening

@@ -95,8 +95,8 @@ struct Fixture {
 
 QStringList libraryReadings(const QString& face) {
     static const kao::FaceLibrary library = store::loadFaceLibrary();
-    for (const kao::LibraryFace& entry : library.faces())
-        if (entry.face == face) return entry.readings;
+    for (int i = 0; i < library.size(); ++i)
+        if (library.faceText(i) == face) return library.at(i).readings;
     return {};
 }
 
@@ -261,8 +261,8 @@ class TestPickerSearch final : public QObject {
         QCOMPARE(tabs->tabText(2), library.categories().at(1));
         tabs->setCurrentIndex(2);
         QStringList crying;
-        for (const kao::LibraryFace& face : library.faces())
-            if (face.category == 1) crying << face.face;
+        for (int i = 0; i < library.size(); ++i)
+            if (library.category(i) == 1) crying << library.at(i).face;
         QCOMPARE(f.rows(), crying);
         // Typing on a tab searches within it.
         f.type(QStringLiteral("naku"));

@@ -187,16 +187,20 @@ class TestPickerX11 final : public QObject {
     void aStartWithPickTakesTheFocusFromWhereTheUserTyped_data() {
         QTest::addColumn<bool>("qtTarget");
         QTest::addColumn<QByteArray>("startupId");
-        QTest::newRow("xterm") << false << QByteArray();
+        QTest::addColumn<bool>("afterAPick");
+        QTest::newRow("xterm") << false << QByteArray() << false;
         // Its user time is newer than any the running copy saw: a window manager that
         // prevents focus stealing refuses the picker an application's request.
-        QTest::newRow("a Qt window typed in just now") << true << QByteArray();
+        QTest::newRow("a Qt window typed in just now") << true << QByteArray() << false;
         QTest::newRow("with the launcher's startup id")
-            << true << QByteArrayLiteral("launcher-42-host-picoran-0_TIME1000");
+            << true << QByteArrayLiteral("launcher-42-host-picoran-0_TIME1000") << false;
+        // While Qt still holds the picker just hidden as its focus window.
+        QTest::newRow("right after a pick") << false << QByteArray() << true;
     }
     void aStartWithPickTakesTheFocusFromWhereTheUserTyped() {
         QFETCH(bool, qtTarget);
         QFETCH(QByteArray, startupId);
+        QFETCH(bool, afterAPick);
         std::optional<PasteTargetProcess> target;
         if (qtTarget) {
             target.emplace(QStringLiteral(PASTE_TARGET));
@@ -212,6 +216,14 @@ class TestPickerX11 final : public QObject {
             QTRY_COMPARE_WITH_TIMEOUT(target->received(), QStringList{"x"}, kWaitMs);
         }
         const desktop::WindowId typedIn = m_hand.managedClient(m_hand.focus());
+        if (afterAPick) {
+            m_program->carryOut(app::Command::Pick);
+            QTRY_VERIFY_WITH_TIMEOUT(m_program->picker()->window()->isActiveWindow(), kWaitMs);
+            m_hand.typeKey("2");
+            QTRY_COMPARE_WITH_TIMEOUT(m_xterm.received().mid(m_sent), QStringLiteral(" (ｰ_ｰ#) "),
+                                      kWaitMs);
+            m_sent = m_xterm.received().size();
+        }
 
         QProcess second;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -227,7 +239,8 @@ class TestPickerX11 final : public QObject {
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         windows::PickerWindow* picker = m_program->picker()->window();
-        QVERIFY(QTest::qWaitForWindowActive(picker));
+        // The widget's own view: a stale focus window would pass a QWindow-based wait.
+        QTRY_VERIFY_WITH_TIMEOUT(picker->isActiveWindow(), kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(m_hand.activeWindow(), desktop::WindowId(picker->winId()),
                                   kWaitMs);
         QCOMPARE(startupIdOf(picker->winId()), startupId);

@@ -55,8 +55,7 @@ void Picker::open(const QByteArray& startupToken) {
     m_model->setCandidates(PickerModel::candidatesFrom(faces, m_history.faces()));
     std::optional<QPoint> pointer;
     if (desktop::windowPlacesKnown(QGuiApplication::platformName())) pointer = QCursor::pos();
-    // Created first, so the window system can be told about it before it maps.
-    m_window->createWinId();
+    m_window->prepareNativeWindow();
     m_desktop.showWithFocus(m_window->windowHandle(), startupToken,
                             [this, pointer] { m_window->popUp(pointer); });
     emit opened();

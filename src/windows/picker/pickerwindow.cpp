@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 #include "windows/kit/fonts.h"
@@ -162,6 +164,15 @@ PickerWindow::PickerWindow(PickerModel& model, QWidget* parent)
         if (index.isValid()) pick(index.row());
     });
     setFocusProxy(m_list);
+}
+
+void PickerWindow::prepareNativeWindow() {
+    // For a moment after the window hid, Qt still holds it as the focus window, and takes the
+    // focus coming back to it then as no change: the window would never become active, nor
+    // notice the focus leaving it. A new native window is a change.
+    if (!isVisible() && windowHandle() && QGuiApplication::focusWindow() == windowHandle())
+        destroy();
+    createWinId();
 }
 
 void PickerWindow::popUp(std::optional<QPoint> pointer) {

@@ -43,6 +43,11 @@ class PickerWindow final : public QWidget {
     explicit PickerWindow(PickerModel& model, QWidget* parent = nullptr);
 
     /**
+     * Makes the native window before it is shown, so the window system can be told about it
+     * first: afresh when Qt still counts the hidden one as focused.
+     */
+    void prepareNativeWindow();
+    /**
      * Shows the window with the first face highlighted and takes the keyboard focus; at
      * the pointer when one is given (X11), else where the compositor puts it.
      */

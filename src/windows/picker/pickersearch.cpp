@@ -155,6 +155,8 @@ kao::FaceUses PickerSearch::uses() const {
 }
 
 void PickerSearch::rebuildIndex() {
+    // The old index goes first, so the new one can take its memory.
+    m_index.reset();
     kao::FaceIndex index;
     m_slotOf.clear();
     m_sendText.clear();

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash
 # Sourced by the latency benchmarks' scripts: starts the display servers they measure on and
 # stops whatever it started when the script exits.
 #   start_x11          a private Xvfb with openbox; exports DISPLAY for what follows

@@ -6,7 +6,7 @@
 set -euo pipefail
 build=$(cd "${1:?build directory}" && pwd)
 runs=${2:-30}
-# shellcheck source=displayservers.sh
+# shellcheck source-path=SCRIPTDIR source=displayservers.sh
 source "$(dirname "$0")/displayservers.sh"
 start_x11
 # Each figure is printed even when a run before it lost a pick; the status says so.

@@ -8,6 +8,10 @@
 #include <QRandomGenerator>
 #include <QTextStream>
 #include <algorithm>
+#include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "kao/faceindex.h"
 #include "kao/facelibrary.h"
@@ -83,20 +87,38 @@ long residentKb() {
     return 0;
 }
 
+// Bytes the program holds from the heap (glibc), in kB; 0 elsewhere.
+long heapInUseKb() {
+#ifdef __GLIBC__
+    const struct mallinfo2 info = mallinfo2();
+    return long((info.uordblks + info.hblkhd) / 1024);
+#else
+    return 0;
+#endif
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     {
-        // Memory first, before any other allocation has warmed the heap.
+        // Memory first, before any other allocation has warmed the heap. Resident size
+        // counts code pages and freed heap too; the heap in use is what stays held.
         const long before = residentKb();
+        const long heapBefore = heapInUseKb();
         const kao::FaceLibrary library = store::loadFaceLibrary();
         const long loaded = residentKb();
+        const long heapLoaded = heapInUseKb();
         kao::FaceIndex index;
         index.addLibrary(library);
+        index.squeeze();
         const long indexed = residentKb();
-        index.search(u"warai"_qs);
+        const long heapIndexed = heapInUseKb();
+        const auto hits = index.search(u"warai"_qs);
         QTextStream(stdout) << "resident: library +" << loaded - before << " kB, index +"
                             << indexed - loaded << " kB, a search +" << residentKb() - indexed
-                            << " kB\n";
+                            << " kB\n"
+                            << "heap in use: library +" << heapLoaded - heapBefore << " kB, index +"
+                            << heapIndexed - heapLoaded << " kB, a search's " << hits.size()
+                            << " hits +" << heapInUseKb() - heapIndexed << " kB\n";
     }
     QTextStream out(stdout);
     out.setRealNumberPrecision(3);

@@ -1,72 +1,93 @@
 // SPDX-License-Identifier: MIT
-// The keyboard picker on X11, with the program running: the chord to the picker shown, a
-// start with --pick to the picker shown, and a pick to the face arrived in the target.
-//   bench_picker_latency PASTE_TARGET PICORAN [RUNS]
+// The keyboard picker with the program running. On X11: the chord to the picker shown, a
+// start with --pick to the picker shown, and a pick to the face arrived in the target. On the
+// tests' headless sway: a start with --pick to the picker focused, and a pick to the face
+// arrived in the target.
+//   bench_picker_latency PASTE_TARGET PICORAN [RUNS]; run-picker-latency.sh provides the
+//   display servers.
 
 #include <QApplication>
 #include <QDir>
+#include <QListView>
 #include <QTemporaryDir>
 #include <cstdio>
 
 #include "app/program.h"
-#include "desktop/x11probe.h"
 #include "latencysupport.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
+#include "windows/mainwindow.h"
 #include "windows/picker/picker.h"
 #include "windows/picker/pickerwindow.h"
+#ifdef PICORAN_BENCH_X11
+#include "desktop/x11probe.h"
+#endif
+#ifdef PICORAN_BENCH_WAYLAND
+#include "wayland/waylandprobe.h"
+#endif
 
 namespace {
 
 constexpr int kWaitMs = 5000;
+const QString kTargetTitle = QStringLiteral("bench target");
 
 void report(const char* what, const std::vector<double>& ms, int runs) {
-    std::printf("%-34s median %6.1f ms   p90 %6.1f ms   (%zu of %d arrived)\n", what,
-                bench::percentile(ms, 0.5), bench::percentile(ms, 0.9), ms.size(), runs);
+    std::printf(
+        "%-36s median %6.1f ms  p10 %6.1f  p90 %6.1f  p99 %6.1f  max %6.1f ms  (%zu of %d)\n", what,
+        bench::percentile(ms, 0.5), bench::percentile(ms, 0.1), bench::percentile(ms, 0.9),
+        bench::percentile(ms, 0.99), bench::percentile(ms, 1.0), ms.size(), runs);
 }
 
 double msSince(const QElapsedTimer& clock, qint64 fromNs) {
     return double(clock.nsecsElapsed() - fromNs) / 1e6;
 }
 
-}  // namespace
+windows::PickerWindow* pickerWindow(app::Program& program) {
+    windows::Picker* picker = program.picker();
+    return picker ? picker->window() : nullptr;
+}
 
-int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s PASTE_TARGET PICORAN [RUNS]\n", argv[0]);
-        return 2;
+#ifdef PICORAN_BENCH_WAYLAND
+// The moment the first key press reaches the watched widget.
+class KeyClock final : public QObject {
+  public:
+    KeyClock(const QElapsedTimer& clock, QWidget* watched) : m_clock(clock), m_watched(watched) {
+        QCoreApplication::instance()->installEventFilter(this);
     }
-    QTemporaryDir config, runtime;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    const QString picoran = QString::fromLocal8Bit(argv[2]);
-    const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 30;
+    qint64 pressedNs = 0;
 
-    QElapsedTimer clock;
-    clock.start();
-    bench::TargetOutput target(clock);
-    target.process.start(QString::fromLocal8Bit(argv[1]),
-                         {"--title", "bench target", "--at", "40,40"});
-    {
-        // The main window well away from the target, which the clicks must reach.
-        store::SettingsStore stored;
-        stored.writeTwips(store::Area::Picoran, store::keys::kFormMain, store::keys::kTop,
-                          600 * 15);
-        stored.writeTwips(store::Area::Picoran, store::keys::kFormMain, store::keys::kLeft,
-                          600 * 15);
-        stored.sync();
+  protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (!pressedNs && receiver == m_watched && event->type() == QEvent::KeyPress)
+            pressedNs = m_clock.nsecsElapsed();
+        return false;
     }
+
+  private:
+    const QElapsedTimer& m_clock;
+    QWidget* m_watched;
+};
+#endif
+
+// What every run needs: the program, the target it pastes into, and the clock.
+struct Bench {
+    app::Program& program;
+    bench::TargetOutput& target;
+    const QElapsedTimer& clock;
+    QString picoran;
+    int runs;
+};
+
+#ifdef PICORAN_BENCH_X11
+int runOnX11(Bench& b) {
     X11Probe hand;
+    bench::TargetOutput& target = b.target;
+    app::Program& program = b.program;
     if (!hand.isOpen() || !bench::waitFor([&] { return target.window != 0; }, kWaitMs) ||
         !bench::waitFor([&] { return hand.managedClient(target.window) != 0; }, kWaitMs)) {
         std::fputs("no paste target\n", stderr);
         return 1;
     }
-    app::Program program;
-    program.setExitFunction([](int) {});
-    if (!program.startUp()) return 1;
     bench::waitFor([] { return false; }, 300);  // the shortcut is grabbed once the loop runs
 
     auto focusTarget = [&] {
@@ -80,27 +101,26 @@ int main(int argc, char** argv) {
                               kWaitMs);
     };
     auto pickerShown = [&] {
-        windows::Picker* picker = program.picker();
-        windows::PickerWindow* window = picker ? picker->window() : nullptr;
+        windows::PickerWindow* window = pickerWindow(program);
         return window && window->isVisible() && hand.isViewable(window->winId());
     };
     auto pickerGone = [&] {
-        windows::Picker* picker = program.picker();
-        return !picker || !picker->window() || !hand.isViewable(picker->window()->winId());
+        windows::PickerWindow* window = pickerWindow(program);
+        return !window || !hand.isViewable(window->winId());
     };
 
     std::vector<double> chord, command, pick;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i < b.runs; ++i) {
         if (!focusTarget()) {
             std::fprintf(stderr, "run %d: the target did not take the focus\n", i);
             continue;
         }
         hand.pressKey("Control_L", true);
         hand.pressKey("Alt_L", true);
-        qint64 from = clock.nsecsElapsed();
+        qint64 from = b.clock.nsecsElapsed();
         hand.typeKey("k");
         const bool shown = bench::waitFor(pickerShown, kWaitMs);
-        if (shown) chord.push_back(msSince(clock, from));
+        if (shown) chord.push_back(msSince(b.clock, from));
         hand.pressKey("Alt_L", false);
         hand.pressKey("Control_L", false);
         if (!shown) {
@@ -109,7 +129,7 @@ int main(int argc, char** argv) {
         }
         bench::waitFor([] { return false; }, 20);
         target.arrived.clear();
-        from = clock.nsecsElapsed();
+        from = b.clock.nsecsElapsed();
         hand.typeKey(i % 2 ? "1" : "2");
         if (bench::waitFor([&] { return !target.arrived.isEmpty(); }, kWaitMs))
             pick.push_back(double(target.arrivedNs - from) / 1e6);
@@ -118,22 +138,125 @@ int main(int argc, char** argv) {
 
         if (!focusTarget()) continue;
         QProcess start;
-        from = clock.nsecsElapsed();
-        start.start(picoran, {"--pick"});
-        if (bench::waitFor(pickerShown, kWaitMs)) command.push_back(msSince(clock, from));
+        from = b.clock.nsecsElapsed();
+        start.start(b.picoran, {"--pick"});
+        if (bench::waitFor(pickerShown, kWaitMs)) command.push_back(msSince(b.clock, from));
         bench::waitFor([&] { return start.state() == QProcess::NotRunning; }, kWaitMs);
-        if (!bench::waitFor([&] { return program.picker()->window()->isActiveWindow(); }, kWaitMs))
+        if (!bench::waitFor([&] { return pickerWindow(program)->isActiveWindow(); }, kWaitMs))
             std::fprintf(stderr, "run %d: the picker opened by --pick has no focus\n", i);
         hand.typeKey("Escape");
         if (!bench::waitFor(pickerGone, kWaitMs))
             std::fprintf(stderr, "run %d: Esc did not close the picker\n", i);
     }
-    std::printf("picker on X11, %d runs\n", runs);
-    report("chord -> picker viewable", chord, runs);
-    report("picoran --pick -> picker viewable", command, runs);
-    report("pick -> face arrived in the target", pick, runs);
-    return chord.size() == size_t(runs) && pick.size() == size_t(runs) &&
-                   command.size() == size_t(runs)
-               ? 0
-               : 1;
+    std::printf("picker on X11 (Xvfb, openbox), %d runs\n", b.runs);
+    report("chord -> picker viewable", chord, b.runs);
+    report("picoran --pick -> picker viewable", command, b.runs);
+    report("key 1/2 -> face arrived in the target", pick, b.runs);
+    const size_t all = size_t(b.runs);
+    return chord.size() == all && pick.size() == all && command.size() == all ? 0 : 1;
+}
+#endif
+
+#ifdef PICORAN_BENCH_WAYLAND
+int runOnSway(Bench& b) {
+    WaylandProbe hand;
+    bench::TargetOutput& target = b.target;
+    app::Program& program = b.program;
+    const qint64 pid = target.process.processId();
+    if (!hand.isReady() || !bench::waitFor([&] { return target.window != 0; }, kWaitMs) ||
+        !WaylandProbe::place(kTargetTitle, {100, 100, 400, 120}, pid) ||
+        !WaylandProbe::place(&program.mainWindow(), QRect(QPoint(50, 650), QSize()))) {
+        std::fputs("no paste target on the compositor\n", stderr);
+        return 1;
+    }
+    const auto where = WaylandProbe::windowGeometry(kTargetTitle, pid);
+    if (!where) return 1;
+    auto focusTarget = [&] {
+        if (WaylandProbe::isFocused(kTargetTitle, pid)) return true;
+        hand.click(where->center());
+        return bench::waitFor([&] { return WaylandProbe::isFocused(kTargetTitle, pid); }, kWaitMs);
+    };
+    auto pickerFocused = [&] {
+        windows::PickerWindow* window = pickerWindow(program);
+        return window && window->isVisible() && window->isActiveWindow();
+    };
+
+    std::vector<double> command, pick;
+    for (int i = 0; i < b.runs; ++i) {
+        if (!focusTarget()) {
+            std::fprintf(stderr, "run %d: the target did not take the focus\n", i);
+            continue;
+        }
+        // As a compositor binding runs it.
+        QProcess start;
+        qint64 from = b.clock.nsecsElapsed();
+        start.start(b.picoran, {"--pick"});
+        const bool focused = bench::waitFor(pickerFocused, kWaitMs);
+        if (focused) command.push_back(msSince(b.clock, from));
+        bench::waitFor([&] { return start.state() == QProcess::NotRunning; }, kWaitMs);
+        if (!focused) {
+            std::fprintf(stderr, "run %d: the picker took no focus\n", i);
+            continue;
+        }
+        // A real key through the compositor, so the copy it makes is a client's answer to
+        // input, as the compositor wants; timed from the moment the picker receives it, as
+        // the typing tool takes a while to connect.
+        target.arrived.clear();
+        KeyClock key(b.clock, pickerWindow(program)->list());
+        if (!WaylandProbe::type(i % 2 ? QStringLiteral("1") : QStringLiteral("2")))
+            std::fprintf(stderr, "run %d: the key could not be typed\n", i);
+        if (bench::waitFor([&] { return !target.arrived.isEmpty() && key.pressedNs; }, kWaitMs))
+            pick.push_back(double(target.arrivedNs - key.pressedNs) / 1e6);
+        else
+            std::fprintf(stderr, "run %d: no face arrived\n", i);
+        bench::waitFor([&] { return WaylandProbe::isFocused(kTargetTitle, pid); }, kWaitMs);
+    }
+    std::printf("picker on headless sway, %d runs\n", b.runs);
+    report("picoran --pick -> picker focused", command, b.runs);
+    report("pick -> face arrived in the target", pick, b.runs);
+    const size_t all = size_t(b.runs);
+    return pick.size() == all && command.size() == all ? 0 : 1;
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s PASTE_TARGET PICORAN [RUNS]\n", argv[0]);
+        return 2;
+    }
+    QTemporaryDir config, runtime;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QElapsedTimer clock;
+    clock.start();
+    bench::TargetOutput target(clock);
+    target.process.start(QString::fromLocal8Bit(argv[1]),
+                         {"--title", kTargetTitle, "--at", "40,40"});
+    {
+        // The main window well away from the target, which the clicks must reach.
+        store::SettingsStore stored;
+        stored.writeTwips(store::Area::Picoran, store::keys::kFormMain, store::keys::kTop,
+                          600 * 15);
+        stored.writeTwips(store::Area::Picoran, store::keys::kFormMain, store::keys::kLeft,
+                          600 * 15);
+        stored.sync();
+    }
+    app::Program program;
+    program.setExitFunction([](int) {});
+    if (!program.startUp()) return 1;
+    Bench b{program, target, clock, QString::fromLocal8Bit(argv[2]),
+            argc > 3 ? std::max(1, atoi(argv[3])) : 30};
+#ifdef PICORAN_BENCH_X11
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) return runOnX11(b);
+#endif
+#ifdef PICORAN_BENCH_WAYLAND
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) return runOnSway(b);
+#endif
+    std::fputs("needs an X server or the Wayland test compositor\n", stderr);
+    return 1;
 }

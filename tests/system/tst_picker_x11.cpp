@@ -12,19 +12,16 @@
 #include "desktop/pastetargetprocess.h"
 #include "desktop/x11/x11desktop.h"
 #include "desktop/x11/x11shortcut.h"
-#include "desktop/x11probe.h"
-#include "desktop/xtermtarget.h"
 #include "kao/faceeditor.h"
 #include "kao/facehistory.h"
+#include "system/pickeroverxterm.h"
 #include "system/pointerscript.h"
 #include "windows/picker/picker.h"
 #include "windows/picker/pickermodel.h"
 #include "windows/picker/pickerwindow.h"
-#include "windows/windowfixture.h"
 
 namespace {
 
-constexpr int kWaitMs = 10000;
 // Long enough for a paste to arrive anywhere; used only where the test shows none does.
 constexpr int kSettleMs = 800;
 
@@ -43,33 +40,13 @@ std::optional<desktop::ShortcutGrab> grabNow(desktop::Desktop& desktop, QKeyComb
 
 Q_DECLARE_METATYPE(Pick)
 
-class TestPickerX11 final : public QObject {
+class TestPickerX11 final : public QObject, private PickerOverXterm {
     Q_OBJECT
   private slots:
-    void initTestCase() {
-        // One program for every case, as a user keeps it running.
-        m_folders = std::make_unique<fixture::ProgramFolders>();
-        m_folders->storeView(false, {600, 500}, {900, 500});
-        QVERIFY(m_hand.isOpen());
-        m_xtermWindow = m_xterm.window(kWaitMs);
-        QVERIFY(m_xtermWindow != 0);
-        QTRY_VERIFY_WITH_TIMEOUT(m_hand.managedClient(m_xtermWindow) != 0, kWaitMs);
-        m_program = std::make_unique<app::Program>();
-        m_program->setExitFunction([](int) {});
-        QVERIFY(m_program->startUp());
-        QVERIFY(QTest::qWaitForWindowExposed(&m_program->mainWindow()));
-    }
+    void initTestCase() { startProgram(false, {600, 500}, {900, 500}); }
     void cleanupTestCase() { m_program.reset(); }
 
-    void init() {
-        // xterm is where the user types.
-        const auto letGo = qScopeGuard([this] { m_hand.pressButton(false); });
-        PointerScript script(m_hand);
-        script.click(m_hand.centre(m_xtermWindow));
-        QTRY_VERIFY_WITH_TIMEOUT(script.isDone(), kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(m_hand.managedClient(m_hand.focus()), m_xtermWindow, kWaitMs);
-        m_sent = m_xterm.received().size();
-    }
+    void init() { focusXterm(); }
 
     void aPickLandsInXterm_data() {
         QTest::addColumn<Pick>("pick");
@@ -259,13 +236,6 @@ class TestPickerX11 final : public QObject {
     }
 
   private:
-    std::unique_ptr<fixture::ProgramFolders> m_folders;
-    X11Probe m_hand;
-    XtermTarget m_xterm;
-    desktop::WindowId m_xtermWindow = 0;
-    std::unique_ptr<app::Program> m_program;
-    int m_sent = 0;
-
     // The launch the window manager was told of, as the program set it on the window.
     static QByteArray startupIdOf(WId window) {
         QProcess xprop;

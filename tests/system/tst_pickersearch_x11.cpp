@@ -12,50 +12,27 @@
 #include <QTimer>
 
 #include "app/program.h"
-#include "desktop/x11probe.h"
-#include "desktop/xtermtarget.h"
 #include "kao/facehistory.h"
 #include "kao/kaoslots.h"
 #include "store/datafiles.h"
+#include "system/pickeroverxterm.h"
 #include "system/pointerscript.h"
 #include "windows/picker/picker.h"
 #include "windows/picker/pickermodel.h"
 #include "windows/picker/pickersearch.h"
 #include "windows/picker/pickerwindow.h"
 #include "windows/remotepalette.h"
-#include "windows/windowfixture.h"
 
-namespace {
-
-constexpr int kWaitMs = 10000;
-
-}  // namespace
-
-class TestPickerSearchX11 final : public QObject {
+class TestPickerSearchX11 final : public QObject, private PickerOverXterm {
     Q_OBJECT
   private slots:
-    void initTestCase() {
-        m_folders = std::make_unique<fixture::ProgramFolders>();
-        m_folders->storeView(true, {600, 450}, {900, 450});
-        QVERIFY(m_hand.isOpen());
-        m_xtermWindow = m_xterm.window(kWaitMs);
-        QVERIFY(m_xtermWindow != 0);
-        QTRY_VERIFY_WITH_TIMEOUT(m_hand.managedClient(m_xtermWindow) != 0, kWaitMs);
-        m_program = std::make_unique<app::Program>();
-        m_program->setExitFunction([](int) {});
-        QVERIFY(m_program->startUp());
-        QVERIFY(QTest::qWaitForWindowExposed(&m_program->mainWindow()));
-    }
+    void initTestCase() { startProgram(true, {600, 450}, {900, 450}); }
     void cleanupTestCase() { m_program.reset(); }
 
     void init() {
-        // xterm is where the user types; the picker opens over it.
-        const auto letGo = qScopeGuard([this] { m_hand.pressButton(false); });
-        PointerScript script(m_hand);
-        script.click(m_hand.centre(m_xtermWindow));
-        QTRY_VERIFY_WITH_TIMEOUT(script.isDone(), kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(m_hand.managedClient(m_hand.focus()), m_xtermWindow, kWaitMs);
-        m_sent = m_xterm.received().size();
+        // The picker opens over xterm.
+        focusXterm();
+        if (QTest::currentTestFailed()) return;
         m_program->carryOut(app::Command::Pick);
         m_window = m_program->picker()->window();
         QVERIFY(m_window);
@@ -186,13 +163,7 @@ class TestPickerSearchX11 final : public QObject {
         QCOMPARE(m_xterm.received().size(), before + 1);
     }
 
-    std::unique_ptr<fixture::ProgramFolders> m_folders;
-    X11Probe m_hand;
-    XtermTarget m_xterm;
-    desktop::WindowId m_xtermWindow = 0;
-    std::unique_ptr<app::Program> m_program;
     windows::PickerWindow* m_window = nullptr;
-    int m_sent = 0;
 };
 
 QTEST_MAIN(TestPickerSearchX11)

@@ -122,7 +122,7 @@ void WaylandDesktop::pasteIntoTypingTarget(const TypingTarget& target, const QSt
     }
     // Polled from the event loop: Qt must go on telling the compositor that our window is
     // gone, or the compositor never gives the focus back.
-    constexpr int kPollMs = 10;
+    constexpr int kPollMs = 2;
     const auto started = std::chrono::steady_clock::now();
     auto* poll = new QTimer;
     poll->setInterval(kPollMs);

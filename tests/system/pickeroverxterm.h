@@ -45,6 +45,13 @@ class PickerOverXterm {
         m_sent = m_xterm.received().size();
     }
 
+    /** Waits until the keys typed now reach the window: until the X server's input focus is
+        on it. Qt may count the window as active a moment before that (it keeps a window it
+        just saw lose the focus as focused a while), and keys typed then go elsewhere. */
+    void waitForKeyboardIn(QWidget* window) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_hand.focus(), desktop::WindowId(window->winId()), kWaitMs);
+    }
+
     std::unique_ptr<fixture::ProgramFolders> m_folders;
     X11Probe m_hand;
     XtermTarget m_xterm;

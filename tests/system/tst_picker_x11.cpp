@@ -63,6 +63,7 @@ class TestPickerX11 final : public QObject, private PickerOverXterm {
         windows::PickerWindow* picker = m_program->picker()->window();
         QVERIFY(picker);
         QVERIFY(QTest::qWaitForWindowActive(picker));
+        waitForKeyboardIn(picker);
         // At the pointer, whole on the screen.
         QVERIFY(
             picker->frameGeometry().contains(QCursor::pos()) ||
@@ -117,6 +118,7 @@ class TestPickerX11 final : public QObject, private PickerOverXterm {
         QTRY_VERIFY_WITH_TIMEOUT(m_program->picker() && m_program->picker()->window(), kWaitMs);
         windows::PickerWindow* picker = m_program->picker()->window();
         QVERIFY(QTest::qWaitForWindowActive(picker));
+        waitForKeyboardIn(picker);
         QVERIFY(picker->frameGeometry().contains(QPoint(300, 200)));
         // A look at it as a user sees it, when asked for.
         const QString shot = qEnvironmentVariable("PICORAN_PICKER_SHOT");

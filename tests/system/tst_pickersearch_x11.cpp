@@ -40,6 +40,7 @@ class TestPickerSearchX11 final : public QObject, private PickerOverXterm {
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
                                   static_cast<QWidget*>(m_program->pickerSearch()->field()),
                                   kWaitMs);
+        waitForKeyboardIn(m_window);
     }
 
     void wariThenOneSendsALaughingFace() {

@@ -198,6 +198,7 @@ class TestPickerX11 final : public QObject, private PickerOverXterm {
         if (afterAPick) {
             m_program->carryOut(app::Command::Pick);
             QTRY_VERIFY_WITH_TIMEOUT(m_program->picker()->window()->isActiveWindow(), kWaitMs);
+            waitForKeyboardIn(m_program->picker()->window());
             m_hand.typeKey("2");
             QTRY_COMPARE_WITH_TIMEOUT(m_xterm.received().mid(m_sent), QStringLiteral(" (ｰ_ｰ#) "),
                                       kWaitMs);
@@ -223,6 +224,7 @@ class TestPickerX11 final : public QObject, private PickerOverXterm {
         QTRY_COMPARE_WITH_TIMEOUT(m_hand.activeWindow(), desktop::WindowId(picker->winId()),
                                   kWaitMs);
         QCOMPARE(startupIdOf(picker->winId()), startupId);
+        waitForKeyboardIn(picker);
         // No two-instances box: the picker is the only new window.
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->isVisible() && window->inherits("QMessageBox")) QFAIL("a box showed");

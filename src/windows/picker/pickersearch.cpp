@@ -47,6 +47,11 @@ std::array<kao::Kao, kao::kSlots> slotFaces(const kao::KaoSlots& faceSlots) {
 
 }  // namespace
 
+QString shortCategoryName(const QString& category) {
+    const qsizetype dot = category.indexOf(QChar(0x30FB));
+    return dot > 0 ? category.left(dot) : category;
+}
+
 PickerSearch::PickerSearch(Picker& picker, kao::KaoSlots& faceSlots, kao::FaceHistory& history,
                            const store::SentCounts& counts, store::SettingsStore& store,
                            QObject* parent)
@@ -84,7 +89,13 @@ void PickerSearch::setUp(PickerWindow& window) {
     // The faces set the window's width; the tabs scroll within it.
     m_tabs->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_tabs->addTab(QStringLiteral("いつもの"));
-    for (const QString& category : m_library.categories()) m_tabs->addTab(category);
+    // The picker is narrow: a tab shows the first word of its category, the whole name is
+    // its tooltip and what a screen reader says.
+    for (const QString& category : m_library.categories()) {
+        const int tab = m_tabs->addTab(shortCategoryName(category));
+        m_tabs->setTabToolTip(tab, category);
+        m_tabs->setAccessibleTabName(tab, category);
+    }
     auto* layout = qobject_cast<QBoxLayout*>(window.layout());
     if (layout) layout->insertWidget(1, m_tabs);
     connect(m_tabs, &QTabBar::currentChanged, this, &PickerSearch::refresh);

@@ -33,6 +33,12 @@ class PickerWindow;
 struct PickerEntry;
 
 /**
+ * A category's tab label: its name up to the first "・" (笑う for 笑う・嬉しい), the whole
+ * name when it has none.
+ */
+QString shortCategoryName(const QString& category);
+
+/**
  * Search and browsing in the keyboard picker: a field at its top that filters at every
  * keystroke, a tab per category of the face library, and a context menu to give a face
  * readings or put it into a slot. The library is read the first time the picker opens.

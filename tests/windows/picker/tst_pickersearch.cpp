@@ -258,7 +258,15 @@ class TestPickerSearch final : public QObject {
         const kao::FaceLibrary library = store::loadFaceLibrary();
         QTabBar* tabs = f.search.tabs();
         QCOMPARE(tabs->count(), library.categories().size() + 1);
-        QCOMPARE(tabs->tabText(2), library.categories().at(1));
+        // Short labels in the narrow picker; the whole name on hover and for a screen reader.
+        QCOMPARE(tabs->tabText(1), u"笑う"_qs);
+        QCOMPARE(tabs->tabText(2), u"泣く"_qs);
+        for (int tab = 1; tab < tabs->count(); ++tab) {
+            const QString category = library.categories().at(tab - 1);
+            QCOMPARE(tabs->tabToolTip(tab), category);
+            QCOMPARE(tabs->accessibleTabName(tab), category);
+            QVERIFY(category.startsWith(tabs->tabText(tab)));
+        }
         tabs->setCurrentIndex(2);
         QStringList crying;
         for (int i = 0; i < library.size(); ++i)
@@ -270,6 +278,37 @@ class TestPickerSearch final : public QObject {
         for (const QString& face : f.rows()) QVERIFY2(crying.contains(face), qPrintable(face));
         tabs->setCurrentIndex(0);
         QVERIFY(f.rows().contains(u"(o_o)"_qs) || !f.rows().isEmpty());
+    }
+
+    void ctrlTabSwitchesTabsFromTheField() {
+        Fixture f;
+        QVERIFY(f.open());
+        QTabBar* tabs = f.search.tabs();
+        QLineEdit* field = f.search.field();
+        QTest::keyClick(field, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QTest::keyClick(field, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(tabs->currentIndex(), 0);
+        // Round from the first to the last, and the last tab is scrolled into sight.
+        QTest::keyClick(field, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(tabs->currentIndex(), tabs->count() - 1);
+        QVERIFY(tabs->rect().intersects(tabs->tabRect(tabs->count() - 1)));
+        QCOMPARE(field->text(), QString());
+        QVERIFY(field->hasFocus());
+    }
+
+    void shortCategoryNames_data() {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("two words: the first") << u"笑う・嬉しい"_qs << u"笑う"_qs;
+        QTest::newRow("one word: all of it") << u"動物"_qs << u"動物"_qs;
+        QTest::newRow("three words: the first") << u"動き・その他・色々"_qs << u"動き"_qs;
+        QTest::newRow("a leading dot: all of it") << u"・その他"_qs << u"・その他"_qs;
+    }
+    void shortCategoryNames() {
+        QFETCH(QString, category);
+        QFETCH(QString, label);
+        QCOMPARE(windows::shortCategoryName(category), label);
     }
 
     void facesOfTheFileDialogsFolder() {

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include <fontconfig/fontconfig.h>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -18,6 +20,7 @@ class TestFaceLibrary final : public QObject {
     void facesAreDistinctAndClean();
     void readingsAreHiraganaAndTagsEnglish();
     void enoughFacesAndCategories();
+    void everyCharacterHasAFont();
     void loadedFromNextToTheExecutable();
 
   private:
@@ -78,6 +81,40 @@ void TestFaceLibrary::enoughFacesAndCategories() {
     for (int i = 0; i < m_library.size(); ++i) ++perCategory[m_library.category(i)];
     for (int i = 0; i < perCategory.size(); ++i)
         QVERIFY2(perCategory.at(i) >= 20, qPrintable(m_library.categories().at(i)));
+}
+
+// The picker draws what no font has as boxes. Qt falls back through fontconfig, so a
+// character counts as drawable when any font fontconfig lists has it; combining marks and
+// variation selectors too, as a shaper without them shows a box or drops the mark.
+void TestFaceLibrary::everyCharacterHasAFont() {
+    QVERIFY(FcInit());
+    FcPattern* everything = FcPatternCreate();
+    FcObjectSet* charsets = FcObjectSetBuild(FC_CHARSET, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, everything, charsets);
+    FcObjectSetDestroy(charsets);
+    FcPatternDestroy(everything);
+    QVERIFY(fonts);
+    FcCharSet* covered = FcCharSetCreate();
+    for (int i = 0; i < fonts->nfont; ++i) {
+        FcCharSet* charset = nullptr;
+        if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &charset) == FcResultMatch)
+            FcCharSetMerge(covered, charset, nullptr);
+    }
+    FcFontSetDestroy(fonts);
+    QStringList offenders;
+    QSet<char32_t> reported;
+    for (int i = 0; i < m_library.size(); ++i) {
+        const QString face = m_library.at(i).face;
+        for (char32_t c : face.toUcs4()) {
+            if (FcCharSetHasChar(covered, c) || reported.contains(c)) continue;
+            reported.insert(c);
+            const QString code = QString::number(uint(c), 16).toUpper().rightJustified(4, u'0');
+            offenders << QStringLiteral("U+%1 in %2").arg(code, face);
+        }
+    }
+    FcCharSetDestroy(covered);
+    QVERIFY2(offenders.isEmpty(), qPrintable(QStringLiteral("no installed font has ") +
+                                             offenders.join(QStringLiteral(", "))));
 }
 
 void TestFaceLibrary::loadedFromNextToTheExecutable() {

@@ -52,6 +52,17 @@ class PickerOverXterm {
         QTRY_COMPARE_WITH_TIMEOUT(m_hand.focus(), desktop::WindowId(window->winId()), kWaitMs);
     }
 
+    /** Once the focus is back in xterm, nothing is left held down: a typed letter arrives
+        there as typed, and once. */
+    void expectTypingGoesOn() {
+        QTRY_COMPARE_WITH_TIMEOUT(m_hand.managedClient(m_hand.focus()), m_xtermWindow, kWaitMs);
+        const int before = m_xterm.received().size();
+        m_hand.typeKey("a");
+        QTRY_COMPARE_WITH_TIMEOUT(m_xterm.received().mid(before), QStringLiteral("a"), kWaitMs);
+        QTest::qWait(100);
+        QCOMPARE(m_xterm.received().size(), before + 1);
+    }
+
     std::unique_ptr<fixture::ProgramFolders> m_folders;
     X11Probe m_hand;
     XtermTarget m_xterm;

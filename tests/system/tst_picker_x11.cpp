@@ -98,13 +98,7 @@ class TestPickerX11 final : public QObject, private PickerOverXterm {
             QCOMPARE(m_program->history().faces().value(0), face);
             QCOMPARE(m_program->editor().gousei(), face);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(m_hand.managedClient(m_hand.focus()), m_xtermWindow, kWaitMs);
-        // Nothing left held down: a typed letter arrives as it was typed, and once.
-        const int before = m_xterm.received().size();
-        m_hand.typeKey("a");
-        QTRY_COMPARE_WITH_TIMEOUT(m_xterm.received().mid(before), QStringLiteral("a"), kWaitMs);
-        QTest::qWait(100);
-        QCOMPARE(m_xterm.received().size(), before + 1);
+        expectTypingGoesOn();
     }
 
     void theChordOpensThePickerAtThePointer() {

@@ -154,16 +154,6 @@ class TestPickerSearchX11 final : public QObject, private PickerOverXterm {
                                  kWaitMs);
     }
 
-    // Nothing was left held down: a typed letter arrives in xterm as typed, and once.
-    void expectTypingGoesOn() {
-        QTRY_COMPARE_WITH_TIMEOUT(m_hand.managedClient(m_hand.focus()), m_xtermWindow, kWaitMs);
-        const int before = m_xterm.received().size();
-        m_hand.typeKey("a");
-        QTRY_COMPARE_WITH_TIMEOUT(m_xterm.received().mid(before), QStringLiteral("a"), kWaitMs);
-        QTest::qWait(100);
-        QCOMPARE(m_xterm.received().size(), before + 1);
-    }
-
     windows::PickerWindow* m_window = nullptr;
 };
 

@@ -11,7 +11,9 @@ packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools
           sway wl-clipboard grim qt6-wayland libwayland-dev libwayland-bin libxkbcommon-dev
           pkg-config dbus-daemon wtype python3-gi gir1.2-gtk-3.0
           fcitx5 fcitx5-modules fcitx5-frontend-gtk3 fcitx5-frontend-qt6  # input-method tests only
-          libglib2.0-bin gnome-settings-daemon-common)  # GNOME's keybinding settings, tests only
+          libglib2.0-bin gnome-settings-daemon-common  # GNOME's keybinding settings, tests only
+          gnome-shell mutter gnome-settings-daemon xdg-desktop-portal xdg-desktop-portal-gnome
+          kwin-wayland xdg-desktop-portal-kde qtwayland5 python3-dbus)  # GNOME, KDE sessions
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

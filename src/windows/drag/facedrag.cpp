@@ -99,6 +99,8 @@ bool FaceDrag::start(QWidget* source) {
     m_leftOwnWindow.invalidate();
     auto* drag = new QDrag(source);  // Qt deletes it once the drag is over
     auto* mime = new QMimeData;
+    // GTK 3 reads a bare text/plain as ISO-8859-1: UTF-8 under its own name comes first.
+    mime->setData(QStringLiteral("text/plain;charset=utf-8"), m_face.toUtf8());
     mime->setText(m_face);
     drag->setMimeData(mime);
     drag->setPixmap(facePicture(m_face, source->devicePixelRatioF()));

@@ -12,6 +12,8 @@ namespace {
 // A face keeps at most this many readings, and as many tags.
 constexpr quint16 kMaxWords = std::numeric_limits<quint16>::max();
 
+}  // namespace
+
 bool hasControlChars(QStringView text) {
     for (QChar c : text)
         if (c != u'\t' &&
@@ -19,8 +21,6 @@ bool hasControlChars(QStringView text) {
             return true;
     return false;
 }
-
-}  // namespace
 
 FaceLibrary FaceLibrary::parse(QByteArrayView utf8, QStringList* problems) {
     FaceLibrary out;

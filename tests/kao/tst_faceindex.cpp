@@ -11,7 +11,6 @@ using kao::FaceLibrary;
 using kao::FaceUse;
 using kao::FaceUses;
 using kao::MatchRank;
-using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(MatchRank)
 

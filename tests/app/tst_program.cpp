@@ -33,6 +33,8 @@
 #include "windows/quietgrabs.h"
 #include "windows/windowfixture.h"
 
+using namespace Qt::StringLiterals;
+
 using store::Area;
 namespace keys = store::keys;
 
@@ -136,8 +138,6 @@ class StandardErrorCapture final {
 }  // namespace
 
 Q_DECLARE_METATYPE(desktop::ShortcutGrab)
-
-using namespace Qt::StringLiterals;
 
 class TestProgram final : public QObject {
     Q_OBJECT
@@ -698,26 +698,26 @@ class TestProgram final : public QObject {
         {
             Run run;
             QVERIFY(run.program.startUp());
-            auto* tools = run.program.mainWindow().findChild<QMenu*>(u"mnuTool"_qs);
+            auto* tools = run.program.mainWindow().findChild<QMenu*>(u"mnuTool"_s);
             QVERIFY(tools);
             QAction* option = nullptr;
             for (QAction* action : tools->actions())
-                if (action->objectName() == u"mnuImeKao"_qs) option = action;
+                if (action->objectName() == u"mnuImeKao"_s) option = action;
             QVERIFY(option);
             option->trigger();
             run.program.carryOut(app::Command::Pick);
             QVERIFY(run.program.pickerSearch());
             store::UserReadings readings = store::loadUserReadings(run.program.store());
-            readings.insert(u"(o_o)"_qs, {u"じと"_qs});
+            readings.insert(u"(o_o)"_s, {u"じと"_s});
             store::saveUserReadings(run.program.store(), readings);
             emit run.program.pickerSearch()->changed();
-            const QString phrases = data.path() + u"/fcitx5/data/quickphrase.d/picoran.mb"_qs;
+            const QString phrases = data.path() + u"/fcitx5/data/quickphrase.d/picoran.mb"_s;
             const auto written = [&] {
                 QFile file(phrases);
                 return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
                                                       : QString();
             };
-            QTRY_VERIFY(written().contains(u"jito \"(o_o)\""_qs));
+            QTRY_VERIFY(written().contains(u"jito \"(o_o)\""_s));
         }
         if (oldData.isNull())
             qunsetenv("XDG_DATA_HOME");

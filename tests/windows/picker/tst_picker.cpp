@@ -89,10 +89,10 @@ class TestPicker final : public QObject {
         PickerModel model;
         model.setCandidates(PickerModel::candidatesFrom(
             slotsWith({{0, kSmile}, {5, kCry}}), {" (;_;) ", " typed ", " (^o^)", " (^o^) "}));
-        // Empty slots leave no gap; a face a slot shows is not listed twice, but only the
-        // same text counts.
-        QCOMPARE(column(model, Qt::DisplayRole), (QStringList{"(^o^)", "(;_;)", "typed", "(^o^)"}));
-        QCOMPARE(column(model, PickerModel::KeyLabelRole), (QStringList{"1", "2", "3", "4"}));
+        // Empty slots leave no gap; a face a slot shows is not listed twice, however it was
+        // spaced when sent (the palette sends it composed, the picker as listed).
+        QCOMPARE(column(model, Qt::DisplayRole), (QStringList{"(^o^)", "(;_;)", "typed"}));
+        QCOMPARE(column(model, PickerModel::KeyLabelRole), (QStringList{"1", "2", "3"}));
         QCOMPARE(model.entry(1).source, Source::Slot);
         QCOMPARE(model.entry(1).slot, 5);
         QCOMPARE(model.entry(2).source, Source::History);
@@ -421,7 +421,7 @@ class TestPicker final : public QObject {
             if (focusLeaves) {
                 elsewhere.show();
                 elsewhere.requestActivate();
-                QTest::qWaitForWindowActive(&elsewhere);
+                QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
             } else
                 QTest::keyClick(window, Qt::Key(key));
             QTest::qWait(50);

@@ -37,16 +37,17 @@ mirror=${mirror%/}
 security=${mirror%/debian}/debian-security
 
 mounted=()
+# shellcheck disable=SC2317  # run by the trap
 cleanup() {
-    local rc=$? pid i
+    local rc=$? proc i
     # Whatever the tests left running inside (a D-Bus daemon, an X server) holds the mounts.
-    for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-        [ "$(readlink "/proc/$pid/root" 2>/dev/null)" = "$root" ] && kill -9 "$pid" 2>/dev/null
+    for proc in /proc/[0-9]*; do
+        [ "$(readlink "$proc/root" 2>/dev/null)" = "$root" ] && kill -9 "${proc#/proc/}" 2>/dev/null
     done
     for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
         umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}" || true
     done
-    if ! grep -q " $root[/ ]" /proc/mounts; then
+    if ! grep -q " ${root}[/ ]" /proc/mounts; then
         rm -rf --one-file-system "$root"
     else
         echo "debian13.sh: $root is still mounted; left in place" >&2
@@ -65,7 +66,7 @@ mount_in() {  # mount options ... target inside the chroot (last)
 
 start=$(date +%s)
 if [ -e "$root" ]; then  # left by a run that was killed outright
-    grep -q " $root[/ ]" /proc/mounts && { echo "$root is mounted from an earlier run" >&2; exit 1; }
+    grep -q " ${root}[/ ]" /proc/mounts && { echo "$root is mounted from an earlier run" >&2; exit 1; }
     rm -rf --one-file-system "$root"
 fi
 mkdir -p "$root" "$archives/partial"

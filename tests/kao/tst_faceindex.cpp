@@ -59,6 +59,8 @@ class TestFaceIndex final : public QObject {
     void userReadingsJoinLibraryFace();
     void parseSkipsBadLines_data();
     void parseSkipsBadLines();
+    void tagPhrases_data();
+    void tagPhrases();
     void libraryKeepsEachFaceWithItsWords_data();
     void libraryKeepsEachFaceWithItsWords();
     void wordsAddedLaterStayWithTheirEntry();
@@ -174,6 +176,32 @@ void TestFaceIndex::parseSkipsBadLines() {
     for (int i = 0; i < library.size(); ++i) parsed << library.at(i).face;
     QCOMPARE(parsed, faces);
     QCOMPARE(found.size(), problems);
+}
+
+void TestFaceIndex::tagPhrases_data() {
+    QTest::addColumn<QByteArray>("tags");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("words") << QByteArray("good ok") << QStringList{u"good"_s, u"ok"_s};
+    QTest::newRow("a phrase among words")
+        << QByteArray("good thumbs_up ok") << QStringList{u"good"_s, u"thumbs up"_s, u"ok"_s};
+    QTest::newRow("three words") << QByteArray("here_it_comes") << QStringList{u"here it comes"_s};
+    QTest::newRow("stray joiners")
+        << QByteArray("_thumbs__up_ _ __") << QStringList{u"thumbs up"_s};
+}
+
+// A phrase is one tag, kept once however many faces carry it.
+void TestFaceIndex::tagPhrases() {
+    QFETCH(QByteArray, tags);
+    QFETCH(QStringList, expected);
+    const QByteArray line = "(b)\tぐっど\t" + tags + "\n";
+    QStringList problems;
+    const FaceLibrary library =
+        FaceLibrary::parse("[a]\n" + line + "(d)\tぐっど\t" + tags, &problems);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    QCOMPARE(library.size(), 2);
+    QCOMPARE(library.at(0).tags, expected);
+    QCOMPARE(library.at(1).tags, expected);
+    QCOMPARE(library.wordCount(), 1 + expected.size());
 }
 
 void TestFaceIndex::libraryKeepsEachFaceWithItsWords_data() {

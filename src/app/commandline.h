@@ -37,6 +37,12 @@ CommandLine parseCommandLine(const QStringList& arguments);
 /** The same from main()'s arguments; one that is not UTF-8 is an error. */
 CommandLine parseArguments(int argc, const char* const* argv);
 
+/**
+ * What a start says when the copy at pid (0: not known) did not take its command in time:
+ * that the command was dropped for good, and how to get the copy going again.
+ */
+QString noAnswerText(Command command, qint64 pid);
+
 /** The usage text --help prints. */
 QString usageText();
 

@@ -245,12 +245,20 @@ struct Term {
         }
         at = 0;
         for (QStringView tag : tags) {
-            if (tag == text)
+            if (tag == text) {
                 offer(MatchRank::Exact, at);
-            else if (hasPrefix(tag, text))
+            } else if (hasPrefix(tag, text)) {
                 offer(MatchRank::Prefix, at);
-            else if (english && tag.size() >= 3 && text.size() > tag.size() &&
-                     text.size() - tag.size() <= 3 && hasPrefix(text, tag))
+            } else if (tag.contains(u' ')) {
+                // A word inside a phrase ("up" of "thumbs up").
+                for (QStringView word : tag.split(u' ', Qt::SkipEmptyParts).mid(1)) {
+                    if (word == text)
+                        offer(MatchRank::Exact, at);
+                    else if (hasPrefix(word, text))
+                        offer(MatchRank::Prefix, at);
+                }
+            } else if (english && tag.size() >= 3 && text.size() > tag.size() &&
+                       text.size() - tag.size() <= 3 && hasPrefix(text, tag))
                 offer(MatchRank::Longer, at);
             for (const QString& stem : tagStems)
                 if (tag == stem) offer(MatchRank::Longer, at);
@@ -443,6 +451,9 @@ QList<SearchHit> FaceIndex::search(QStringView query, const FaceUses& uses) cons
     QList<Term> terms;
     for (const QString& word : queryWords(folded, m_lexicon.get()))
         terms.append(Term(word, m_lexicon.get(), m_categoryWords));
+    // Several words may also be one phrase of a tag ("thumbs up").
+    std::optional<Term> whole;
+    if (terms.size() > 1) whole.emplace(folded, nullptr, QList<QStringList>{});
 
     QList<bool> later;
     const QChar* text = m_text.constData();
@@ -456,6 +467,8 @@ QList<SearchHit> FaceIndex::search(QStringView query, const FaceUses& uses) cons
         if (terms.size() == 1) {
             found = terms.front().match(readings, tags, e.category);
             if (!found && face.contains(folded)) found = Found{};
+        } else if (whole && (found = whole->match(readings, tags, e.category))) {
+            // the words are one phrase of a tag
         } else if (face.contains(folded)) {
             found = Found{};
         } else {

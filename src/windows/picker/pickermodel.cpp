@@ -27,6 +27,7 @@ std::vector<PickerEntry> PickerModel::candidatesFrom(const std::array<kao::Kao, 
         listed.insert(caption.trimmed());
         entries.push_back({caption, PickerEntry::Source::Slot, k, {}});
     }
+    // A slot's face sent from the palette (spaced) or from the picker (as listed) is the slot's.
     for (const QString& face : history) {
         if (listed.contains(face.trimmed())) continue;
         listed.insert(face.trimmed());

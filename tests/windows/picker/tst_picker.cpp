@@ -17,6 +17,8 @@
 #include "windows/picker/pickerwindow.h"
 #include "windows/windowfixture.h"
 
+using namespace Qt::StringLiterals;
+
 using windows::PickerEntry;
 using windows::PickerModel;
 using Source = PickerEntry::Source;
@@ -139,10 +141,10 @@ class TestPicker final : public QObject {
     // sound mark or half a surrogate pair from its base.
     void aFaceTooWideIsCutAsQtCutsIt_data() {
         QTest::addColumn<QString>("face");
-        QTest::newRow("plain") << u"(´･ω･`)ﾉｼ"_qs;
-        QTest::newRow("half-width sound marks") << u"(ﾟ∀ﾟ)ﾟﾞ"_qs;
-        QTest::newRow("combining marks") << u"(๑˃̵ᴗ˂̵)و"_qs;
-        QTest::newRow("a character beyond 16 bits") << u"(=^‥^=)🐾🐾"_qs;
+        QTest::newRow("plain") << u"(´･ω･`)ﾉｼ"_s;
+        QTest::newRow("half-width sound marks") << u"(ﾟ∀ﾟ)ﾟﾞ"_s;
+        QTest::newRow("combining marks") << u"(๑˃̵ᴗ˂̵)و"_s;
+        QTest::newRow("a character beyond 16 bits") << u"(=^‥^=)🐾🐾"_s;
     }
     void aFaceTooWideIsCutAsQtCutsIt() {
         QFETCH(QString, face);

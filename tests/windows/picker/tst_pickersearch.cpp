@@ -26,6 +26,8 @@
 #include "windows/picker/pickersearch.h"
 #include "windows/picker/pickerwindow.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const kao::Kao kOwn{"", "(", "o", "_", "o", "", ")", ""};  // in no library
@@ -109,16 +111,16 @@ class TestPickerSearch final : public QObject {
         Fixture f;
         QVERIFY(f.open());
         const QStringList usual = f.rows();
-        QCOMPARE(usual, QStringList{u"(o_o)"_qs});
+        QCOMPARE(usual, QStringList{u"(o_o)"_s});
         f.type(QStringLiteral("wara"));
         const QString prefixFirst = f.rows().value(0);
         f.type(QStringLiteral("i"));
         const QString first = f.rows().value(0);
-        QVERIFY2(libraryReadings(first).contains(u"わらい"_qs), qPrintable(first));
+        QVERIFY2(libraryReadings(first).contains(u"わらい"_s), qPrintable(first));
         QVERIFY(f.rows().size() > 10);
         QCOMPARE(
             f.picker.model().data(f.picker.model().index(9), windows::PickerModel::KeyLabelRole),
-            QVariant(u"0"_qs));
+            QVariant(u"0"_s));
         Q_UNUSED(prefixFirst);
         // Emptied again: the slots and the history as before.
         for (int i = 0; i < 5; ++i) QTest::keyClick(f.search.field(), Qt::Key_Backspace);
@@ -143,26 +145,26 @@ class TestPickerSearch final : public QObject {
     void theFacesSentMostComeFirst() {
         Fixture f;
         // Both are found by the exact reading わらい; the older one was sent more often.
-        f.history.setFaces({u"(^∇^)"_qs, u"(≧▽≦)"_qs});
-        f.counts = {{u"(≧▽≦)"_qs, 4}, {u"(^∇^)"_qs, 1}};
+        f.history.setFaces({u"(^∇^)"_s, u"(≧▽≦)"_s});
+        f.counts = {{u"(≧▽≦)"_s, 4}, {u"(^∇^)"_s, 1}};
         QVERIFY(f.open());
         f.type(QStringLiteral("warai"));
-        QCOMPARE(f.rows().mid(0, 2), (QStringList{u"(≧▽≦)"_qs, u"(^∇^)"_qs}));
-        f.counts[u"(^∇^)"_qs] = 4;  // as often: the later one first
+        QCOMPARE(f.rows().mid(0, 2), (QStringList{u"(≧▽≦)"_s, u"(^∇^)"_s}));
+        f.counts[u"(^∇^)"_s] = 4;  // as often: the later one first
         f.search.field()->clear();
         f.type(QStringLiteral("warai"));
-        QCOMPARE(f.rows().mid(0, 2), (QStringList{u"(^∇^)"_qs, u"(≧▽≦)"_qs}));
+        QCOMPARE(f.rows().mid(0, 2), (QStringList{u"(^∇^)"_s, u"(≧▽≦)"_s}));
     }
 
     void theTricksOfTyping_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("reading");
-        QTest::newRow("katakana") << u"ナミダ"_qs << u"なみだ"_qs;
-        QTest::newRow("half-width katakana") << u"ﾈｺ"_qs << u"ねこ"_qs;
-        QTest::newRow("full-width romaji") << u"ｓｈｏｂｏｎ"_qs << u"しょぼん"_qs;
-        QTest::newRow("si for し") << u"sikusiku"_qs << u"しくしく"_qs;
-        QTest::newRow("doubled consonant") << u"bikkuri"_qs << u"びっくり"_qs;
-        QTest::newRow("long vowel as typed") << u"ra-me"_qs << u"らーめ"_qs;
+        QTest::newRow("katakana") << u"ナミダ"_s << u"なみだ"_s;
+        QTest::newRow("half-width katakana") << u"ﾈｺ"_s << u"ねこ"_s;
+        QTest::newRow("full-width romaji") << u"ｓｈｏｂｏｎ"_s << u"しょぼん"_s;
+        QTest::newRow("si for し") << u"sikusiku"_s << u"しくしく"_s;
+        QTest::newRow("doubled consonant") << u"bikkuri"_s << u"びっくり"_s;
+        QTest::newRow("long vowel as typed") << u"ra-me"_s << u"らーめ"_s;
     }
     void theTricksOfTyping() {
         QFETCH(QString, typed);
@@ -180,37 +182,37 @@ class TestPickerSearch final : public QObject {
     void aReadingTheUserGivesFindsTheFaceFirst() {
         Fixture f;
         QVERIFY(f.open());
-        f.chooseFromFaceMenu(0, {u"pickerAddReading"_qs});
-        auto* reading = f.picker.window()->findChild<QLineEdit*>(u"pickerReading"_qs);
+        f.chooseFromFaceMenu(0, {u"pickerAddReading"_s});
+        auto* reading = f.picker.window()->findChild<QLineEdit*>(u"pickerReading"_s);
         QVERIFY(reading && reading->isVisible() && reading->hasFocus());
-        QTest::keyClicks(reading, u"naku jito"_qs);
+        QTest::keyClicks(reading, u"naku jito"_s);
         // Esc would close the picker; in the reading field it only ends the reading.
         QTest::keyClick(reading, Qt::Key_Return);
         QVERIFY(!reading->isVisible());
         QVERIFY(f.picker.window()->isVisible());
-        QCOMPARE(store::loadUserReadings(f.store).value(u"(o_o)"_qs),
-                 (QStringList{u"なく"_qs, u"じと"_qs}));
+        QCOMPARE(store::loadUserReadings(f.store).value(u"(o_o)"_s),
+                 (QStringList{u"なく"_s, u"じと"_s}));
         // なく is a library reading too: the user's face leads the exact matches.
         f.type(QStringLiteral("naku"));
-        QCOMPARE(f.rows().value(0), u"(o_o)"_qs);
+        QCOMPARE(f.rows().value(0), u"(o_o)"_s);
         QVERIFY(f.rows().size() > 1);
         f.search.field()->clear();
         f.type(QStringLiteral("jito"));
-        QCOMPARE(f.rows().value(0), u"(o_o)"_qs);
+        QCOMPARE(f.rows().value(0), u"(o_o)"_s);
 
-        f.chooseFromFaceMenu(0, {u"pickerAddReading"_qs});
-        QTest::keyClicks(reading, u"xyz"_qs);
+        f.chooseFromFaceMenu(0, {u"pickerAddReading"_s});
+        QTest::keyClicks(reading, u"xyz"_s);
         QTest::keyClick(reading, Qt::Key_Escape);
         QVERIFY(f.picker.window()->isVisible());
-        QCOMPARE(store::loadUserReadings(f.store).value(u"(o_o)"_qs).size(), 2);
+        QCOMPARE(store::loadUserReadings(f.store).value(u"(o_o)"_s).size(), 2);
     }
 
     void facesTakenInAreFound_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("face");
-        QTest::newRow("by the reading that came with it") << "jitome" << u"(ʘᗩʘ')"_qs;
-        QTest::newRow("by its own characters, with a reading") << u"ᗩ"_qs << u"(ʘᗩʘ')"_qs;
-        QTest::newRow("by its own characters, without a reading") << u"ᕦ"_qs << u"ᕦ(ò_óˇ)ᕤ"_qs;
+        QTest::newRow("by the reading that came with it") << "jitome" << u"(ʘᗩʘ')"_s;
+        QTest::newRow("by its own characters, with a reading") << u"ᗩ"_s << u"(ʘᗩʘ')"_s;
+        QTest::newRow("by its own characters, without a reading") << u"ᕦ"_s << u"ᕦ(ò_óˇ)ᕤ"_s;
     }
 
     void facesTakenInAreFound() {
@@ -221,7 +223,7 @@ class TestPickerSearch final : public QObject {
         QVERIFY(f.open());
         f.picker.window()->hide();
         const store::FaceImport found =
-            store::parseFaceImport(u"(ʘᗩʘ')\tじとめ\nᕦ(ò_óˇ)ᕤ\n"_qs.toUtf8());
+            store::parseFaceImport(u"(ʘᗩʘ')\tじとめ\nᕦ(ò_óˇ)ᕤ\n"_s.toUtf8());
         const store::MergedFaces merged = store::mergeImport({}, {}, found, {});
         QCOMPARE(merged.added, 2);
         store::saveUserFaces(f.store, merged.faces);
@@ -239,7 +241,7 @@ class TestPickerSearch final : public QObject {
         f.type(QStringLiteral("kuma"));
         const QString bear = f.rows().value(0);
         QVERIFY(!bear.isEmpty());
-        f.chooseFromFaceMenu(0, {u"pickerToSlotMenu"_qs, u"pickerToSlot(5)"_qs});
+        f.chooseFromFaceMenu(0, {u"pickerToSlotMenu"_s, u"pickerToSlot(5)"_s});
         QCOMPARE(f.faceSlots.caption(5), bear);
         QCOMPARE(f.faceSlots.slot(5)[0], bear);
         QCOMPARE(captions.last().at(0).toInt(), 5);
@@ -259,8 +261,8 @@ class TestPickerSearch final : public QObject {
         QTabBar* tabs = f.search.tabs();
         QCOMPARE(tabs->count(), library.categories().size() + 1);
         // Short labels in the narrow picker; the whole name on hover and for a screen reader.
-        QCOMPARE(tabs->tabText(1), u"笑う"_qs);
-        QCOMPARE(tabs->tabText(2), u"泣く"_qs);
+        QCOMPARE(tabs->tabText(1), u"笑う"_s);
+        QCOMPARE(tabs->tabText(2), u"泣く"_s);
         for (int tab = 1; tab < tabs->count(); ++tab) {
             const QString category = library.categories().at(tab - 1);
             QCOMPARE(tabs->tabToolTip(tab), category);
@@ -277,7 +279,7 @@ class TestPickerSearch final : public QObject {
         QVERIFY(!f.rows().isEmpty());
         for (const QString& face : f.rows()) QVERIFY2(crying.contains(face), qPrintable(face));
         tabs->setCurrentIndex(0);
-        QVERIFY(f.rows().contains(u"(o_o)"_qs) || !f.rows().isEmpty());
+        QVERIFY(f.rows().contains(u"(o_o)"_s) || !f.rows().isEmpty());
     }
 
     void ctrlTabSwitchesTabsFromTheField() {
@@ -300,10 +302,10 @@ class TestPickerSearch final : public QObject {
     void shortCategoryNames_data() {
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("label");
-        QTest::newRow("two words: the first") << u"笑う・嬉しい"_qs << u"笑う"_qs;
-        QTest::newRow("one word: all of it") << u"動物"_qs << u"動物"_qs;
-        QTest::newRow("three words: the first") << u"動き・その他・色々"_qs << u"動き"_qs;
-        QTest::newRow("a leading dot: all of it") << u"・その他"_qs << u"・その他"_qs;
+        QTest::newRow("two words: the first") << u"笑う・嬉しい"_s << u"笑う"_s;
+        QTest::newRow("one word: all of it") << u"動物"_s << u"動物"_s;
+        QTest::newRow("three words: the first") << u"動き・その他・色々"_s << u"動き"_s;
+        QTest::newRow("a leading dot: all of it") << u"・その他"_s << u"・その他"_s;
     }
     void shortCategoryNames() {
         QFETCH(QString, category);
@@ -316,12 +318,12 @@ class TestPickerSearch final : public QObject {
         QTemporaryDir faces;
         store::FaceFileData data;
         data.faces[0] = kao::Kao{"", "(", "q", "w", "q", "", ")", "!"};
-        QVERIFY(store::writeFaceFile(faces.filePath(u"mine.pcr"_qs), data));
+        QVERIFY(store::writeFaceFile(faces.filePath(u"mine.pcr"_s), data));
         f.store.write(store::Area::Picoran, QLatin1String(store::keys::kFormFile),
                       QLatin1String(store::keys::kPath), faces.path());
         QVERIFY(f.open());
         f.type(QStringLiteral("qwq"));
-        QCOMPARE(f.rows(), QStringList{u"(qwq)!"_qs});
+        QCOMPARE(f.rows(), QStringList{u"(qwq)!"_s});
     }
 };
 

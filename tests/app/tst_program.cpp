@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <future>
 
+#include "app/commandline.h"
 #include "app/handover.h"
 #include "app/program.h"
 #include "app/singleinstance.h"
@@ -739,16 +740,10 @@ class TestProgram final : public QObject {
         fixture::FreshStoreFolder folder;
         QTemporaryDir config;
         QProcess first;
-        startProgram(first, config);
-        QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(app::HandOverServer::defaultPath()), 20000);
+        QVERIFY(startListening(first, config));
         for (const char* option : {"--palette", "--pick"}) {
             QProcess second;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("XDG_CONFIG_HOME", config.path());
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-            second.setProcessEnvironment(env);
-            second.start(PICORAN_EXE, {option});
+            startWithCommand(second, config, option);
             QVERIFY(second.waitForFinished(20000));
             QCOMPARE(second.exitStatus(), QProcess::NormalExit);
             QCOMPARE(second.exitCode(), 0);
@@ -761,7 +756,46 @@ class TestProgram final : public QObject {
         QVERIFY(!QFileInfo::exists(app::HandOverServer::defaultPath()));
     }
 
+    void aStartGivesUpOnAStoppedCopyAndSaysWhatToDo() {
+        fixture::FreshStoreFolder folder;
+        QTemporaryDir config;
+        QProcess first;
+        QVERIFY(startListening(first, config));
+        const auto pid = pid_t(first.processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        QProcess second;
+        startWithCommand(second, config, "--pick");
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        QCOMPARE(second.exitCode(), 1);
+        QCOMPARE(QString::fromLocal8Bit(second.readAllStandardError()),
+                 app::noAnswerText(app::Command::Pick, pid));
+        // Going again, the copy takes the next start's command as before.
+        QProcess third;
+        startWithCommand(third, config, "--palette");
+        QVERIFY(third.waitForFinished(20000));
+        QCOMPARE(third.exitCode(), 0);
+        first.terminate();
+        QVERIFY(first.waitForFinished(20000));
+    }
+
   private:
+    // The first copy, real, once it listens for the starts that follow.
+    static bool startListening(QProcess& first, const QTemporaryDir& config) {
+        startProgram(first, config);
+        return first.waitForStarted() &&
+               QTest::qWaitFor([] { return QFileInfo::exists(app::HandOverServer::defaultPath()); },
+                               20000);
+    }
+    static void startWithCommand(QProcess& process, const QTemporaryDir& config,
+                                 const char* option) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.start(PICORAN_EXE, {option});
+    }
+
     QTemporaryDir m_runtime;
     fixture::ScriptedPrompts m_prompts;
 };

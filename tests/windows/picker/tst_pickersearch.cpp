@@ -233,25 +233,43 @@ class TestPickerSearch final : public QObject {
         QCOMPARE(f.rows().value(0), face);
     }
 
-    void aFaceGoesIntoASlot() {
+    void aFaceGoesIntoASlotAndTheCompositionStays_data() {
+        QTest::addColumn<int>("slot");
+        QTest::newRow("an empty slot") << 5;
+        QTest::newRow("over a slot's face") << 2;
+    }
+    void aFaceGoesIntoASlotAndTheCompositionStays() {
+        QFETCH(int, slot);
         Fixture f;
+        // A face half composed in the main window, after an earlier step Undo would take back.
+        const kao::Kao earlier{"", "(", "-", "_", "-", "", ")", ""};
+        const kao::Kao composing{"", "(", u"ﾟ"_s, u"∀"_s, u"ﾟ"_s, "", ")", ""};
+        f.editor.setKao(earlier);
+        f.editor.saveUndo();
+        f.editor.setKao(composing);
         QSignalSpy captions(&f.faceSlots, &kao::KaoSlots::captionChanged);
         QSignalSpy remeasure(&f.faceSlots, &kao::KaoSlots::remeasureRequested);
         QVERIFY(f.open());
         f.type(QStringLiteral("kuma"));
         const QString bear = f.rows().value(0);
         QVERIFY(!bear.isEmpty());
-        f.chooseFromFaceMenu(0, {u"pickerToSlotMenu"_s, u"pickerToSlot(5)"_s});
-        QCOMPARE(f.faceSlots.caption(5), bear);
-        QCOMPARE(f.faceSlots.slot(5)[0], bear);
-        QCOMPARE(captions.last().at(0).toInt(), 5);
+        f.chooseFromFaceMenu(0, {u"pickerToSlotMenu"_s, u"pickerToSlot(%1)"_s.arg(slot)});
+        QCOMPARE(f.faceSlots.caption(slot), bear);
+        QCOMPARE(f.faceSlots.slot(slot)[0], bear);
+        QCOMPARE(captions.size(), 1);
+        QCOMPARE(captions.last().at(0).toInt(), slot);
         QCOMPARE(remeasure.size(), 1);
+        QCOMPARE(f.editor.currentKao(), composing);
+        QCOMPARE(f.editor.gousei(), u' ' + kao::concat(composing) + u' ');
+        // Undo takes back the user's own last step, as before the registration.
         QVERIFY(f.editor.undoEnabled());
+        f.editor.restoreUndo();
+        QCOMPARE(f.editor.currentKao(), earlier);
         // A slot's face is picked as the slot.
         f.search.field()->clear();
         f.type(QStringLiteral("kuma"));
         QCOMPARE(f.picker.model().entry(0).source, windows::PickerEntry::Source::Slot);
-        QCOMPARE(f.picker.model().entry(0).slot, 5);
+        QCOMPARE(f.picker.model().entry(0).slot, slot);
     }
 
     void categoryTabsBrowseAndNarrow() {

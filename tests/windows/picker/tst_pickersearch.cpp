@@ -73,7 +73,9 @@ struct Fixture {
             QApplication::sendEvent(search.field(), &commit);
         }
     }
-    // Picks an entry of the face menu of the row, by the entry's path of object names.
+    // Picks an entry of the face menu of the row, by the entry's path of object names, with
+    // the keyboard as a user would: under Qt 6.8 offscreen a synthetic click on a popup no
+    // longer triggers the entry, whereas the arrow keys and Enter behave alike on every version.
     void chooseFromFaceMenu(int row, const QStringList& path) {
         QListView* list = picker.window()->list();
         const QPoint at = list->visualRect(picker.model().index(row)).center();
@@ -86,8 +88,12 @@ struct Fixture {
             if (!menu || step >= path.size()) return;
             QAction* action = menu->findChild<QAction*>(path.at(step));
             if (!action || !menu->actions().contains(action)) return;
+            if (menu->activeAction() != action) {
+                QTest::keyClick(menu, Qt::Key_Down);  // one entry a tick, as the menu redraws
+                return;
+            }
             ++step;
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            QTest::keyClick(menu, Qt::Key_Return);  // opens a submenu, or triggers the entry
         });
         clicker.start(20);
         emit list->customContextMenuRequested(at);

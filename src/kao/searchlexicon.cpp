@@ -31,7 +31,7 @@ SearchLexicon SearchLexicon::parse(QByteArrayView utf8, QStringList* problems) {
         Entry entry;
         entry.spelling = foldForSearch(fields.value(0)).simplified();
         for (QStringView word : fields.value(1).split(u' ', Qt::SkipEmptyParts))
-            entry.words << foldForSearch(word);
+            entry.words << foldForSearch(word).replace(u'_', u' ');
         if (fields.size() != 2 || hasControlChars(line)) {
             problem(lineNumber, "not a spelling, a tab and words");
         } else if (entry.spelling.isEmpty() || entry.words.isEmpty()) {

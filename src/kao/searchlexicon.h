@@ -16,7 +16,8 @@ namespace kao {
  *
  * The text form: UTF-8 lines, "#" starts a comment line, every other non-empty line is a
  * spelling, TAB, the words it stands for separated by spaces: hiragana words are readings,
- * the others tags. A spelling may hold spaces ("thank you").
+ * the others tags, "_" joining the words of a tag's phrase (table_flip). A spelling may
+ * hold spaces ("thank you").
  */
 class SearchLexicon final {
   public:

@@ -41,7 +41,9 @@ class DialogPrompts final : public Prompts {
                 break;
             }
             case kOkExclamation:
-                box.setIcon(QMessageBox::Warning);
+            case kOkInformation:
+                box.setIcon(style == kOkInformation ? QMessageBox::Information
+                                                    : QMessageBox::Warning);
                 box.setDefaultButton(add(u"OK", QMessageBox::AcceptRole, Ok));
                 break;
             case kOkCancelQuestion:
@@ -53,7 +55,8 @@ class DialogPrompts final : public Prompts {
         box.exec();
         for (const auto& [button, answer] : answers)
             if (box.clickedButton() == button) return answer;
-        return style == kOkExclamation ? Ok : style == kAbortRetryIgnoreStop ? Abort : Cancel;
+        if (style == kOkExclamation || style == kOkInformation) return Ok;
+        return style == kAbortRetryIgnoreStop ? Abort : Cancel;
     }
 
     std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title,

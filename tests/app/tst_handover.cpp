@@ -176,7 +176,7 @@ class TestHandOver final : public QObject {
     }
 
     void theSocketIsTheUsersOnly() {
-        struct stat info {};
+        struct stat info = {};
         QCOMPARE(::stat(QFile::encodeName(m_socket).constData(), &info), 0);
         QVERIFY(S_ISSOCK(info.st_mode));
         QCOMPARE(info.st_mode & 0077, 0u);

@@ -41,9 +41,11 @@ class DialogPrompts final : public Prompts {
                 break;
             }
             case kOkExclamation:
+                box.setIcon(QMessageBox::Warning);
+                box.setDefaultButton(add(u"OK", QMessageBox::AcceptRole, Ok));
+                break;
             case kOkInformation:
-                box.setIcon(style == kOkInformation ? QMessageBox::Information
-                                                    : QMessageBox::Warning);
+                box.setIcon(QMessageBox::Information);
                 box.setDefaultButton(add(u"OK", QMessageBox::AcceptRole, Ok));
                 break;
             case kOkCancelQuestion:

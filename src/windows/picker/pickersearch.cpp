@@ -113,6 +113,11 @@ void PickerSearch::setUp(PickerWindow& window) {
     bar->addWidget(m_readingField, 1);
     m_readingBar->hide();
     if (layout) layout->addWidget(m_readingBar);
+    m_readingNote = new QLabel(&window);
+    m_readingNote->setObjectName(QStringLiteral("pickerReadingNote"));
+    m_readingNote->setWordWrap(true);
+    m_readingNote->hide();
+    if (layout) layout->addWidget(m_readingNote);
 
     // Added to a window already shown: shown now, so the field can take the focus at once.
     m_field->show();
@@ -134,7 +139,7 @@ void PickerSearch::opened() {
     const QSignalBlocker blockTabs(m_tabs);
     m_field->clear();
     m_tabs->setCurrentIndex(0);
-    m_readingBar->hide();
+    endReading();
     // Faces taken in since the last opening may have brought readings with them.
     m_readings = store::loadUserReadings(m_store);
     // The slots, the history and the folder may have changed since: built again when the
@@ -282,20 +287,46 @@ void PickerSearch::askReadings(const QString& face) {
     m_readingFace = face;
     m_readingLabel->setText(QStringLiteral("「%1」の読み:").arg(face));
     m_readingField->setText(m_readings.value(face).join(u' '));
+    // Told before the user types: at the limit a face without readings cannot gain any.
+    m_readingNote->setText(readingsFull(face) ? readingsFullText() : QString());
+    m_readingNote->setVisible(readingsFull(face));
     m_readingBar->show();
     m_readingField->setFocus(Qt::OtherFocusReason);
     m_readingField->selectAll();
 }
 
+bool PickerSearch::readingsFull(const QString& face) const {
+    return !m_readings.contains(face) && m_readings.size() >= store::kMaxUserFaces;
+}
+
+QString PickerSearch::readingsFullText() {
+    return QStringLiteral(
+               "読みを付けられる顔文字は %1 個までで、もういっぱいです。"
+               "ほかの顔文字の読みを消すと付けられます。")
+        .arg(store::kMaxUserFaces);
+}
+
+void PickerSearch::endReading() {
+    m_readingBar->hide();
+    m_readingNote->hide();
+}
+
 void PickerSearch::saveReadings() {
     const QStringList readings = store::readingsFromInput(m_readingField->text());
+    if (!readings.isEmpty() && readingsFull(m_readingFace)) {
+        // No other face's readings are given up for these: the field stays, and says why.
+        m_readingNote->setText(readingsFullText());
+        m_readingNote->show();
+        m_readingField->selectAll();
+        return;
+    }
     if (readings.isEmpty())
         m_readings.remove(m_readingFace);
     else
         m_readings.insert(m_readingFace, readings);
     store::saveUserReadings(m_store, m_readings);
     emit changed();
-    m_readingBar->hide();
+    endReading();
     m_indexStale = true;
     m_field->setFocus(Qt::OtherFocusReason);
     refresh();
@@ -317,7 +348,7 @@ bool PickerSearch::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_readingField) {
         // Esc and Enter end the reading, not the picker.
         if (key->key() == Qt::Key_Escape) {
-            m_readingBar->hide();
+            endReading();
             m_field->setFocus(Qt::OtherFocusReason);
             return true;
         }

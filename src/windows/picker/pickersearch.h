@@ -82,7 +82,11 @@ class PickerSearch final : public QObject {
     PickerEntry entryFor(const QString& face) const;
     void showContextMenu(const QPoint& pos);
     void askReadings(const QString& face);
+    /** Whether the face cannot gain readings: it has none and the store holds the most. */
+    bool readingsFull(const QString& face) const;
+    static QString readingsFullText();
     void saveReadings();
+    void endReading();
     void putIntoSlot(const QString& face, int k);
 
     Picker& m_picker;
@@ -97,6 +101,7 @@ class PickerSearch final : public QObject {
     QWidget* m_readingBar = nullptr;
     QLabel* m_readingLabel = nullptr;
     QLineEdit* m_readingField = nullptr;
+    QLabel* m_readingNote = nullptr;  // why a reading cannot be given
     QString m_readingFace;
 
     kao::FaceLibrary m_library;

@@ -42,6 +42,14 @@ void KaoSlots::writeFace(int k, const Kao& kao) {
     emit remeasureRequested();
 }
 
+void KaoSlots::registerFace(int k, const Kao& kao) {
+    m_slots.at(k) = kao;
+    // The caption a refresh would show; the editor is not the way there.
+    m_captions.at(k) = concat(kao);
+    emit captionChanged(k, m_captions[k]);
+    emit remeasureRequested();
+}
+
 void KaoSlots::clearPopSlot() {
     m_editor.setLastKaoAndEnableUndo(m_slots.at(m_popSlot));
     m_slots[m_popSlot] = Kao{};

@@ -41,6 +41,12 @@ class KaoSlots final : public QObject {
      * snapshot, both buttons show the new one, the palette re-measures.
      */
     void writeFace(int k, const Kao& kao);
+    /**
+     * Stores the face into slot k from elsewhere than the editor (the picker): both buttons
+     * show it and the palette re-measures, while the face being composed and its undo
+     * snapshot stay as they are.
+     */
+    void registerFace(int k, const Kao& kao);
     /** Popup: empty PopSlot. */
     void clearPopSlot();
     /** Bulk load: every slot replaced and refreshed in order, then a re-measure request. */

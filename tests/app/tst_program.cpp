@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <future>
 
+#include "app/commandline.h"
 #include "app/handover.h"
 #include "app/program.h"
 #include "app/singleinstance.h"
@@ -31,6 +33,8 @@
 #include "windows/picker/pickersearch.h"
 #include "windows/quietgrabs.h"
 #include "windows/windowfixture.h"
+
+using namespace Qt::StringLiterals;
 
 using store::Area;
 namespace keys = store::keys;
@@ -609,34 +613,50 @@ class TestProgram final : public QObject {
     }
 
     void theShortcutIsToldOnceTheDesktopHasAnswered_data() {
+        QTest::addColumn<QByteArray>("currentDesktop");
         QTest::addColumn<desktop::ShortcutGrab>("grab");
         QTest::addColumn<QString>("trigger");
-        QTest::addColumn<QString>("said");
+        QTest::addColumn<QStringList>("said");
         using desktop::ShortcutGrab;
+        const QString gnomeWay = u"「GNOME のショートカットに登録...」"_s;
+        const QString bindsym = u"bindsym Ctrl+Alt+k exec picoran --pick"_s;
         QTest::newRow("X11's own grab")
-            << ShortcutGrab::Registered << QString()
-            << u"Ctrl+Alt+K で顔文字を選べます（X11 に登録しました）"_qs;
+            << QByteArray("GNOME") << ShortcutGrab::Registered << QString()
+            << QStringList{u"Ctrl+Alt+K で顔文字を選べます（X11 に登録しました）"_s};
         QTest::newRow("the desktop's, with the keys the user chose there")
-            << ShortcutGrab::RegisteredWithDesktop << u"Meta+K"_qs
-            << u"Meta+K で顔文字を選べます（デスクトップのショートカットに登録しました）"_qs;
+            << QByteArray("KDE") << ShortcutGrab::RegisteredWithDesktop << u"Meta+K"_s
+            << QStringList{
+                   u"Meta+K で顔文字を選べます（デスクトップのショートカットに登録しました）"_s};
         QTest::newRow("the desktop's, no keys given yet")
-            << ShortcutGrab::RegisteredWithDesktop << QString()
-            << u"キーはデスクトップの設定で決めてください"_qs;
+            << QByteArray("KDE") << ShortcutGrab::RegisteredWithDesktop << QString()
+            << QStringList{u"キーはデスクトップの設定で決めてください"_s};
         QTest::newRow("another program holds it")
-            << ShortcutGrab::Taken << QString() << u"Ctrl+Alt+K はほかのプログラムが使っている"_qs;
-        QTest::newRow("the desktop refused")
-            << ShortcutGrab::Refused << QString()
-            << u"デスクトップが Ctrl+Alt+K の登録を許可しませんでした"_qs;
+            << QByteArray("GNOME") << ShortcutGrab::Taken << QString()
+            << QStringList{u"Ctrl+Alt+K はほかのプログラムが使っている"_s};
+        QTest::newRow("GNOME 48 refused: the GNOME way")
+            << QByteArray("GNOME") << ShortcutGrab::Refused << QString()
+            << QStringList{u"デスクトップが Ctrl+Alt+K の登録を許可しませんでした"_s, gnomeWay};
+        QTest::newRow("KDE refused: its own settings")
+            << QByteArray("KDE") << ShortcutGrab::Refused << QString()
+            << QStringList{u"許可しませんでした"_s, u"システム設定の「ショートカット」"_s};
         QTest::newRow("the desktop never answered")
-            << ShortcutGrab::NoAnswer << QString() << u"デスクトップが答えなかった"_qs;
-        QTest::newRow("no way here: the compositor's binding")
-            << ShortcutGrab::Unsupported << QString()
-            << u"bindsym Ctrl+Alt+k exec picoran --pick"_qs;
+            << QByteArray("sway") << ShortcutGrab::NoAnswer << QString()
+            << QStringList{u"デスクトップが答えなかった"_s, bindsym};
+        QTest::newRow("GNOME before 48: nothing refused, the GNOME way")
+            << QByteArray("ubuntu:GNOME") << ShortcutGrab::Unsupported << QString()
+            << QStringList{u"このデスクトップではプログラムが Ctrl+Alt+K を登録できません"_s,
+                           gnomeWay};
+        QTest::newRow("sway: the compositor's binding")
+            << QByteArray("sway") << ShortcutGrab::Unsupported << QString() << QStringList{bindsym};
     }
     void theShortcutIsToldOnceTheDesktopHasAnswered() {
+        QFETCH(QByteArray, currentDesktop);
         QFETCH(desktop::ShortcutGrab, grab);
         QFETCH(QString, trigger);
-        QFETCH(QString, said);
+        QFETCH(QStringList, said);
+        const QByteArray desktopBefore = qgetenv("XDG_CURRENT_DESKTOP");
+        const auto restore = qScopeGuard([&] { qputenv("XDG_CURRENT_DESKTOP", desktopBefore); });
+        qputenv("XDG_CURRENT_DESKTOP", currentDesktop);
         fixture::FreshStoreFolder folder;
         StandardErrorCapture standardError;
         Run run;
@@ -651,7 +671,11 @@ class TestProgram final : public QObject {
         run.desktop->shortcutAnswered({grab, trigger});
         const QStringList lines = standardError.said();
         QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.first().contains(said), qPrintable(lines.first()));
+        for (const QString& part : said)
+            QVERIFY2(lines.first().contains(part), qPrintable(lines.first()));
+        // Nothing says the desktop refused where it refused nothing.
+        if (grab != desktop::ShortcutGrab::Refused)
+            QVERIFY2(!lines.first().contains(u"許可しません"_s), qPrintable(lines.first()));
 
         // Each press opens the picker.
         QVERIFY(!run.program.picker());
@@ -675,26 +699,26 @@ class TestProgram final : public QObject {
         {
             Run run;
             QVERIFY(run.program.startUp());
-            auto* tools = run.program.mainWindow().findChild<QMenu*>(u"mnuTool"_qs);
+            auto* tools = run.program.mainWindow().findChild<QMenu*>(u"mnuTool"_s);
             QVERIFY(tools);
             QAction* option = nullptr;
             for (QAction* action : tools->actions())
-                if (action->objectName() == u"mnuImeKao"_qs) option = action;
+                if (action->objectName() == u"mnuImeKao"_s) option = action;
             QVERIFY(option);
             option->trigger();
             run.program.carryOut(app::Command::Pick);
             QVERIFY(run.program.pickerSearch());
             store::UserReadings readings = store::loadUserReadings(run.program.store());
-            readings.insert(u"(o_o)"_qs, {u"じと"_qs});
+            readings.insert(u"(o_o)"_s, {u"じと"_s});
             store::saveUserReadings(run.program.store(), readings);
             emit run.program.pickerSearch()->changed();
-            const QString phrases = data.path() + u"/fcitx5/data/quickphrase.d/picoran.mb"_qs;
+            const QString phrases = data.path() + u"/fcitx5/data/quickphrase.d/picoran.mb"_s;
             const auto written = [&] {
                 QFile file(phrases);
                 return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
                                                       : QString();
             };
-            QTRY_VERIFY(written().contains(u"jito \"(o_o)\""_qs));
+            QTRY_VERIFY(written().contains(u"jito \"(o_o)\""_s));
         }
         if (oldData.isNull())
             qunsetenv("XDG_DATA_HOME");
@@ -738,16 +762,10 @@ class TestProgram final : public QObject {
         fixture::FreshStoreFolder folder;
         QTemporaryDir config;
         QProcess first;
-        startProgram(first, config);
-        QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(app::HandOverServer::defaultPath()), 20000);
+        QVERIFY(startListening(first, config));
         for (const char* option : {"--palette", "--pick"}) {
             QProcess second;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("XDG_CONFIG_HOME", config.path());
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-            second.setProcessEnvironment(env);
-            second.start(PICORAN_EXE, {option});
+            startWithCommand(second, config, option);
             QVERIFY(second.waitForFinished(20000));
             QCOMPARE(second.exitStatus(), QProcess::NormalExit);
             QCOMPARE(second.exitCode(), 0);
@@ -760,7 +778,46 @@ class TestProgram final : public QObject {
         QVERIFY(!QFileInfo::exists(app::HandOverServer::defaultPath()));
     }
 
+    void aStartGivesUpOnAStoppedCopyAndSaysWhatToDo() {
+        fixture::FreshStoreFolder folder;
+        QTemporaryDir config;
+        QProcess first;
+        QVERIFY(startListening(first, config));
+        const auto pid = pid_t(first.processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        QProcess second;
+        startWithCommand(second, config, "--pick");
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        QCOMPARE(second.exitCode(), 1);
+        QCOMPARE(QString::fromLocal8Bit(second.readAllStandardError()),
+                 app::noAnswerText(app::Command::Pick, pid));
+        // Going again, the copy takes the next start's command as before.
+        QProcess third;
+        startWithCommand(third, config, "--palette");
+        QVERIFY(third.waitForFinished(20000));
+        QCOMPARE(third.exitCode(), 0);
+        first.terminate();
+        QVERIFY(first.waitForFinished(20000));
+    }
+
   private:
+    // The first copy, real, once it listens for the starts that follow.
+    static bool startListening(QProcess& first, const QTemporaryDir& config) {
+        startProgram(first, config);
+        return first.waitForStarted() &&
+               QTest::qWaitFor([] { return QFileInfo::exists(app::HandOverServer::defaultPath()); },
+                               20000);
+    }
+    static void startWithCommand(QProcess& process, const QTemporaryDir& config,
+                                 const char* option) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.start(PICORAN_EXE, {option});
+    }
+
     QTemporaryDir m_runtime;
     fixture::ScriptedPrompts m_prompts;
 };

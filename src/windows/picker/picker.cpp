@@ -2,6 +2,7 @@
 #include "windows/picker/picker.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
@@ -55,6 +56,11 @@ void Picker::open(const QByteArray& startupToken) {
     m_model->setCandidates(PickerModel::candidatesFrom(faces, m_history.faces()));
     std::optional<QPoint> pointer;
     if (desktop::windowPlacesKnown(QGuiApplication::platformName())) pointer = QCursor::pos();
+    // With a box of ours up (an import asking before it goes on) the picker would show and
+    // take no keys. Modal itself, it goes above the box: its keys, Esc too, reach the picker
+    // and never the box, which waits as it was until the picker is gone.
+    m_window->setWindowModality(QApplication::activeModalWidget() ? Qt::ApplicationModal
+                                                                  : Qt::NonModal);
     m_window->prepareNativeWindow();
     m_desktop.showWithFocus(m_window->windowHandle(), startupToken,
                             [this, pointer] { m_window->popUp(pointer); });
@@ -120,10 +126,38 @@ void Picker::writeGnomeKeybinding(std::function<void()> answered) {
         executable, found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath(),
         QFileInfo(QDir::homePath()).canonicalFilePath());
     entry.binding = desktop::gnomeBinding(m_shortcut);
+    writeGnomeKeybinding(entry, std::move(answered));
+}
+
+void Picker::writeGnomeKeybinding(const desktop::GnomeKeybindingEntry& entry,
+                                  std::function<void()> answered) {
     const QString chord = desktop::shortcutText(m_shortcut);
     m_gnomeKeybinding->write(entry, [this, entry, chord,
                                      answered](const desktop::GnomeKeybindingResult& r) {
         QWidget* parent = m_window && m_window->isVisible() ? m_window.get() : nullptr;
+        if (r.clash) {
+            // Two bindings on one chord: GNOME would run only one of them, and not say which.
+            const QString other = r.clash->name.isEmpty()
+                                      ? QStringLiteral("（名前なし）")
+                                      : QStringLiteral("「%1」").arg(r.clash->name);
+            const int choice = prompts().choose(
+                parent,
+                QStringLiteral("%1 は、GNOME のショートカット%2がすでに使っています。\n"
+                               "コマンド: %3\n\n"
+                               "「%4」をキーなしで登録して、キーは GNOME の「設定」の"
+                               "「キーボード」で選べます。")
+                    .arg(chord, other, r.clash->command, entry.name),
+                kao::appTitle(), {QStringLiteral("キーなしで登録"), QStringLiteral("キャンセル")},
+                1, 1);
+            if (choice != 0) {
+                answered();
+                return;
+            }
+            desktop::GnomeKeybindingEntry keyless = entry;
+            keyless.binding.clear();
+            writeGnomeKeybinding(keyless, answered);
+            return;
+        }
         if (!r.written) {
             prompts().message(
                 parent,
@@ -132,6 +166,11 @@ void Picker::writeGnomeKeybinding(std::function<void()> answered) {
             answered();
             return;
         }
+        const QString keys = entry.binding.isEmpty()
+                                 ? QStringLiteral(
+                                       "なし（GNOME の「設定」の「キーボード」で"
+                                       "選んでください）")
+                                 : chord;
         prompts().message(
             parent,
             QStringLiteral("GNOME のショートカットに%1しました。\n\n"
@@ -140,9 +179,9 @@ void Picker::writeGnomeKeybinding(std::function<void()> answered) {
                            "設定の場所: %4\n\n"
                            "変えるときや消すときは、GNOME の「設定」の「キーボード」から"
                            "どうぞ。")
-                .arg(r.added ? QStringLiteral("登録") : QStringLiteral("登録し直"), chord,
+                .arg(r.added ? QStringLiteral("登録") : QStringLiteral("登録し直"), keys,
                      entry.command, r.settingsPath),
-            Prompts::kOkExclamation, kao::appTitle());
+            Prompts::kOkInformation, kao::appTitle());
         answered();
     });
 }
@@ -155,13 +194,16 @@ desktop::Autostart Picker::autostart() const {
 
 void Picker::picked(int row) {
     const PickerEntry entry = m_model->entry(row);
-    // As a press on a face button: the editor takes the face and copies it.
+    // One form, whatever the face came from: as the list shows it, without the spaces around
+    // a face composed in the part boxes. It goes into text being typed, where the user spaces
+    // it, and the library's and the input method's faces have none.
     if (entry.source == PickerEntry::Source::Slot) {
-        m_slots.pickKao(entry.slot);
-    } else {
-        m_editor.editGousei(entry.face);
-        m_editor.copyGousei();
+        // As a press on a face button: the undo snapshot, then the slot in the part boxes.
+        m_editor.saveUndo();
+        m_editor.setKao(m_slots.slot(entry.slot));
     }
+    m_editor.editGousei(entry.face.trimmed());
+    m_editor.copyGousei();
     m_window->closeAfterPick();
     if (!m_editor.isCopied()) return;  // refused, and the bell said so
     const QString face = m_editor.gousei();

@@ -125,8 +125,11 @@ std::optional<QByteArray> kwinScript(const QString& body) {
     return rows + "]";
 }
 
+// GNOME lists a window before its first frame and places it when that comes: only the windows
+// shown count.
 constexpr char kGnomeList[] =
-    "JSON.stringify(global.get_window_actors().map(a => { const w = a.meta_window;"
+    "JSON.stringify(global.get_window_actors().filter(a => a.is_mapped()).map(a => {"
+    " const w = a.meta_window;"
     " const r = w.get_frame_rect(); return [w.get_title() || '', r.x, r.y, r.width, r.height,"
     " w.get_pid(), w.get_gtk_application_id() || w.get_wm_class() || '', w.has_focus(),"
     " r.x, r.y, r.width, r.height]; }))";

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDrag>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -83,6 +84,17 @@ class TestDesktopFaces final : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&m_program->mainWindow()));
         QVERIFY(desktops::place(&m_program->mainWindow(), QPoint(560, 560)));
         QVERIFY(desktops::place(&palette, QPoint(700, 120)));
+        // The first button events of a new input device may never arrive: clicked into a
+        // field until it has the focus.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QVERIFY(m_hand->click(*m_fields[1].click));
+            if (desktops::waitFor(
+                    [this](const desktops::Window& w) {
+                        return w.title == m_fields[1].title && w.focused;
+                    },
+                    2000))
+                break;
+        }
         m_button = palette.findChild<QPushButton*>(QStringLiteral("cmdKao(0)"));
         QTRY_COMPARE(m_button->text(), kao::concat(kFace));
         m_face = kao::compose(kFace);
@@ -181,7 +193,7 @@ class TestDesktopFaces final : public QObject {
         const qsizetype before = received(field).size();
         const auto from = desktops::centreOnDesktop(m_button);
         QVERIFY(from);
-        QVERIFY(m_hand->drag(*from, *f.click));
+        QVERIFY(dragFace(*from, *f.click));
         QTRY_COMPARE_WITH_TIMEOUT(received(field).size(), before + 1, kWaitMs);
         QTest::qWait(kNothingMoreMs);
         QCOMPARE(received(field).mid(before), QStringList{m_face});
@@ -199,12 +211,22 @@ class TestDesktopFaces final : public QObject {
         return m_fields[field].process->received().mid(m_seen[field]);
     }
 
+    /**
+     * Drags the palette's face there. The button is let go only once the drag runs: a release
+     * that reaches the desktop before the drag would leave it hanging.
+     */
+    bool dragFace(QPoint from, QPoint to) {
+        WaylandProbe::Drag how;
+        how.started = [this] { return m_program->palette().findChild<QDrag*>() != nullptr; };
+        return m_hand->drag(from, to, how);
+    }
+
     /** Drags the palette's first face onto the empty desktop, then clicks into the field. */
     void armedPaste(Field& f, bool counted) {
         windows::RemotePalette& palette = m_program->palette();
         const auto from = desktops::centreOnDesktop(m_button);
         QVERIFY(from);
-        QVERIFY(m_hand->drag(*from, kEmptyPlace));
+        QVERIFY(dragFace(*from, kEmptyPlace));
         QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), windows::armedTitle(m_face), kWaitMs);
         QVERIFY(m_hand->click(*f.click));
         if (!counted) return;
@@ -237,10 +259,12 @@ class TestDesktopFaces final : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(m_program->picker() && m_program->picker()->window(), kWaitMs);
         QVERIFY(desktops::waitFor(
             [](const desktops::Window& w) { return w.title == kPickerTitle && w.focused; }));
+        // Keys go to the picker once it has heard of the keyboard's focus.
+        QTRY_VERIFY_WITH_TIMEOUT(m_program->picker()->window()->isActiveWindow(), kWaitMs);
         const qsizetype before = received(field).size();
         QVERIFY(m_hand->tap(kKeyOne));
         QTRY_COMPARE_WITH_TIMEOUT(received(field).size(), before + 1, kWaitMs);
-        QCOMPARE(received(field).last(), m_face);
+        QCOMPARE(received(field).last(), kao::concat(kFace));  // a pick goes without spaces
         typeAfterwards(f, field);
     }
 

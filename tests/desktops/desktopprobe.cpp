@@ -252,6 +252,26 @@ bool place(const QString& title, QPoint at, qint64 pid) {
     return false;
 }
 
+bool activate(const QWidget* window) {
+    const QString which =
+        QString::fromUtf8(QJsonDocument(QJsonArray{window->windowTitle()}).toJson());
+    const qint64 pid = QCoreApplication::applicationPid();
+    if (current() == Desktop::Gnome)
+        return shellEval(QStringLiteral("(() => { const [t] = %1; for (const a of "
+                                        "global.get_window_actors()) { const w = a.meta_window;"
+                                        " if (w.get_title() === t && w.get_pid() === %2) "
+                                        "w.activate(global.get_current_time()); } return '1'; })()")
+                             .arg(which)
+                             .arg(pid))
+            .has_value();
+    return kwinScript(QStringLiteral("var t = %1[0]; var cs = workspace.clientList(); for (var i "
+                                     "= 0; i < cs.length; i++) { var c = cs[i]; if (c.caption == "
+                                     "t && c.pid == %2) workspace.activeClient = c; }")
+                          .arg(which)
+                          .arg(pid))
+        .has_value();
+}
+
 bool place(const QWidget* window, QPoint at) {
     return place(window->windowTitle(), at, QCoreApplication::applicationPid());
 }

@@ -40,6 +40,8 @@ std::optional<Window> waitFor(const std::function<bool(const Window&)>& which,
 std::optional<Window> window(const QString& title, qint64 pid = 0);
 /** Puts the windows titled title (of pid, when not 0) at `at`; waits until they are there. */
 bool place(const QString& title, QPoint at, qint64 pid = 0);
+/** Gives one of this process's windows the keyboard focus, as the desktop's window list does. */
+bool activate(const QWidget* window);
 /** Puts one of this process's windows at `at`. */
 bool place(const QWidget* window, QPoint at);
 /** Where a point of one of this process's widgets is on the desktop. */

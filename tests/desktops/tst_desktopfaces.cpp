@@ -218,7 +218,15 @@ class TestDesktopFaces final : public QObject {
     bool dragFace(QPoint from, QPoint to) {
         WaylandProbe::Drag how;
         how.started = [this] { return m_program->palette().findChild<QDrag*>() != nullptr; };
-        return m_hand->drag(from, to, how);
+        if (m_hand->drag(from, to, how)) return true;
+        const auto at = desktops::pointer();
+        const auto palette = desktops::window(m_program->palette().windowTitle(),
+                                              QCoreApplication::applicationPid());
+        qWarning("no drag from %d,%d: the pointer is at %d,%d, the palette at %d,%d %dx%d",
+                 from.x(), from.y(), at ? at->x() : -1, at ? at->y() : -1,
+                 palette ? palette->rect.x() : -1, palette ? palette->rect.y() : -1,
+                 palette ? palette->rect.width() : -1, palette ? palette->rect.height() : -1);
+        return false;
     }
 
     /** Drags the palette's first face onto the empty desktop, then clicks into the field. */
@@ -228,6 +236,17 @@ class TestDesktopFaces final : public QObject {
         QVERIFY(from);
         QVERIFY(dragFace(*from, kEmptyPlace));
         QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), windows::armedTitle(m_face), kWaitMs);
+        // The click counts once the focus leaves us, so the press must have given it to the
+        // palette. A loaded GNOME at times leaves it where it was: given as its window list
+        // would (a click on the palette would take the paste back).
+        if (!QTest::qWaitFor(
+                [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; },
+                1500)) {  // well within the arming's 5 s
+            qWarning("the press on the palette left the focus elsewhere");
+            QVERIFY(desktops::activate(&palette));
+            QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive,
+                                      kWaitMs);
+        }
         QVERIFY(m_hand->click(*f.click));
         if (!counted) return;
         const int field = &f == &m_fields[0] ? 0 : 1;

@@ -20,6 +20,7 @@
 #include "store/datafiles.h"
 #include "store/facefile.h"
 #include "store/keys.h"
+#include "store/searchindex.h"
 #include "store/settingsstore.h"
 #include "store/userfaces.h"
 #include "windows/picker/picker.h"
@@ -79,6 +80,7 @@ void PickerSearch::setUp(PickerWindow& window) {
     m_window = &window;
     // First use of the picker: only now is the library read.
     m_library = store::loadFaceLibrary();
+    m_lexicon = std::make_shared<const kao::SearchLexicon>(store::loadSearchLexicon());
 
     m_field = new QLineEdit(&window);
     m_field->setObjectName(QStringLiteral("pickerSearch"));
@@ -141,6 +143,11 @@ void PickerSearch::setUp(PickerWindow& window) {
     m_tabs->show();
 
     QListView* list = window.list();
+    m_noMatch = new QLabel(QStringLiteral("見つかりません"), list->viewport());
+    m_noMatch->setObjectName(QStringLiteral("pickerNoMatch"));
+    m_noMatch->setAlignment(Qt::AlignCenter);
+    m_noMatch->setForegroundRole(QPalette::PlaceholderText);
+    m_noMatch->hide();
     list->installEventFilter(this);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QWidget::customContextMenuRequested, this, &PickerSearch::showContextMenu);
@@ -151,8 +158,8 @@ void PickerSearch::opened() {
     if (!window) return;
     const bool first = m_window != window;
     if (first) setUp(*window);
-    // Each opening starts from the slots and the history, as the picker lists them.
-    const QSignalBlocker blockField(m_field);
+    // Each opening starts from the slots and the history, as the picker lists them. The
+    // field's own signals stay on: its clear button goes with its text.
     const QSignalBlocker blockTabs(m_tabs);
     m_field->clear();
     m_tabs->setCurrentIndex(0);
@@ -176,56 +183,30 @@ void PickerSearch::opened() {
 }
 
 kao::FaceUses PickerSearch::uses() const {
-    kao::FaceUses out;
-    const QStringList& sent = m_history.faces();
-    for (int i = 0; i < int(sent.size()); ++i) {
-        const QString face = sent.at(i).trimmed();
-        if (!out.contains(face)) out.insert(face, kao::FaceUse{qMax(1, m_counts.value(face)), i});
-    }
-    return out;
+    return store::faceUses(m_history.faces(), m_counts);
 }
 
 void PickerSearch::rebuildIndex() {
     // The old index goes first, so the new one can take its memory.
     m_index.reset();
-    kao::FaceIndex index;
+    store::SearchSources sources;
     m_slotOf.clear();
     m_sendText.clear();
     for (int k = 0; k < kao::kSlots; ++k) {
         const QString caption = kao::concat(m_slots.slot(k)).trimmed();
         if (caption.isEmpty()) continue;
-        index.add(caption, m_readings.value(caption));
+        sources.slotFaces << caption;
         if (!m_slotOf.contains(caption)) m_slotOf.insert(caption, k);
     }
-    for (const QString& sent : m_history.faces()) {
-        const QString face = sent.trimmed();
-        index.add(face, m_readings.value(face));
-        if (!m_sendText.contains(face)) m_sendText.insert(face, sent);
-    }
-    // Faces taken in from other tools, in their order, with or without readings.
-    for (const QString& face : store::loadUserFaces(m_store))
-        index.add(face, m_readings.value(face));
-    for (auto it = m_readings.cbegin(); it != m_readings.cend(); ++it)
-        index.add(it.key(), it.value());
-    index.addLibrary(m_library);
-
-    // The face files of the folder the file dialog showed last, by their faces' text.
-    const QString folder = m_store.read(store::Area::Picoran, QLatin1String(store::keys::kFormFile),
-                                        QLatin1String(store::keys::kPath), QString());
-    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
-        const QStringList files = QDir(folder).entryList({QStringLiteral("*.pcr")},
-                                                         QDir::Files | QDir::Readable, QDir::Name);
-        for (const QString& name : files.mid(0, kMaxFolderFiles)) {
-            store::FaceFileData data;
-            if (!store::readFaceFile(QDir(folder).filePath(name), &data)) continue;
-            for (const kao::Kao& face : data.faces) {
-                const QString caption = kao::concat(face).trimmed();
-                if (!caption.isEmpty()) index.add(caption, {});
-            }
-        }
-    }
-    index.squeeze();
-    m_index = std::move(index);
+    sources.history = m_history.faces();
+    for (const QString& sent : sources.history)
+        if (!m_sendText.contains(sent.trimmed())) m_sendText.insert(sent.trimmed(), sent);
+    sources.userFaces = store::loadUserFaces(m_store);
+    sources.readings = m_readings;
+    sources.library = &m_library;
+    sources.lexicon = m_lexicon;
+    sources.folder = store::searchFolder(m_store);
+    m_index = store::buildSearchIndex(sources);
     m_indexStale = false;
 }
 
@@ -267,6 +248,10 @@ void PickerSearch::showFaces(std::vector<PickerEntry> entries) {
     QListView* list = m_window->list();
     if (model.rowCount() > 0) list->setCurrentIndex(model.index(0));
     list->scrollToTop();
+    // A search that found nothing says so, rather than leaving a blank list.
+    const bool nothing = model.rowCount() == 0 && !m_field->text().trimmed().isEmpty();
+    m_noMatch->setVisible(nothing);
+    if (nothing) m_noMatch->setGeometry(list->viewport()->rect());
 }
 
 void PickerSearch::showContextMenu(const QPoint& pos) {

@@ -14,10 +14,10 @@ void KaoSlots::refreshKaoButton(int k) {
     emit captionChanged(k, m_captions[k]);
 }
 
-void KaoSlots::pickKao(int k) {
+void KaoSlots::pickKao(int k, bool toClipboard) {
     m_editor.saveUndo();
     m_editor.setKao(m_slots.at(k));
-    m_editor.copyGousei();
+    m_editor.copyGousei(toClipboard);
 }
 
 void KaoSlots::press(int k, int button) {

@@ -30,8 +30,8 @@ class KaoSlots final : public QObject {
 
     /** Loads slot k into the editor and sets both buttons' caption from the editor's texts. */
     void refreshKaoButton(int k);
-    /** Undo snapshot, slot k into the editor, copy. */
-    void pickKao(int k);
+    /** Undo snapshot, slot k into the editor, copy (to the clipboard unless told otherwise). */
+    void pickKao(int k, bool toClipboard = true);
     /** Mouse button down on face button k with button code b. */
     void press(int k, int button);
     /** Popup: store the face being edited into PopSlot. */

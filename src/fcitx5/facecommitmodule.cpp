@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+#include "fcitx5/facecommitmodule.h"
+
+#include <dbus_public.h>
+#include <fcitx-utils/capabilityflags.h>
+#include <fcitx-utils/log.h>
+#include <fcitx/addonfactory.h>
+#include <fcitx/addonmanager.h>
+#include <fcitx/inputcontextmanager.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "fcitx5/facecommitprotocol.h"
+#include "fcitx5/keyfile.h"
+
+namespace facecommit {
+
+namespace {
+
+FCITX_DEFINE_LOG_CATEGORY(lcFace, "picoran");
+
+bool isSensitive(const fcitx::InputContext& ic) {
+    return ic.capabilityFlags().testAny(fcitx::CapabilityFlag::PasswordOrSensitive);
+}
+
+}  // namespace
+
+FaceCommitModule::FaceCommitModule(fcitx::Instance* instance) : m_instance(instance) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    m_runtimeDir = runtime ? runtime : "";
+    std::string error;
+    m_key = writeKeyFile(m_runtimeDir, &error);
+    if (m_key.empty()) FCITX_LOGC(lcFace, Warn) << "no face will be committed: " << error;
+
+    fcitx::AddonInstance* dbus = instance->addonManager().addon("dbus", true);
+    fcitx::dbus::Bus* bus = dbus ? dbus->call<fcitx::IDBusModule::bus>() : nullptr;
+    if (!bus) {
+        FCITX_LOGC(lcFace, Warn) << "no bus connection: the addon is not reachable";
+        return;
+    }
+    m_object = bus->addObject(kPath, [this](fcitx::dbus::Message& m) { return onMessage(m); });
+    m_focusWatch = instance->watchEvent(
+        fcitx::EventType::InputContextFocusIn, fcitx::EventWatcherPhase::Default,
+        [this](fcitx::Event& event) {
+            if (!m_pending) return;
+            // Once the frontend has finished its own handling of the focus.
+            auto ic = static_cast<fcitx::InputContextEvent&>(event).inputContext()->watch();
+            m_deferred = m_instance->eventLoop().addDeferEvent([this, ic](fcitx::EventSource*) {
+                if (m_pending && ic.isValid() && ic.get()->hasFocus()) offer(ic.get());
+                m_deferred.reset();
+                return true;
+            });
+        });
+}
+
+FaceCommitModule::~FaceCommitModule() {
+    if (m_pending) answer(false, m_pending->seenProgram, reason::kNoFocus);
+    removeKeyFile(m_runtimeDir, m_key);
+}
+
+bool FaceCommitModule::onMessage(fcitx::dbus::Message& message) {
+    if (message.type() != fcitx::dbus::MessageType::MethodCall || message.interface() != kInterface)
+        return false;
+    if (message.member() == kPing && message.signature().empty()) {
+        auto reply = message.createReply();
+        reply << uint32_t(kVersion);
+        reply.send();
+        return true;
+    }
+    if (message.member() == kCommit && message.signature() == "ssas") {
+        onCommit(message);
+        return true;
+    }
+    return false;  // an unknown method, or wrong arguments: the bus says so
+}
+
+void FaceCommitModule::onCommit(fcitx::dbus::Message& message) {
+    std::string key;
+    std::string text;
+    std::vector<std::string> programs;
+    message >> key >> text >> programs;
+    auto replyNow = [&message](std::string_view reason) {
+        auto r = message.createReply();
+        reply(r, false, {}, reason);
+    };
+    if (!message || m_key.empty() || !sameKey(key, m_key)) return replyNow(reason::kNotAllowed);
+    if (!m_rate.allow(fcitx::now(CLOCK_MONOTONIC))) return replyNow(reason::kTooFast);
+    if (const std::string_view refused = checkText(text); !refused.empty())
+        return replyNow(refused);
+    if (m_pending) return replyNow(reason::kBusy);
+
+    m_pending =
+        Pending{message.createReply(), std::move(text), std::move(programs), {}, reason::kNoFocus};
+    if (offer(m_instance->inputContextManager().lastFocusedInputContext())) return;
+    m_timeout = m_instance->eventLoop().addTimeEvent(
+        CLOCK_MONOTONIC, fcitx::now(CLOCK_MONOTONIC) + kFocusWaitUs, 0,
+        [this](fcitx::EventSourceTime*, uint64_t) {
+            if (m_pending) answer(false, m_pending->seenProgram, m_pending->reason);
+            return true;
+        });
+}
+
+bool FaceCommitModule::offer(fcitx::InputContext* ic) {
+    const bool focused = ic && ic->hasFocus();
+    const std::string program = focused ? ic->program() : std::string();
+    const FieldVerdict verdict =
+        judgeField(focused, program, focused && isSensitive(*ic), m_pending->programs);
+    switch (verdict.verdict) {
+        case Verdict::Wait:
+            m_pending->seenProgram = program;
+            m_pending->reason = verdict.reason;
+            return false;
+        case Verdict::Refuse:
+            answer(false, program, verdict.reason);
+            return true;
+        case Verdict::Commit:
+            ic->commitString(m_pending->text);
+            answer(true, program, verdict.reason);
+            return true;
+    }
+    return false;
+}
+
+// program by value: it may be the waiting call's own, which moves out below.
+void FaceCommitModule::answer(bool committed, std::string program, std::string_view reason) {
+    FCITX_LOGC(lcFace, Debug) << (committed ? "committed to " : "not committed to ") << program
+                              << ": " << reason;
+    Pending pending = std::move(*m_pending);
+    m_pending.reset();
+    m_timeout.reset();
+    reply(pending.reply, committed, program, reason);
+}
+
+void FaceCommitModule::reply(fcitx::dbus::Message& reply, bool committed,
+                             const std::string& program, std::string_view reason) {
+    reply << committed << program << std::string(reason);
+    reply.send();
+}
+
+class FaceCommitFactory final : public fcitx::AddonFactory {
+    fcitx::AddonInstance* create(fcitx::AddonManager* manager) override {
+        return new FaceCommitModule(manager->instance());
+    }
+};
+
+}  // namespace facecommit
+
+FCITX_ADDON_FACTORY(facecommit::FaceCommitFactory)

@@ -6,8 +6,9 @@ packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools
           libx11-dev libxtst-dev libfontconfig-dev xvfb openbox xterm x11-utils
           fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n locales
           fonts-lohit-knda fonts-tlwg-garuda fonts-sil-nuosusil fonts-droid-fallback  # the face
-          fonts-noto-color-emoji  # library's Kannada, Thai, Yi, jamo and vertical forms, emoji
-          clang clang-format libclang-rt-14-dev librsvg2-bin appstream desktop-file-utils
+          fonts-noto-color-emoji fonts-dejavu-extra  # library's Kannada, Thai, Yi, jamo,
+          # vertical forms, emoji and the smile of (ღ˘⌣˘ღ)
+          clang clang-format libclang-rt-dev librsvg2-bin appstream desktop-file-utils
           sway wl-clipboard grim qt6-wayland libwayland-dev libwayland-bin libxkbcommon-dev
           pkg-config dbus-daemon wtype python3-gi gir1.2-gtk-3.0
           fcitx5 fcitx5-modules fcitx5-frontend-gtk3 fcitx5-frontend-qt6  # input-method tests only

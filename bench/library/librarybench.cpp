@@ -9,6 +9,8 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdlib>
+
+using namespace Qt::StringLiterals;
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -112,7 +114,7 @@ int main(int argc, char** argv) {
         index.squeeze();
         const long indexed = residentKb();
         const long heapIndexed = heapInUseKb();
-        const auto hits = index.search(u"warai"_qs);
+        const auto hits = index.search(u"warai"_s);
         QTextStream(stdout) << "resident: library +" << loaded - before << " kB, index +"
                             << indexed - loaded << " kB, a search +" << residentKb() - indexed
                             << " kB\n"
@@ -151,8 +153,8 @@ int main(int argc, char** argv) {
         << *std::max_element(loads.cbegin(), loads.cend()) << " ms\n"
         << "  index build median " << median(indexes) << " ms\n";
 
-    const QStringList queries{"warai", u"わらい"_qs, "namida", "nyan", "shobon",
-                              "smile", "cat",        u"ﾈｺ"_qs, "^_^",  "a"};
+    const QStringList queries{"warai", u"わらい"_s, "namida", "nyan", "shobon",
+                              "smile", "cat",       u"ﾈｺ"_s,  "^_^",  "a"};
     kao::FaceUses uses;
     kao::FaceIndex shipped;
     shipped.addLibrary(library);

@@ -28,6 +28,30 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     return line;
 }
 
+QString noAnswerText(Command command, qint64 pid) {
+    const QString option =
+        command == Command::Palette ? QStringLiteral("--palette") : QStringLiteral("--pick");
+    const QString copy = pid > 0
+                             ? QStringLiteral("動いているピコラン顔文字（プロセス %1）").arg(pid)
+                             : QStringLiteral("動いているピコラン顔文字");
+    QString text = QStringLiteral(
+                       "picoran: %1が %2 秒たっても応えなかったので、%3 は取り消しました"
+                       "（あとから実行されることはありません）。\n")
+                       .arg(copy)
+                       .arg(kHandOverWaitMs / 1000)
+                       .arg(option);
+    if (pid > 0)
+        text += QStringLiteral(
+                    "止まっているなら続けさせるか（kill -CONT %1）、終了させて（kill %1）から、"
+                    "もう一度 picoran %2 を実行してください。\n")
+                    .arg(pid)
+                    .arg(option);
+    else
+        text += QStringLiteral("しばらくしてから、もう一度 picoran %1 を実行してください。\n")
+                    .arg(option);
+    return text;
+}
+
 QString usageText() {
     return QStringLiteral(
         "使い方: picoran [オプション]\n"

@@ -21,6 +21,12 @@ struct CommandLine {
 /** Reads the arguments that follow the program's name: at most one of the known options. */
 CommandLine parseCommandLine(const QStringList& arguments);
 
+/**
+ * What a start says when the copy at pid (0: not known) did not take its command in time:
+ * that the command was dropped for good, and how to get the copy going again.
+ */
+QString noAnswerText(Command command, qint64 pid);
+
 /** The usage text --help prints. */
 QString usageText();
 

@@ -14,6 +14,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -25,8 +26,12 @@ namespace app {
 
 namespace {
 
+// The copy's answer that it can carry the command out now, and the start's confirmation that
+// it is still waiting for it.
 constexpr char kAnswer[] = "ok\n";
 constexpr qsizetype kAnswerBytes = sizeof(kAnswer) - 1;
+constexpr char kConfirm[] = "go\n";
+constexpr qsizetype kConfirmBytes = sizeof(kConfirm) - 1;
 
 using Clock = std::chrono::steady_clock;
 
@@ -37,6 +42,7 @@ class Fd final {
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
     int release() { return std::exchange(m_fd, -1); }
     void reset() {
         if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
@@ -74,7 +80,7 @@ class Connection final : public QObject {
         ++m_open;
         connect(&m_notifier, &QSocketNotifier::activated, this, &Connection::read);
         m_deadline.setSingleShot(true);
-        connect(&m_deadline, &QTimer::timeout, this, &Connection::finish);
+        connect(&m_deadline, &QTimer::timeout, this, &Connection::expire);
         m_deadline.start(HandOverServer::kMessageLimitMs);
     }
     ~Connection() override { --m_open; }
@@ -86,27 +92,62 @@ class Connection final : public QObject {
         const ssize_t n = ::recv(m_fd.get(), buffer, sizeof(buffer), 0);
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
         if (n <= 0) {
-            finish();  // closed before the message was complete
+            finish();  // closed before the message was complete, or the sender gave up
             return;
         }
-        switch (m_reader.feed(QByteArrayView(buffer, n))) {
+        take(QByteArrayView(buffer, n));
+    }
+    void take(QByteArrayView bytes) {
+        if (m_answered) {
+            confirm(bytes);
+            return;
+        }
+        switch (m_reader.feed(bytes)) {
             case HandOverReader::State::Reading:
                 return;
             case HandOverReader::State::Rejected:
                 finish();
                 return;
             case HandOverReader::State::Accepted:
-                // A sender that does not read the answer loses it; we never wait for it.
-                ::send(m_fd.get(), kAnswer, size_t(kAnswerBytes), MSG_NOSIGNAL | MSG_DONTWAIT);
-                // Carried out from the event loop, after this connection is finished with.
-                QTimer::singleShot(
-                    0, &m_server,
-                    [server = &m_server, c = m_reader.command(), token = m_reader.startupToken()] {
-                        emit server->commandReceived(c, token);
-                    });
-                finish();
+                // A sender that has gone already gave up: nothing to carry out.
+                if (::send(m_fd.get(), kAnswer, size_t(kAnswerBytes),
+                           MSG_NOSIGNAL | MSG_DONTWAIT) != kAnswerBytes) {
+                    finish();
+                    return;
+                }
+                m_answered = true;
+                // The message ends at its newline; what came after it is the confirmation.
+                confirm(bytes.sliced(bytes.indexOf('\n') + 1));
                 return;
         }
+    }
+    void confirm(QByteArrayView bytes) {
+        m_confirmation.append(bytes.first(std::min(bytes.size(), kConfirmBytes + 1)));
+        if (!QByteArrayView(kConfirm).startsWith(m_confirmation)) {
+            finish();
+            return;
+        }
+        if (m_confirmation.size() < kConfirmBytes) return;
+        // Carried out from the event loop, after this connection is finished with.
+        QTimer::singleShot(
+            0, &m_server,
+            [server = &m_server, c = m_reader.command(), token = m_reader.startupToken()] {
+                emit server->commandReceived(c, token);
+            });
+        finish();
+    }
+    void expire() {
+        // A confirmation already sent counts, even when this copy reads it late: the start
+        // said the command was taken.
+        if (m_answered) {
+            char buffer[kConfirmBytes];
+            const ssize_t n = ::recv(m_fd.get(), buffer, sizeof(buffer), MSG_DONTWAIT);
+            if (n > 0) {
+                confirm(QByteArrayView(buffer, n));
+                if (!m_fd.valid()) return;
+            }
+        }
+        finish();
     }
     void finish() {
         m_notifier.setEnabled(false);
@@ -120,6 +161,8 @@ class Connection final : public QObject {
     int& m_open;
     QSocketNotifier m_notifier;
     HandOverReader m_reader;
+    bool m_answered = false;
+    QByteArray m_confirmation;
     QTimer m_deadline;
 };
 
@@ -127,15 +170,6 @@ int msLeft(Clock::time_point deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? int(left) : 0;
-}
-
-// Whether a process that is still there holds the lock.
-bool lockIsHeld(const QString& lockPath) {
-    QLockFile lock(lockPath);
-    qint64 pid = 0;
-    QString host, application;
-    if (!lock.getLockInfo(&pid, &host, &application) || pid <= 0) return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 // Closed without an answer: a copy with every connection busy closes new ones at once, so
@@ -167,7 +201,12 @@ Attempt sendOnce(const sockaddr_un& address, const QByteArray& message,
         if (n <= 0) return Attempt::NoAnswer;
         answer.append(buffer, n);
     }
-    return answer.startsWith(kAnswer) ? Attempt::Delivered : Attempt::NoAnswer;
+    if (!answer.startsWith(kAnswer)) return Attempt::NoAnswer;
+    // Past our wait the user has been told it failed: the command must not run after all.
+    if (msLeft(deadline) == 0) return Attempt::NoAnswer;
+    if (::send(fd.get(), kConfirm, size_t(kConfirmBytes), MSG_NOSIGNAL) != kConfirmBytes)
+        return Attempt::NoAnswer;
+    return Attempt::Delivered;
 }
 
 }  // namespace
@@ -224,6 +263,15 @@ void HandOverServer::accept() {
     }
 }
 
+qint64 runningCopyPid(const QString& lockPath) {
+    QLockFile lock(lockPath);
+    qint64 pid = 0;
+    QString host, application;
+    if (!lock.getLockInfo(&pid, &host, &application) || pid <= 0) return 0;
+    // A process that is still there.
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM ? pid : 0;
+}
+
 HandOver handOverToRunningCopy(Command command, const QString& socketPath, const QString& lockPath,
                                int waitMs, QByteArrayView startupToken) {
     const QByteArray message = handOverMessage(command, startupToken);
@@ -240,7 +288,7 @@ HandOver handOverToRunningCopy(Command command, const QString& socketPath, const
         }
         // No socket to talk to: either no copy runs, or it has not started listening yet, or
         // it is busy.
-        if (!lockIsHeld(lockPath)) return HandOver::NoneRunning;
+        if (runningCopyPid(lockPath) == 0) return HandOver::NoneRunning;
         if (msLeft(deadline) == 0) return HandOver::NoAnswer;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -15,14 +15,19 @@ namespace app {
  * The running copy's end of the hand-over: a local socket in the user's runtime folder,
  * usable by the user only, where a start with a command passes it on. Each connection
  * carries one message; a message that is not one of the words, too long or not finished in
- * time is dropped, and nothing waits for a slow or silent sender. Plain sockets with
- * notifiers: Qt's network module would cost start-up time for one small socket.
+ * time is dropped, and nothing waits for a slow or silent sender. A message taken is answered,
+ * and carried out only once the sender confirms it is still waiting: a start that gave up
+ * while this copy was stopped or busy is told it failed, and nothing happens later. Plain
+ * sockets with notifiers: Qt's network module would cost start-up time for one small socket.
  */
 class HandOverServer final : public QObject {
     Q_OBJECT
   public:
-    /** How long a connection may take to send its message. */
-    static constexpr int kMessageLimitMs = 1000;
+    /**
+     * How long a connection may take to send its message and its confirmation: a third of a
+     * start's wait, so a start dropped by a busy copy still has time to try again.
+     */
+    static constexpr int kMessageLimitMs = kHandOverWaitMs / 3;
     /** Connections read at once; more are closed at once. */
     static constexpr int kMaxConnections = 16;
 
@@ -59,7 +64,7 @@ enum class HandOver {
     Delivered,
     /** No copy runs: this one starts and carries the command out itself. */
     NoneRunning,
-    /** A copy runs but did not take the command in time. */
+    /** A copy runs but did not take the command in time; it never carries it out. */
     NoAnswer,
 };
 
@@ -70,7 +75,10 @@ enum class HandOver {
  * (isStartupToken()). Needs no application object, so it runs before the display is opened.
  */
 HandOver handOverToRunningCopy(Command command, const QString& socketPath, const QString& lockPath,
-                               int waitMs = 3000, QByteArrayView startupToken = {});
+                               int waitMs = kHandOverWaitMs, QByteArrayView startupToken = {});
+
+/** The process that holds the lock at lockPath while it is there; 0 when none. */
+qint64 runningCopyPid(const QString& lockPath);
 
 /**
  * The token this process was started with to hand on with a command: the Wayland activation

@@ -10,6 +10,12 @@ namespace app {
 /** What a start with a command asks of the program. */
 enum class Command { None, Pick, Palette };
 
+/**
+ * How long a start with a command waits for the running copy to take it. A command not taken
+ * by then is given up on: the running copy never carries it out later.
+ */
+constexpr int kHandOverWaitMs = 3000;
+
 /** The longest startup token a hand-over carries. */
 constexpr qsizetype kMaxStartupTokenBytes = 200;
 

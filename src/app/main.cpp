@@ -39,13 +39,17 @@ int main(int argc, char** argv) {
     }
     if (line.command != app::Command::None) {
         // The user's startup token goes along, so the running copy's window may take the focus.
+        const QString lockPath = app::SingleInstance::defaultLockPath();
         switch (app::handOverToRunningCopy(line.command, app::HandOverServer::defaultPath(),
-                                           app::SingleInstance::defaultLockPath(), 3000,
+                                           lockPath, app::kHandOverWaitMs,
                                            app::startupTokenFromEnvironment())) {
             case app::HandOver::Delivered:
                 return 0;
             case app::HandOver::NoAnswer:
-                std::fputs("picoran: 動いているピコラン顔文字が応えません。\n", stderr);
+                std::fputs(app::noAnswerText(line.command, app::runningCopyPid(lockPath))
+                               .toLocal8Bit()
+                               .constData(),
+                           stderr);
                 return 1;
             case app::HandOver::NoneRunning:
                 break;

@@ -20,6 +20,11 @@ bool hasControlChars(QStringView text) {
     return false;
 }
 
+// "thumbs_up" in the file is the phrase "thumbs up".
+QString phraseOf(QStringView joined) {
+    return joined.toString().split(u'_', Qt::SkipEmptyParts).join(u' ');
+}
+
 }  // namespace
 
 FaceLibrary FaceLibrary::parse(QByteArrayView utf8, QStringList* problems) {
@@ -37,16 +42,25 @@ FaceLibrary FaceLibrary::parse(QByteArrayView utf8, QStringList* problems) {
         out.m_text += part;
         return span;
     };
+    // A phrase's text is not in the file as written ("thumbs_up"), so it is keyed by a copy.
+    QHash<QString, quint32> phraseIds;
+    const auto intern = [&out, &appendText](auto& ids, const auto& key) {
+        auto it = ids.constFind(key);
+        if (it == ids.constEnd()) {
+            it = ids.insert(key, quint32(out.m_words.size()));
+            out.m_words << appendText(key);
+        }
+        return *it;
+    };
     const auto addWords = [&](QStringView field) {
         quint16 count = 0;
         for (QStringView word : field.split(u' ', Qt::SkipEmptyParts)) {
             if (count == kMaxWords) break;
-            auto it = wordIds.constFind(word);
-            if (it == wordIds.constEnd()) {
-                it = wordIds.insert(word, quint32(out.m_words.size()));
-                out.m_words << appendText(word);
-            }
-            out.m_wordIds << *it;
+            if (word.count(u'_') == word.size()) continue;
+            if (word.contains(u'_'))
+                out.m_wordIds << intern(phraseIds, phraseOf(word));
+            else
+                out.m_wordIds << intern(wordIds, word);
             ++count;
         }
         return count;

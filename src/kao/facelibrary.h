@@ -15,7 +15,7 @@ struct LibraryFace {
     QString face;
     /** Hiragana readings, in the order the library gives them. */
     QStringList readings;
-    /** English words. */
+    /** English words and phrases ("thumbs up"). */
     QStringList tags;
     /** Index into FaceLibrary::categories(). */
     int category = 0;
@@ -24,7 +24,8 @@ struct LibraryFace {
 /**
  * The faces shipped with the program, grouped into categories. The text form: UTF-8
  * lines; "#" starts a comment line; "[name]" starts a category; every other non-empty
- * line is face, TAB, readings separated by spaces, TAB, tags separated by spaces.
+ * line is face, TAB, readings separated by spaces, TAB, tags separated by spaces. A tag
+ * of several words joins them with "_" ("thumbs_up"), read as one phrase ("thumbs up").
  *
  * The texts are kept packed in one buffer, each distinct reading or tag once; faces are
  * reached by their position.

@@ -14,10 +14,10 @@ void KaoSlots::refreshKaoButton(int k) {
     emit captionChanged(k, m_captions[k]);
 }
 
-void KaoSlots::pickKao(int k, bool toClipboard) {
+void KaoSlots::pickKao(int k) {
     m_editor.saveUndo();
     m_editor.setKao(m_slots.at(k));
-    m_editor.copyGousei(toClipboard);
+    m_editor.copyGousei();
 }
 
 void KaoSlots::press(int k, int button) {
@@ -39,6 +39,14 @@ void KaoSlots::writeFace(int k, const Kao& kao) {
     m_editor.setLastKaoAndEnableUndo(m_slots.at(k));
     m_slots.at(k) = kao;
     refreshKaoButton(k);
+    emit remeasureRequested();
+}
+
+void KaoSlots::registerFace(int k, const Kao& kao) {
+    m_slots.at(k) = kao;
+    // The caption a refresh would show; the editor is not the way there.
+    m_captions.at(k) = concat(kao);
+    emit captionChanged(k, m_captions[k]);
     emit remeasureRequested();
 }
 

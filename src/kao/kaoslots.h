@@ -30,8 +30,8 @@ class KaoSlots final : public QObject {
 
     /** Loads slot k into the editor and sets both buttons' caption from the editor's texts. */
     void refreshKaoButton(int k);
-    /** Undo snapshot, slot k into the editor, copy (to the clipboard unless told otherwise). */
-    void pickKao(int k, bool toClipboard = true);
+    /** Undo snapshot, slot k into the editor, copy. */
+    void pickKao(int k);
     /** Mouse button down on face button k with button code b. */
     void press(int k, int button);
     /** Popup: store the face being edited into PopSlot. */
@@ -41,6 +41,12 @@ class KaoSlots final : public QObject {
      * snapshot, both buttons show the new one, the palette re-measures.
      */
     void writeFace(int k, const Kao& kao);
+    /**
+     * Stores the face into slot k from elsewhere than the editor (the picker): both buttons
+     * show it and the palette re-measures, while the face being composed and its undo
+     * snapshot stay as they are.
+     */
+    void registerFace(int k, const Kao& kao);
     /** Popup: empty PopSlot. */
     void clearPopSlot();
     /** Bulk load: every slot replaced and refreshed in order, then a re-measure request. */

@@ -68,7 +68,7 @@ WriteResult replaceFileDurably(const QString& path, QByteArrayView bytes) {
     const QFileInfo info(path);
     const QByteArray folder = encodeFileName(info.absolutePath());
 
-    struct stat old {};
+    struct stat old = {};
     const bool existed = ::stat(target.constData(), &old) == 0;
     if (existed && !S_ISREG(old.st_mode)) return {S_ISDIR(old.st_mode) ? EISDIR : EINVAL};
     // A write past the limit would be cut short; do not even start it.

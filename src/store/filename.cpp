@@ -95,7 +95,7 @@ bool hasKeptBytes(const QString& name) {
 }
 
 bool isPlainFile(const QString& path) {
-    struct stat info {};
+    struct stat info = {};
     return ::stat(encodeFileName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 

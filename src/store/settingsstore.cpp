@@ -59,7 +59,7 @@ int readWhole(const QString& path, QByteArray* out, bool* exists) {
         return *exists ? errno : 0;
     }
     *exists = true;
-    struct stat info {};
+    struct stat info = {};
     int error = ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EISDIR;
     while (!error) {
         char chunk[65536];
@@ -259,7 +259,7 @@ QString SettingsStore::checkWritable() const {
     if (m_folder.isEmpty()) return QStringLiteral("ホームフォルダーが見つかりません。");
     for (const AreaFile* area : {m_picoran.get(), m_common.get()}) {
         if (area->blocked) return writeErrorText(area->blocked);
-        struct stat info {};
+        struct stat info = {};
         if (::stat(QFile::encodeName(area->path).constData(), &info) == 0 && !S_ISREG(info.st_mode))
             return writeErrorText(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
     }

@@ -10,8 +10,10 @@
 #include <QTest>
 #include <cstring>
 #include <future>
+#include <thread>
 #include <vector>
 
+#include "app/commandline.h"
 #include "app/handover.h"
 #include "app/handovermessage.h"
 
@@ -174,7 +176,7 @@ class TestHandOver final : public QObject {
     }
 
     void theSocketIsTheUsersOnly() {
-        struct stat info {};
+        struct stat info = {};
         QCOMPARE(::stat(QFile::encodeName(m_socket).constData(), &info), 0);
         QVERIFY(S_ISSOCK(info.st_mode));
         QCOMPARE(info.st_mode & 0077, 0u);
@@ -187,6 +189,9 @@ class TestHandOver final : public QObject {
         QTest::newRow("over-long") << QByteArray(100000, 'p');
         QTest::newRow("never finished") << QByteArray("pic");
         QTest::newRow("never sends") << QByteArray();
+        // Taken and answered, but the sender never says it still waits: it gave up.
+        QTest::newRow("never confirms") << QByteArray("pick\n");
+        QTest::newRow("confirms wrongly") << QByteArray("pick\nno\n");
     }
     void badSendersAreDroppedAndTheCopyKeepsAnswering() {
         QFETCH(QByteArray, bytes);
@@ -199,6 +204,54 @@ class TestHandOver final : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(bad.closedByServer(), app::HandOverServer::kMessageLimitMs * 5);
         QTRY_COMPARE(m_server->openConnections(), 0);
         QCOMPARE(m_spy->size(), 1);
+    }
+
+    // The copy stopped (SIGSTOP, a debugger) is a copy whose event loop does not run while the
+    // kernel still queues the start's connection and message.
+    void aCopyStoppedPastTheWaitNeverCarriesItOutLater_data() {
+        QTest::addColumn<int>("stoppedMs");
+        QTest::addColumn<HandOver>("said");
+        QTest::addColumn<int>("carriedOut");
+        QTest::newRow("stopped for a moment") << 100 << HandOver::Delivered << 1;
+        QTest::newRow("stopped past the wait") << 900 << HandOver::NoAnswer << 0;
+    }
+    void aCopyStoppedPastTheWaitNeverCarriesItOutLater() {
+        QFETCH(int, stoppedMs);
+        QFETCH(HandOver, said);
+        QFETCH(int, carriedOut);
+        constexpr int kWaitMs = 500;
+        auto start = std::async(std::launch::async, [this] {
+            return app::handOverToRunningCopy(Command::Pick, m_socket, m_lockPath, kWaitMs);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(stoppedMs));
+        // Running again: the copy reads what waited for it.
+        while (start.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCOMPARE(start.get(), said);
+        QTest::qWait(app::HandOverServer::kMessageLimitMs * 2);
+        QCOMPARE(m_spy->size(), carriedOut);
+        QCOMPARE(m_server->openConnections(), 0);
+    }
+
+    void theMessageSaysWhatToDo_data() {
+        QTest::addColumn<Command>("command");
+        QTest::addColumn<qint64>("pid");
+        QTest::addColumn<QStringList>("says");
+        QTest::newRow("pick, copy known")
+            << Command::Pick << qint64(4242)
+            << QStringList{"--pick は取り消しました", "kill -CONT 4242", "kill 4242",
+                           "もう一度 picoran --pick"};
+        QTest::newRow("palette, copy gone meanwhile")
+            << Command::Palette << qint64(0)
+            << QStringList{"--palette は取り消しました", "もう一度 picoran --palette"};
+    }
+    void theMessageSaysWhatToDo() {
+        QFETCH(Command, command);
+        QFETCH(qint64, pid);
+        QFETCH(QStringList, says);
+        const QString text = app::noAnswerText(command, pid);
+        for (const QString& part : says) QVERIFY2(text.contains(part), qPrintable(text));
+        QVERIFY(!text.contains(QLatin1String("kill")) || pid > 0);
     }
 
     void tenCommandsAtOnce() {

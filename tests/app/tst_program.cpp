@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <future>
 
+#include "app/commandline.h"
 #include "app/handover.h"
 #include "app/program.h"
 #include "app/singleinstance.h"
@@ -31,6 +32,8 @@
 #include "windows/picker/pickersearch.h"
 #include "windows/quietgrabs.h"
 #include "windows/windowfixture.h"
+
+using namespace Qt::StringLiterals;
 
 using store::Area;
 namespace keys = store::keys;
@@ -613,25 +616,24 @@ class TestProgram final : public QObject {
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<QString>("said");
         using desktop::ShortcutGrab;
-        QTest::newRow("X11's own grab")
-            << ShortcutGrab::Registered << QString()
-            << u"Ctrl+Alt+K で顔文字を選べます（X11 に登録しました）"_qs;
+        QTest::newRow("X11's own grab") << ShortcutGrab::Registered << QString()
+                                        << u"Ctrl+Alt+K で顔文字を選べます（X11 に登録しました）"_s;
         QTest::newRow("the desktop's, with the keys the user chose there")
-            << ShortcutGrab::RegisteredWithDesktop << u"Meta+K"_qs
-            << u"Meta+K で顔文字を選べます（デスクトップのショートカットに登録しました）"_qs;
+            << ShortcutGrab::RegisteredWithDesktop << u"Meta+K"_s
+            << u"Meta+K で顔文字を選べます（デスクトップのショートカットに登録しました）"_s;
         QTest::newRow("the desktop's, no keys given yet")
             << ShortcutGrab::RegisteredWithDesktop << QString()
-            << u"キーはデスクトップの設定で決めてください"_qs;
+            << u"キーはデスクトップの設定で決めてください"_s;
         QTest::newRow("another program holds it")
-            << ShortcutGrab::Taken << QString() << u"Ctrl+Alt+K はほかのプログラムが使っている"_qs;
+            << ShortcutGrab::Taken << QString() << u"Ctrl+Alt+K はほかのプログラムが使っている"_s;
         QTest::newRow("the desktop refused")
             << ShortcutGrab::Refused << QString()
-            << u"デスクトップが Ctrl+Alt+K の登録を許可しませんでした"_qs;
+            << u"デスクトップが Ctrl+Alt+K の登録を許可しませんでした"_s;
         QTest::newRow("the desktop never answered")
-            << ShortcutGrab::NoAnswer << QString() << u"デスクトップが答えなかった"_qs;
+            << ShortcutGrab::NoAnswer << QString() << u"デスクトップが答えなかった"_s;
         QTest::newRow("no way here: the compositor's binding")
             << ShortcutGrab::Unsupported << QString()
-            << u"bindsym Ctrl+Alt+k exec picoran --pick"_qs;
+            << u"bindsym Ctrl+Alt+k exec picoran --pick"_s;
     }
     void theShortcutIsToldOnceTheDesktopHasAnswered() {
         QFETCH(desktop::ShortcutGrab, grab);
@@ -675,26 +677,26 @@ class TestProgram final : public QObject {
         {
             Run run;
             QVERIFY(run.program.startUp());
-            auto* tools = run.program.mainWindow().findChild<QMenu*>(u"mnuTool"_qs);
+            auto* tools = run.program.mainWindow().findChild<QMenu*>(u"mnuTool"_s);
             QVERIFY(tools);
             QAction* option = nullptr;
             for (QAction* action : tools->actions())
-                if (action->objectName() == u"mnuImeKao"_qs) option = action;
+                if (action->objectName() == u"mnuImeKao"_s) option = action;
             QVERIFY(option);
             option->trigger();
             run.program.carryOut(app::Command::Pick);
             QVERIFY(run.program.pickerSearch());
             store::UserReadings readings = store::loadUserReadings(run.program.store());
-            readings.insert(u"(o_o)"_qs, {u"じと"_qs});
+            readings.insert(u"(o_o)"_s, {u"じと"_s});
             store::saveUserReadings(run.program.store(), readings);
             emit run.program.pickerSearch()->changed();
-            const QString phrases = data.path() + u"/fcitx5/data/quickphrase.d/picoran.mb"_qs;
+            const QString phrases = data.path() + u"/fcitx5/data/quickphrase.d/picoran.mb"_s;
             const auto written = [&] {
                 QFile file(phrases);
                 return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
                                                       : QString();
             };
-            QTRY_VERIFY(written().contains(u"jito \"(o_o)\""_qs));
+            QTRY_VERIFY(written().contains(u"jito \"(o_o)\""_s));
         }
         if (oldData.isNull())
             qunsetenv("XDG_DATA_HOME");
@@ -738,16 +740,10 @@ class TestProgram final : public QObject {
         fixture::FreshStoreFolder folder;
         QTemporaryDir config;
         QProcess first;
-        startProgram(first, config);
-        QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(app::HandOverServer::defaultPath()), 20000);
+        QVERIFY(startListening(first, config));
         for (const char* option : {"--palette", "--pick"}) {
             QProcess second;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("XDG_CONFIG_HOME", config.path());
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-            second.setProcessEnvironment(env);
-            second.start(PICORAN_EXE, {option});
+            startWithCommand(second, config, option);
             QVERIFY(second.waitForFinished(20000));
             QCOMPARE(second.exitStatus(), QProcess::NormalExit);
             QCOMPARE(second.exitCode(), 0);
@@ -760,7 +756,46 @@ class TestProgram final : public QObject {
         QVERIFY(!QFileInfo::exists(app::HandOverServer::defaultPath()));
     }
 
+    void aStartGivesUpOnAStoppedCopyAndSaysWhatToDo() {
+        fixture::FreshStoreFolder folder;
+        QTemporaryDir config;
+        QProcess first;
+        QVERIFY(startListening(first, config));
+        const auto pid = pid_t(first.processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        QProcess second;
+        startWithCommand(second, config, "--pick");
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        QCOMPARE(second.exitCode(), 1);
+        QCOMPARE(QString::fromLocal8Bit(second.readAllStandardError()),
+                 app::noAnswerText(app::Command::Pick, pid));
+        // Going again, the copy takes the next start's command as before.
+        QProcess third;
+        startWithCommand(third, config, "--palette");
+        QVERIFY(third.waitForFinished(20000));
+        QCOMPARE(third.exitCode(), 0);
+        first.terminate();
+        QVERIFY(first.waitForFinished(20000));
+    }
+
   private:
+    // The first copy, real, once it listens for the starts that follow.
+    static bool startListening(QProcess& first, const QTemporaryDir& config) {
+        startProgram(first, config);
+        return first.waitForStarted() &&
+               QTest::qWaitFor([] { return QFileInfo::exists(app::HandOverServer::defaultPath()); },
+                               20000);
+    }
+    static void startWithCommand(QProcess& process, const QTemporaryDir& config,
+                                 const char* option) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.start(PICORAN_EXE, {option});
+    }
+
     QTemporaryDir m_runtime;
     fixture::ScriptedPrompts m_prompts;
 };

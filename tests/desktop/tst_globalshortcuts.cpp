@@ -9,6 +9,8 @@
 #include "desktop/fakeportalprocess.h"
 #include "desktop/globalshortcuts.h"
 
+using namespace Qt::StringLiterals;
+
 using desktop::ShortcutGrab;
 
 Q_DECLARE_METATYPE(ShortcutGrab)
@@ -108,13 +110,13 @@ class TestGlobalShortcuts final : public QObject {
             << kAsked.mid(0, 2);
         QTest::newRow("bound with the session, as by Plasma 5.27: no dialog")
             << QStringList{"--session", "binds"} << ShortcutGrab::RegisteredWithDesktop
-            << u"CTRL+ALT+k"_qs << kAsked;
+            << u"CTRL+ALT+k"_s << kAsked;
         QTest::newRow("kept from an earlier run: no dialog, the user's own keys")
-            << QStringList{"--listed"} << ShortcutGrab::RegisteredWithDesktop << u"Meta+K"_qs
+            << QStringList{"--listed"} << ShortcutGrab::RegisteredWithDesktop << u"Meta+K"_s
             << kAsked;
         QTest::newRow("an older portal without the host registry")
             << QStringList{"--no-registry"} << ShortcutGrab::RegisteredWithDesktop
-            << u"CTRL+ALT+k"_qs << kAsked.mid(1) + QStringList{kBind};
+            << u"CTRL+ALT+k"_s << kAsked.mid(1) + QStringList{kBind};
         QTest::newRow("a portal without GlobalShortcuts: nothing asked")
             << QStringList{"--no-shortcuts"} << ShortcutGrab::Unsupported << QString()
             << QStringList();

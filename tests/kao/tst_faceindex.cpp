@@ -4,6 +4,8 @@
 #include "kao/faceindex.h"
 #include "kao/facelibrary.h"
 
+using namespace Qt::StringLiterals;
+
 using kao::FaceIndex;
 using kao::FaceLibrary;
 using kao::FaceUse;
@@ -57,6 +59,8 @@ class TestFaceIndex final : public QObject {
     void userReadingsJoinLibraryFace();
     void parseSkipsBadLines_data();
     void parseSkipsBadLines();
+    void tagPhrases_data();
+    void tagPhrases();
     void libraryKeepsEachFaceWithItsWords_data();
     void libraryKeepsEachFaceWithItsWords();
     void wordsAddedLaterStayWithTheirEntry();
@@ -68,24 +72,23 @@ void TestFaceIndex::search_data() {
     QTest::addColumn<QStringList>("faces");
     // Exact reading first, then prefix, then the rest, each in library order.
     QTest::newRow("romaji, exact before prefix")
-        << "wara" << QStringList{u"(´∀｀)ｗ"_qs, u"(^o^)"_qs};
-    QTest::newRow("hiragana") << u"わら"_qs << QStringList{u"(´∀｀)ｗ"_qs, u"(^o^)"_qs};
-    QTest::newRow("katakana") << u"ワラ"_qs << QStringList{u"(´∀｀)ｗ"_qs, u"(^o^)"_qs};
-    QTest::newRow("half-width katakana") << u"ﾜﾗ"_qs << QStringList{u"(´∀｀)ｗ"_qs, u"(^o^)"_qs};
-    QTest::newRow("full-width romaji")
-        << u"ｗａｒａ"_qs << QStringList{u"(´∀｀)ｗ"_qs, u"(^o^)"_qs};
-    QTest::newRow("exact then prefix") << "namida" << QStringList{u"(;_;)"_qs, u"(TдT)"_qs};
-    QTest::newRow("pending consonant narrows") << "namidam" << QStringList{u"(TдT)"_qs};
+        << "wara" << QStringList{u"(´∀｀)ｗ"_s, u"(^o^)"_s};
+    QTest::newRow("hiragana") << u"わら"_s << QStringList{u"(´∀｀)ｗ"_s, u"(^o^)"_s};
+    QTest::newRow("katakana") << u"ワラ"_s << QStringList{u"(´∀｀)ｗ"_s, u"(^o^)"_s};
+    QTest::newRow("half-width katakana") << u"ﾜﾗ"_s << QStringList{u"(´∀｀)ｗ"_s, u"(^o^)"_s};
+    QTest::newRow("full-width romaji") << u"ｗａｒａ"_s << QStringList{u"(´∀｀)ｗ"_s, u"(^o^)"_s};
+    QTest::newRow("exact then prefix") << "namida" << QStringList{u"(;_;)"_s, u"(TдT)"_s};
+    QTest::newRow("pending consonant narrows") << "namidam" << QStringList{u"(TдT)"_s};
     QTest::newRow("pending n") << "nyan" << QStringList{};
     QTest::newRow("only a pending letter")
-        << "n" << QStringList{u"(^o^)"_qs, u"(;_;)"_qs, u"(TдT)"_qs, u"(=^・^=)"_qs};
-    QTest::newRow("tag exact") << "cat" << QStringList{u"(=^・^=)"_qs, u"@ミ"_qs};
-    QTest::newRow("tag prefix") << "SMI" << QStringList{u"(^o^)"_qs, u"(^_^)"_qs};
-    QTest::newRow("tag word prefix") << "tea" << QStringList{u"(;_;)"_qs};
-    QTest::newRow("face characters") << "^_^" << QStringList{u"(^_^)"_qs, u"(^_^;)"_qs};
+        << "n" << QStringList{u"(^o^)"_s, u"(;_;)"_s, u"(TдT)"_s, u"(=^・^=)"_s};
+    QTest::newRow("tag exact") << "cat" << QStringList{u"(=^・^=)"_s, u"@ミ"_s};
+    QTest::newRow("tag prefix") << "SMI" << QStringList{u"(^o^)"_s, u"(^_^)"_s};
+    QTest::newRow("tag word prefix") << "tea" << QStringList{u"(;_;)"_s};
+    QTest::newRow("face characters") << "^_^" << QStringList{u"(^_^)"_s, u"(^_^;)"_s};
     QTest::newRow("face characters, full width")
-        << u"＾＿＾"_qs << QStringList{u"(^_^)"_qs, u"(^_^;)"_qs};
-    QTest::newRow("every word must match") << "cry tears" << QStringList{u"(;_;)"_qs};
+        << u"＾＿＾"_s << QStringList{u"(^_^)"_s, u"(^_^;)"_s};
+    QTest::newRow("every word must match") << "cry tears" << QStringList{u"(;_;)"_s};
     QTest::newRow("no match") << "zzzz" << QStringList{};
     QTest::newRow("empty finds nothing") << "  " << QStringList{};
 }
@@ -103,7 +106,7 @@ void TestFaceIndex::firstRank_data() {
     QTest::newRow("exact reading") << "warai" << MatchRank::Exact;
     QTest::newRow("prefix reading") << "wa" << MatchRank::Prefix;
     QTest::newRow("exact tag") << "bear" << MatchRank::Exact;
-    QTest::newRow("face only") << u"ᴥ"_qs << MatchRank::Other;
+    QTest::newRow("face only") << u"ᴥ"_s << MatchRank::Other;
 }
 
 void TestFaceIndex::firstRank() {
@@ -118,33 +121,33 @@ void TestFaceIndex::firstRank() {
 void TestFaceIndex::usageOrdersWithinRank() {
     const FaceIndex index = fixtureIndex();
     FaceUses uses;
-    QCOMPARE(facesOf(index, index.search(u"na"_qs, uses)), (QStringList{u"(;_;)"_qs, u"(TдT)"_qs}));
+    QCOMPARE(facesOf(index, index.search(u"na"_s, uses)), (QStringList{u"(;_;)"_s, u"(TдT)"_s}));
     // Sent more often beats library order; equal counts go by the later send.
-    uses.insert(u"(TдT)"_qs, FaceUse{1, 5});
-    QCOMPARE(facesOf(index, index.search(u"na"_qs, uses)), (QStringList{u"(TдT)"_qs, u"(;_;)"_qs}));
-    uses.insert(u"(;_;)"_qs, FaceUse{1, 2});
-    QCOMPARE(facesOf(index, index.search(u"na"_qs, uses)), (QStringList{u"(;_;)"_qs, u"(TдT)"_qs}));
-    uses.insert(u"(TдT)"_qs, FaceUse{3, 9});
-    QCOMPARE(facesOf(index, index.search(u"na"_qs, uses)), (QStringList{u"(TдT)"_qs, u"(;_;)"_qs}));
+    uses.insert(u"(TдT)"_s, FaceUse{1, 5});
+    QCOMPARE(facesOf(index, index.search(u"na"_s, uses)), (QStringList{u"(TдT)"_s, u"(;_;)"_s}));
+    uses.insert(u"(;_;)"_s, FaceUse{1, 2});
+    QCOMPARE(facesOf(index, index.search(u"na"_s, uses)), (QStringList{u"(;_;)"_s, u"(TдT)"_s}));
+    uses.insert(u"(TдT)"_s, FaceUse{3, 9});
+    QCOMPARE(facesOf(index, index.search(u"na"_s, uses)), (QStringList{u"(TдT)"_s, u"(;_;)"_s}));
     // Use never lifts a face over a better rank: なく is exact for (;_;) whatever was sent.
-    QCOMPARE(facesOf(index, index.search(u"naku"_qs, uses)), (QStringList{u"(;_;)"_qs}));
-    uses.insert(u"(TдT)"_qs, FaceUse{50, 0});
-    QCOMPARE(facesOf(index, index.search(u"namida"_qs, uses)),
-             (QStringList{u"(;_;)"_qs, u"(TдT)"_qs}));
+    QCOMPARE(facesOf(index, index.search(u"naku"_s, uses)), (QStringList{u"(;_;)"_s}));
+    uses.insert(u"(TдT)"_s, FaceUse{50, 0});
+    QCOMPARE(facesOf(index, index.search(u"namida"_s, uses)),
+             (QStringList{u"(;_;)"_s, u"(TдT)"_s}));
 }
 
 void TestFaceIndex::userReadingsJoinLibraryFace() {
     FaceIndex index;
     // The user's own faces come first, so they lead their rank before any library face.
-    const int own = index.add(u"(￣▽￣)"_qs, {u"Doya"_qs, u"ドヤ"_qs});
-    QCOMPARE(index.readings(own), QStringList{u"どや"_qs});
+    const int own = index.add(u"(￣▽￣)"_s, {u"Doya"_s, u"ドヤ"_s});
+    QCOMPARE(index.readings(own), QStringList{u"どや"_s});
     index.addLibrary(FaceLibrary::parse(kLibrary));
-    const int slot = index.add(u"(^o^)"_qs, {u"ばんざい"_qs});
-    QCOMPARE(index.find(u"(^o^)"_qs), slot);
-    QCOMPARE(index.readings(slot), (QStringList{u"わらい"_qs, u"にこにこ"_qs, u"ばんざい"_qs}));
-    QCOMPARE(facesOf(index, index.search(u"banzai"_qs)), QStringList{u"(^o^)"_qs});
-    QCOMPARE(facesOf(index, index.search(u"doya"_qs)), QStringList{u"(￣▽￣)"_qs});
-    QCOMPARE(index.add(QString(), {u"x"_qs}), -1);
+    const int slot = index.add(u"(^o^)"_s, {u"ばんざい"_s});
+    QCOMPARE(index.find(u"(^o^)"_s), slot);
+    QCOMPARE(index.readings(slot), (QStringList{u"わらい"_s, u"にこにこ"_s, u"ばんざい"_s}));
+    QCOMPARE(facesOf(index, index.search(u"banzai"_s)), QStringList{u"(^o^)"_s});
+    QCOMPARE(facesOf(index, index.search(u"doya"_s)), QStringList{u"(￣▽￣)"_s});
+    QCOMPARE(index.add(QString(), {u"x"_s}), -1);
 }
 
 void TestFaceIndex::parseSkipsBadLines_data() {
@@ -152,13 +155,13 @@ void TestFaceIndex::parseSkipsBadLines_data() {
     QTest::addColumn<QStringList>("faces");
     QTest::addColumn<int>("problems");
     QTest::newRow("good, CRLF") << QByteArray("[a]\r\n(^^)\tにこ\tsmile\r\n")
-                                << QStringList{u"(^^)"_qs} << 0;
+                                << QStringList{u"(^^)"_s} << 0;
     QTest::newRow("tags optional")
-        << QByteArray("[a]\n(^^)\tにこ\n") << QStringList{u"(^^)"_qs} << 0;
+        << QByteArray("[a]\n(^^)\tにこ\n") << QStringList{u"(^^)"_s} << 0;
     QTest::newRow("before a category") << QByteArray("(^^)\tにこ\n[a]\n") << QStringList{} << 1;
     QTest::newRow("no reading") << QByteArray("[a]\n(^^)\t\tsmile\n(;_;)\n") << QStringList{} << 2;
     QTest::newRow("duplicate") << QByteArray("[a]\n(^^)\tにこ\n[b]\n(^^)\tえがお\n")
-                               << QStringList{u"(^^)"_qs} << 1;
+                               << QStringList{u"(^^)"_s} << 1;
     QTest::newRow("control character") << QByteArray("[a]\n(^\x1b^)\tにこ\n") << QStringList{} << 1;
     QTest::newRow("extra field") << QByteArray("[a]\n(^^)\tにこ\tsmile\tx\n") << QStringList{} << 1;
 }
@@ -175,20 +178,46 @@ void TestFaceIndex::parseSkipsBadLines() {
     QCOMPARE(found.size(), problems);
 }
 
+void TestFaceIndex::tagPhrases_data() {
+    QTest::addColumn<QByteArray>("tags");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("words") << QByteArray("good ok") << QStringList{u"good"_s, u"ok"_s};
+    QTest::newRow("a phrase among words")
+        << QByteArray("good thumbs_up ok") << QStringList{u"good"_s, u"thumbs up"_s, u"ok"_s};
+    QTest::newRow("three words") << QByteArray("here_it_comes") << QStringList{u"here it comes"_s};
+    QTest::newRow("stray joiners")
+        << QByteArray("_thumbs__up_ _ __") << QStringList{u"thumbs up"_s};
+}
+
+// A phrase is one tag, kept once however many faces carry it.
+void TestFaceIndex::tagPhrases() {
+    QFETCH(QByteArray, tags);
+    QFETCH(QStringList, expected);
+    const QByteArray line = "(b)\tぐっど\t" + tags + "\n";
+    QStringList problems;
+    const FaceLibrary library =
+        FaceLibrary::parse("[a]\n" + line + "(d)\tぐっど\t" + tags, &problems);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    QCOMPARE(library.size(), 2);
+    QCOMPARE(library.at(0).tags, expected);
+    QCOMPARE(library.at(1).tags, expected);
+    QCOMPARE(library.wordCount(), 1 + expected.size());
+}
+
 void TestFaceIndex::libraryKeepsEachFaceWithItsWords_data() {
     QTest::addColumn<int>("at");
     QTest::addColumn<QString>("face");
     QTest::addColumn<QStringList>("readings");
     QTest::addColumn<QStringList>("tags");
     QTest::addColumn<int>("category");
-    QTest::newRow("first") << 0 << u"(^o^)"_qs << QStringList{u"わらい"_qs, u"にこにこ"_qs}
-                           << QStringList{u"smile"_qs, u"happy"_qs} << 0;
+    QTest::newRow("first") << 0 << u"(^o^)"_s << QStringList{u"わらい"_s, u"にこにこ"_s}
+                           << QStringList{u"smile"_s, u"happy"_s} << 0;
     QTest::newRow("a tag shared with the first")
-        << 3 << u"(^_^)"_qs << QStringList{u"えがお"_qs} << QStringList{u"smile"_qs} << 0;
+        << 3 << u"(^_^)"_s << QStringList{u"えがお"_s} << QStringList{u"smile"_s} << 0;
     QTest::newRow("a later category")
-        << 5 << u"(TдT)"_qs << QStringList{u"なみだめ"_qs} << QStringList{u"cry"_qs} << 1;
-    QTest::newRow("last") << 9 << u"(^_^;)"_qs << QStringList{u"あせ"_qs}
-                          << QStringList{u"sweat"_qs} << 2;
+        << 5 << u"(TдT)"_s << QStringList{u"なみだめ"_s} << QStringList{u"cry"_s} << 1;
+    QTest::newRow("last") << 9 << u"(^_^;)"_s << QStringList{u"あせ"_s} << QStringList{u"sweat"_s}
+                          << 2;
 }
 
 void TestFaceIndex::libraryKeepsEachFaceWithItsWords() {
@@ -215,29 +244,29 @@ void TestFaceIndex::libraryKeepsEachFaceWithItsWords() {
 
 void TestFaceIndex::wordsAddedLaterStayWithTheirEntry() {
     FaceIndex index;
-    const int first = index.add(u"(^o^)"_qs, {u"waRai"_qs}, {u"Smile"_qs});
-    const int second = index.add(u"(;_;)"_qs, {u"なく"_qs}, {u"cry"_qs});
+    const int first = index.add(u"(^o^)"_s, {u"waRai"_s}, {u"Smile"_s});
+    const int second = index.add(u"(;_;)"_s, {u"なく"_s}, {u"cry"_s});
     // The first entry's words are no longer the last ones kept when it gets more.
-    QCOMPARE(index.add(u"(^o^)"_qs, {u"にこにこ"_qs, u"わらい"_qs}, {u"happy"_qs}), first);
-    index.add(u"(;_;)"_qs, {u"なみだ"_qs});
-    QCOMPARE(index.readings(first), (QStringList{u"わらい"_qs, u"にこにこ"_qs}));
-    QCOMPARE(index.readings(second), (QStringList{u"なく"_qs, u"なみだ"_qs}));
-    QCOMPARE(facesOf(index, index.search(u"smile"_qs)), QStringList{u"(^o^)"_qs});
-    QCOMPARE(facesOf(index, index.search(u"happy"_qs)), QStringList{u"(^o^)"_qs});
-    QCOMPARE(facesOf(index, index.search(u"cry"_qs)), QStringList{u"(;_;)"_qs});
-    QCOMPARE(facesOf(index, index.search(u"namida"_qs)), QStringList{u"(;_;)"_qs});
+    QCOMPARE(index.add(u"(^o^)"_s, {u"にこにこ"_s, u"わらい"_s}, {u"happy"_s}), first);
+    index.add(u"(;_;)"_s, {u"なみだ"_s});
+    QCOMPARE(index.readings(first), (QStringList{u"わらい"_s, u"にこにこ"_s}));
+    QCOMPARE(index.readings(second), (QStringList{u"なく"_s, u"なみだ"_s}));
+    QCOMPARE(facesOf(index, index.search(u"smile"_s)), QStringList{u"(^o^)"_s});
+    QCOMPARE(facesOf(index, index.search(u"happy"_s)), QStringList{u"(^o^)"_s});
+    QCOMPARE(facesOf(index, index.search(u"cry"_s)), QStringList{u"(;_;)"_s});
+    QCOMPARE(facesOf(index, index.search(u"namida"_s)), QStringList{u"(;_;)"_s});
     QCOMPARE(index.category(first), -1);
 }
 
 void TestFaceIndex::everyFaceIsFoundAgain() {
     FaceIndex index;
     for (int i = 0; i < 500; ++i)
-        QCOMPARE(index.add(QStringLiteral("(%1)").arg(i), {u"かお"_qs}), i);
+        QCOMPARE(index.add(QStringLiteral("(%1)").arg(i), {u"かお"_s}), i);
     index.squeeze();
     for (int i = 0; i < 500; ++i) QCOMPARE(index.find(QStringLiteral("(%1)").arg(i)), i);
-    QCOMPARE(index.find(u"(500)"_qs), -1);
+    QCOMPARE(index.find(u"(500)"_s), -1);
     QCOMPARE(index.find(QString()), -1);
-    QCOMPARE(index.search(u"kao"_qs).size(), 500);
+    QCOMPARE(index.search(u"kao"_s).size(), 500);
 }
 
 QTEST_GUILESS_MAIN(TestFaceIndex)

@@ -3,6 +3,8 @@
 
 #include "kao/kana.h"
 
+using namespace Qt::StringLiterals;
+
 using kao::foldForSearch;
 using kao::pendingKana;
 using kao::readingForm;
@@ -24,18 +26,18 @@ class TestKana final : public QObject {
 void TestKana::fold_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("folded");
-    QTest::newRow("hiragana stays") << u"わらい"_qs << u"わらい"_qs;
-    QTest::newRow("katakana") << u"ワライ"_qs << u"わらい"_qs;
-    QTest::newRow("half-width katakana") << u"ﾜﾗｲ"_qs << u"わらい"_qs;
-    QTest::newRow("half-width voiced mark joins") << u"ﾆｺﾆｺﾞ"_qs << u"にこにご"_qs;
-    QTest::newRow("half-width semi-voiced") << u"ﾋﾟﾖ"_qs << u"ぴよ"_qs;
-    QTest::newRow("long mark kept") << u"ラーメン"_qs << u"らーめん"_qs;
-    QTest::newRow("half-width long mark") << u"ｽﾔｧｰ"_qs << u"すやぁー"_qs;
-    QTest::newRow("vu and small ke") << u"ヴヵヶ"_qs << u"ゔゕゖ"_qs;
-    QTest::newRow("full-width letters") << u"ＷＡＲＡＩ"_qs << u"warai"_qs;
-    QTest::newRow("upper case") << u"Smile"_qs << u"smile"_qs;
-    QTest::newRow("full-width brackets") << u"（＾▽＾）"_qs << u"(^▽^)"_qs;
-    QTest::newRow("iteration marks") << u"ヽヾ"_qs << u"ゝゞ"_qs;
+    QTest::newRow("hiragana stays") << u"わらい"_s << u"わらい"_s;
+    QTest::newRow("katakana") << u"ワライ"_s << u"わらい"_s;
+    QTest::newRow("half-width katakana") << u"ﾜﾗｲ"_s << u"わらい"_s;
+    QTest::newRow("half-width voiced mark joins") << u"ﾆｺﾆｺﾞ"_s << u"にこにご"_s;
+    QTest::newRow("half-width semi-voiced") << u"ﾋﾟﾖ"_s << u"ぴよ"_s;
+    QTest::newRow("long mark kept") << u"ラーメン"_s << u"らーめん"_s;
+    QTest::newRow("half-width long mark") << u"ｽﾔｧｰ"_s << u"すやぁー"_s;
+    QTest::newRow("vu and small ke") << u"ヴヵヶ"_s << u"ゔゕゖ"_s;
+    QTest::newRow("full-width letters") << u"ＷＡＲＡＩ"_s << u"warai"_s;
+    QTest::newRow("upper case") << u"Smile"_s << u"smile"_s;
+    QTest::newRow("full-width brackets") << u"（＾▽＾）"_s << u"(^▽^)"_s;
+    QTest::newRow("iteration marks") << u"ヽヾ"_s << u"ゝゞ"_s;
 }
 
 void TestKana::fold() {
@@ -48,39 +50,39 @@ void TestKana::romaji_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kana");
     QTest::addColumn<QString>("pending");
-    QTest::newRow("plain") << "warai" << u"わらい"_qs << "";
-    QTest::newRow("shi") << "shikushiku" << u"しくしく"_qs << "";
-    QTest::newRow("si") << "sikusiku" << u"しくしく"_qs << "";
-    QTest::newRow("tsu") << "tsukareta" << u"つかれた"_qs << "";
-    QTest::newRow("tu") << "tukareta" << u"つかれた"_qs << "";
-    QTest::newRow("chi") << "chikara" << u"ちから"_qs << "";
-    QTest::newRow("ti") << "tikara" << u"ちから"_qs << "";
-    QTest::newRow("nn") << "konnnichiha" << u"こんにちは"_qs << "";
+    QTest::newRow("plain") << "warai" << u"わらい"_s << "";
+    QTest::newRow("shi") << "shikushiku" << u"しくしく"_s << "";
+    QTest::newRow("si") << "sikusiku" << u"しくしく"_s << "";
+    QTest::newRow("tsu") << "tsukareta" << u"つかれた"_s << "";
+    QTest::newRow("tu") << "tukareta" << u"つかれた"_s << "";
+    QTest::newRow("chi") << "chikara" << u"ちから"_s << "";
+    QTest::newRow("ti") << "tikara" << u"ちから"_s << "";
+    QTest::newRow("nn") << "konnnichiha" << u"こんにちは"_s << "";
     QTest::newRow("nn before a vowel is ん then the vowel")
-        << "konnichiha" << u"こんいちは"_qs << "";
-    QTest::newRow("n apostrophe") << "kan'i" << u"かんい"_qs << "";
-    QTest::newRow("n before a consonant") << "ganbare" << u"がんばれ"_qs << "";
-    QTest::newRow("ny is not ん") << "nyan" << u"にゃ"_qs << "n";
-    QTest::newRow("small with x") << "xa" << u"ぁ"_qs << "";
-    QTest::newRow("small with l") << "sayaxtu" << u"さやっ"_qs << "";
-    QTest::newRow("small ya with l") << "kilya" << u"きゃ"_qs << "";
-    QTest::newRow("small tsu ltsu") << "ltsu" << u"っ"_qs << "";
-    QTest::newRow("doubled consonant") << "bikkuri" << u"びっくり"_qs << "";
-    QTest::newRow("doubled before ch") << "matcha" << u"まっちゃ"_qs << "";
-    QTest::newRow("doubled pp") << "nippon" << u"にっぽ"_qs << "n";
-    QTest::newRow("long vowel as typed, dash") << "ra-men" << u"らーめ"_qs << "n";
-    QTest::newRow("long vowel as typed, letters") << "raamenn" << u"らあめん"_qs << "";
-    QTest::newRow("ky") << "kyun" << u"きゅ"_qs << "n";
-    QTest::newRow("sha") << "shobon" << u"しょぼ"_qs << "n";
-    QTest::newRow("ja and jya") << "jajya" << u"じゃじゃ"_qs << "";
-    QTest::newRow("fu and hu") << "fuhu" << u"ふふ"_qs << "";
-    QTest::newRow("wo") << "wo" << u"を"_qs << "";
-    QTest::newRow("thi") << "thi-" << u"てぃー"_qs << "";
-    QTest::newRow("pending consonant") << "war" << u"わ"_qs << "r";
-    QTest::newRow("pending two letters") << "nekky" << u"ねっ"_qs << "ky";
-    QTest::newRow("kana pass through") << u"わらi"_qs << u"わらい"_qs << "";
-    QTest::newRow("symbols pass through") << "(^o^)" << u"(^お^)"_qs << "";
-    QTest::newRow("letters starting nothing stay") << "qqx" << u"っq"_qs << "x";
+        << "konnichiha" << u"こんいちは"_s << "";
+    QTest::newRow("n apostrophe") << "kan'i" << u"かんい"_s << "";
+    QTest::newRow("n before a consonant") << "ganbare" << u"がんばれ"_s << "";
+    QTest::newRow("ny is not ん") << "nyan" << u"にゃ"_s << "n";
+    QTest::newRow("small with x") << "xa" << u"ぁ"_s << "";
+    QTest::newRow("small with l") << "sayaxtu" << u"さやっ"_s << "";
+    QTest::newRow("small ya with l") << "kilya" << u"きゃ"_s << "";
+    QTest::newRow("small tsu ltsu") << "ltsu" << u"っ"_s << "";
+    QTest::newRow("doubled consonant") << "bikkuri" << u"びっくり"_s << "";
+    QTest::newRow("doubled before ch") << "matcha" << u"まっちゃ"_s << "";
+    QTest::newRow("doubled pp") << "nippon" << u"にっぽ"_s << "n";
+    QTest::newRow("long vowel as typed, dash") << "ra-men" << u"らーめ"_s << "n";
+    QTest::newRow("long vowel as typed, letters") << "raamenn" << u"らあめん"_s << "";
+    QTest::newRow("ky") << "kyun" << u"きゅ"_s << "n";
+    QTest::newRow("sha") << "shobon" << u"しょぼ"_s << "n";
+    QTest::newRow("ja and jya") << "jajya" << u"じゃじゃ"_s << "";
+    QTest::newRow("fu and hu") << "fuhu" << u"ふふ"_s << "";
+    QTest::newRow("wo") << "wo" << u"を"_s << "";
+    QTest::newRow("thi") << "thi-" << u"てぃー"_s << "";
+    QTest::newRow("pending consonant") << "war" << u"わ"_s << "r";
+    QTest::newRow("pending two letters") << "nekky" << u"ねっ"_s << "ky";
+    QTest::newRow("kana pass through") << u"わらi"_s << u"わらい"_s << "";
+    QTest::newRow("symbols pass through") << "(^o^)" << u"(^お^)"_s << "";
+    QTest::newRow("letters starting nothing stay") << "qqx" << u"っq"_s << "x";
     QTest::newRow("empty") << ""
                            << ""
                            << "";
@@ -100,16 +102,16 @@ void TestKana::pending_data() {
     QTest::addColumn<QStringList>("includes");
     QTest::addColumn<QStringList>("excludes");
     QTest::newRow("n may end as ん")
-        << "n" << QStringList{u"な"_qs, u"にゃ"_qs, u"ん"_qs} << QStringList{u"っ"_qs};
-    QTest::newRow("k may double") << "k" << QStringList{u"か"_qs, u"きょ"_qs, u"っ"_qs}
-                                  << QStringList{u"さ"_qs};
-    QTest::newRow("ky") << "ky" << QStringList{u"きゃ"_qs, u"きゅ"_qs}
-                        << QStringList{u"か"_qs, u"っ"_qs};
+        << "n" << QStringList{u"な"_s, u"にゃ"_s, u"ん"_s} << QStringList{u"っ"_s};
+    QTest::newRow("k may double") << "k" << QStringList{u"か"_s, u"きょ"_s, u"っ"_s}
+                                  << QStringList{u"さ"_s};
+    QTest::newRow("ky") << "ky" << QStringList{u"きゃ"_s, u"きゅ"_s}
+                        << QStringList{u"か"_s, u"っ"_s};
     QTest::newRow("t covers ch and ts")
-        << "t" << QStringList{u"ち"_qs, u"つ"_qs, u"ちゃ"_qs} << QStringList{};
-    QTest::newRow("x small kana") << "x" << QStringList{u"ぁ"_qs, u"っ"_qs, u"ゃ"_qs}
-                                  << QStringList{u"あ"_qs};
-    QTest::newRow("none") << "" << QStringList{} << QStringList{u"あ"_qs};
+        << "t" << QStringList{u"ち"_s, u"つ"_s, u"ちゃ"_s} << QStringList{};
+    QTest::newRow("x small kana") << "x" << QStringList{u"ぁ"_s, u"っ"_s, u"ゃ"_s}
+                                  << QStringList{u"あ"_s};
+    QTest::newRow("none") << "" << QStringList{} << QStringList{u"あ"_s};
 }
 
 void TestKana::pending() {
@@ -125,11 +127,11 @@ void TestKana::pending() {
 void TestKana::reading_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("reading");
-    QTest::newRow("romaji") << " Warai " << u"わらい"_qs;
-    QTest::newRow("trailing n is ん") << "nyan" << u"にゃん"_qs;
-    QTest::newRow("katakana") << u"ニコニコ"_qs << u"にこにこ"_qs;
-    QTest::newRow("half-width") << u"ｼｮﾎﾞｰﾝ"_qs << u"しょぼーん"_qs;
-    QTest::newRow("other letters kept") << "kak" << u"かk"_qs;
+    QTest::newRow("romaji") << " Warai " << u"わらい"_s;
+    QTest::newRow("trailing n is ん") << "nyan" << u"にゃん"_s;
+    QTest::newRow("katakana") << u"ニコニコ"_s << u"にこにこ"_s;
+    QTest::newRow("half-width") << u"ｼｮﾎﾞｰﾝ"_s << u"しょぼーん"_s;
+    QTest::newRow("other letters kept") << "kak" << u"かk"_s;
 }
 
 void TestKana::reading() {

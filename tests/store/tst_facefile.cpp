@@ -14,6 +14,8 @@
 #include "store/facefile.h"
 #include "store/filesizelimit.h"
 
+using namespace Qt::StringLiterals;
+
 using store::FaceFileData;
 using store::FaceFileReader;
 
@@ -44,10 +46,10 @@ QByteArray windowsFile() {
 
 FaceFileData windowsData() {
     FaceFileData d;
-    d.faces[0] = kao::Kao{u"（"_qs, {}, u"＾"_qs, u"ω"_qs, u"＾"_qs, {}, {}, u"）"_qs};
-    d.faces[1] = kao::Kao{"\"", u"表"_qs, u"ソ"_qs, u"～"_qs, u"＼"_qs, "\\", u"①"_qs, u" ﾘ "_qs};
-    d.author = u"名無し"_qs;
-    d.memo = u"メモ"_qs;
+    d.faces[0] = kao::Kao{u"（"_s, {}, u"＾"_s, u"ω"_s, u"＾"_s, {}, {}, u"）"_s};
+    d.faces[1] = kao::Kao{"\"", u"表"_s, u"ソ"_s, u"～"_s, u"＼"_s, "\\", u"①"_s, u" ﾘ "_s};
+    d.author = u"名無し"_s;
+    d.memo = u"メモ"_s;
     d.version = kao::appTitle();
     return d;
 }
@@ -117,7 +119,7 @@ void TestFaceFile::escapeQuotes() {
     QCOMPARE(store::escapeQuotes(text), standIn + "a" + standIn + standIn);
     QCOMPARE(text, "\"a\"\"");
     QCOMPARE(store::unescapeQuotes(store::escapeQuotes(text)), text);
-    QCOMPARE(store::escapeQuotes(u"（＾ω＾）"_qs), u"（＾ω＾）"_qs);
+    QCOMPARE(store::escapeQuotes(u"（＾ω＾）"_s), u"（＾ω＾）"_s);
 }
 
 void TestFaceFile::writesWindowsBytes() {
@@ -149,7 +151,7 @@ void TestFaceFile::writtenBytes_data() {
     QTest::newRow("empty part") << 3 << QString() << QByteArray("\"\"\r\n");
     QTest::newRow("spaces kept") << 0 << "  ^ " << QByteArray("\"  ^ \"\r\n");
     QTest::newRow("comma inside") << 127 << "a,b" << QByteArray("\"a,b\"\r\n");
-    QTest::newRow("no form: question mark") << 128 << u"•"_qs << QByteArray("\"?\"\r\n");
+    QTest::newRow("no form: question mark") << 128 << u"•"_s << QByteArray("\"?\"\r\n");
     QTest::newRow("typed stand-in is not a quote")
         << 129 << QString(QChar(store::cp932::kAnsi255)) << QByteArray("\"?\"\r\n");
     QTest::newRow("version line last, with CR LF")
@@ -180,10 +182,10 @@ void TestFaceFile::roundTrip_data() {
     QTest::newRow("one double quote") << "\"";
     QTest::newRow("quotes around") << "\"(^^)\"";
     QTest::newRow("leading and trailing spaces") << "   ^_^   ";
-    QTest::newRow("ideographic spaces") << u"　ω　"_qs;
+    QTest::newRow("ideographic spaces") << u"　ω　"_s;
     QTest::newRow("comma and quote") << "\",\"";
-    QTest::newRow("backslash trail bytes") << u"表ソ能\\"_qs;
-    QTest::newRow("halfwidth kana") << u"ﾉｼ ｱｾｱｾ"_qs;
+    QTest::newRow("backslash trail bytes") << u"表ソ能\\"_s;
+    QTest::newRow("halfwidth kana") << u"ﾉｼ ｱｾｱｾ"_s;
 }
 
 void TestFaceFile::roundTrip() {
@@ -221,7 +223,7 @@ void TestFaceFile::listInputRule_data() {
                                             "b\r\n")
                                      << QStringList{"a\"b"};
     QTest::newRow("invalid bytes replaced")
-        << QByteArray("\"\x80\x81\"\r\n") << QStringList{u"\uFFFD\uFFFD"_qs};
+        << QByteArray("\"\x80\x81\"\r\n") << QStringList{u"\uFFFD\uFFFD"_s};
     // Faces are pasted into terminals: no escape sequence or line end survives reading.
     QTest::newRow("control characters dropped: escape sequence")
         << QByteArray("\"(\x1b[31m\"\r\n") << QStringList{"([31m"};
@@ -243,7 +245,7 @@ void TestFaceFile::listInputRule_data() {
                                                                       "c  \r\n")
                                                                << QStringList{"abc"};
     QTest::newRow("control characters dropped: the rest kept: Shift-JIS, spaces, quote")
-        << QByteArray("\" \x81\x69\x1b\xFF\x83\xD6 \"\r\n") << QStringList{u" （\"ω "_qs};
+        << QByteArray("\" \x81\x69\x1b\xFF\x83\xD6 \"\r\n") << QStringList{u" （\"ω "_s};
 }
 
 void TestFaceFile::listInputRule() {
@@ -396,8 +398,8 @@ void TestFaceFile::failedWriteKeepsOldFile() {
 void TestFaceFile::countUnencodable() {
     FaceFileData data = windowsData();
     QCOMPARE(store::countUnencodable(data), 0);
-    data.faces[15][7] = u"•ω•"_qs;
-    data.memo = u"\U0001F600"_qs + QChar(store::cp932::kAnsi255);
+    data.faces[15][7] = u"•ω•"_s;
+    data.memo = u"\U0001F600"_s + QChar(store::cp932::kAnsi255);
     QCOMPARE(store::countUnencodable(data), 4);
 }
 

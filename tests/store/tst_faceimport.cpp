@@ -5,6 +5,8 @@
 
 #include "store/faceimport.h"
 
+using namespace Qt::StringLiterals;
+
 using store::FaceImport;
 using store::FaceReadingsList;
 using store::ImportEncoding;
@@ -41,32 +43,32 @@ void TestFaceImport::fixtures_data() {
     QTest::addColumn<ImportEncoding>("encoding");
     QTest::addColumn<ImportFormat>("format");
 
-    const FaceReadingsList list = {{"(^o^)", {u"わらい"_qs, u"にこにこ"_qs}},
+    const FaceReadingsList list = {{"(^o^)", {u"わらい"_s, u"にこにこ"_s}},
                                    {"(;_;)", {}},
-                                   {"(T_T)", {u"なみだ"_qs}},
+                                   {"(T_T)", {u"なみだ"_s}},
                                    {"(>_<)", {}}};
     QTest::newRow("list, LF, no mark")
         << "list-lf.txt" << list << 0 << ImportEncoding::Utf8 << ImportFormat::List;
     QTest::newRow("list, mark, CR LF")
         << "list-bom-crlf.txt" << list << 0 << ImportEncoding::Utf8 << ImportFormat::List;
-    QTest::newRow("list in code page 932") << "list-cp932.txt"
-                                           << FaceReadingsList{{u"＼(^o^)／"_qs, {u"ばんざい"_qs}},
-                                                               {u"(´・ω・｀)"_qs, {u"しょぼん"_qs}}}
-                                           << 0 << ImportEncoding::Cp932 << ImportFormat::List;
+    QTest::newRow("list in code page 932")
+        << "list-cp932.txt"
+        << FaceReadingsList{{u"＼(^o^)／"_s, {u"ばんざい"_s}}, {u"(´・ω・｀)"_s, {u"しょぼん"_s}}}
+        << 0 << ImportEncoding::Cp932 << ImportFormat::List;
     QTest::newRow("mozc export, a noun skipped")
         << "mozc-export.txt"
-        << FaceReadingsList{{"(^o^)", {u"わらい"_qs}},
-                            {u"(´･ω･`)"_qs, {u"しょぼん"_qs}},
-                            {u"ʕ•ᴥ•ʔ"_qs, {u"くま"_qs}}}
+        << FaceReadingsList{{"(^o^)", {u"わらい"_s}},
+                            {u"(´･ω･`)"_s, {u"しょぼん"_s}},
+                            {u"ʕ•ᴥ•ʔ"_s, {u"くま"_s}}}
         << 1 << ImportEncoding::Utf8 << ImportFormat::Dictionary;
-    const FaceReadingsList msime = {{"\\(^o^)/", {u"ばんざい"_qs}}, {"(^_^)", {u"にこ"_qs}}};
+    const FaceReadingsList msime = {{"\\(^o^)/", {u"ばんざい"_s}}, {"(^_^)", {u"にこ"_s}}};
     QTest::newRow("windows export, utf-16le, a name skipped")
         << "msime-export.txt" << msime << 1 << ImportEncoding::Utf16LE << ImportFormat::Dictionary;
     QTest::newRow("windows export cut inside its last character")
         << "msime-truncated.txt" << msime.first(1) << 2 << ImportEncoding::Utf16LE
         << ImportFormat::Dictionary;
     QTest::newRow("atok, utf-16be, a place name skipped")
-        << "atok-export.txt" << FaceReadingsList{{u"(*´▽｀*)"_qs, {u"はーと"_qs}}} << 1
+        << "atok-export.txt" << FaceReadingsList{{u"(*´▽｀*)"_s, {u"はーと"_s}}} << 1
         << ImportEncoding::Utf16BE << ImportFormat::Dictionary;
     // What the writers produce reads back in.
     QTest::newRow("our mozc text") << "mozc.txt" << FaceReadingsList{} << 0 << ImportEncoding::Utf8
@@ -85,8 +87,8 @@ void TestFaceImport::fixtures() {
     if (faces.isEmpty()) {
         // The nine entries of the export fixture are eight faces.
         QCOMPARE(got.faces.size(), 8);
-        QCOMPARE(got.faces.at(1).face, u" (^_^) "_qs);
-        QCOMPARE(got.faces.at(0).readings, (QStringList{u"わらい"_qs, u"にこにこ"_qs}));
+        QCOMPARE(got.faces.at(1).face, u" (^_^) "_s);
+        QCOMPARE(got.faces.at(0).readings, (QStringList{u"わらい"_s, u"にこにこ"_s}));
     } else {
         QCOMPARE(got.faces, faces);
     }
@@ -108,21 +110,21 @@ void TestFaceImport::lines_data() {
     QTest::newRow("lone CR ends a line")
         << QByteArray("(^^)\r(--)\r") << FaceReadingsList{{"(^^)", {}}, {"(--)", {}}} << 0;
     QTest::newRow("reading trimmed, face kept as it is")
-        << u" (^^) \t わらい \n"_qs.toUtf8() << FaceReadingsList{{" (^^) ", {u"わらい"_qs}}} << 0;
+        << u" (^^) \t わらい \n"_s.toUtf8() << FaceReadingsList{{" (^^) ", {u"わらい"_s}}} << 0;
     QTest::newRow("face with an empty reading")
         << QByteArray("(^^)\t\n") << FaceReadingsList{{"(^^)", {}}} << 0;
     QTest::newRow("list line starting with ! is a face")
         << QByteArray("!(^^)!\n") << FaceReadingsList{{"!(^^)!", {}}} << 0;
     QTest::newRow("one entry line makes a dictionary")
-        << u"(^^)\nにこ\t(^_^)\t顔文字\n"_qs.toUtf8() << FaceReadingsList{{"(^_^)", {u"にこ"_qs}}}
+        << u"(^^)\nにこ\t(^_^)\t顔文字\n"_s.toUtf8() << FaceReadingsList{{"(^_^)", {u"にこ"_s}}}
         << 1;
     QTest::newRow("face-like parts of speech")
-        << u"a\t(^^)\t顔文字*\nb\t(--)\t記号\nc\t(;;)\t顔文字(ATOK)\n"_qs.toUtf8()
+        << u"a\t(^^)\t顔文字*\nb\t(--)\t記号\nc\t(;;)\t顔文字(ATOK)\n"_s.toUtf8()
         << FaceReadingsList{{"(^^)", {"a"}}, {"(;;)", {"c"}}} << 1;
     QTest::newRow("dictionary line with an empty word")
-        << u"a\t\t顔文字\n"_qs.toUtf8() << FaceReadingsList{} << 1;
+        << u"a\t\t顔文字\n"_s.toUtf8() << FaceReadingsList{} << 1;
     QTest::newRow("dictionary comment lines not counted")
-        << u"!comment\na\t(^^)\t顔文字\n"_qs.toUtf8() << FaceReadingsList{{"(^^)", {"a"}}} << 0;
+        << u"!comment\na\t(^^)\t顔文字\n"_s.toUtf8() << FaceReadingsList{{"(^^)", {"a"}}} << 0;
     QTest::newRow("invalid code page 932 bytes skip their line")
         << QByteArray("(^^)\n\x81\xFF\n(--)\xFF\n") << FaceReadingsList{{"(^^)", {}}} << 2;
     QTest::newRow("lone surrogate in utf-16 skips its line")

@@ -5,6 +5,8 @@
 #include "store/faceimport.h"
 #include "store/imedictionary.h"
 
+using namespace Qt::StringLiterals;
+
 using store::FaceReadings;
 using store::FaceReadingsList;
 
@@ -20,15 +22,15 @@ QByteArray fixture(const char* name) {
 // the quick phrase can take, faces code page 932 cannot hold and a face without a reading.
 FaceReadingsList sampleFaces() {
     return {
-        {u"(^o^)"_qs, {u"わらい"_qs, u"ニコニコ"_qs}},
-        {u" (^_^) "_qs, {u"にこにこ"_qs}},
-        {u"\\(^o^)/"_qs, {u"きゃん"_qs}},
-        {u"(´･ω･`)"_qs, {u"しょぼん"_qs}},
-        {u"ʕ•ᴥ•ʔ"_qs, {u"くま"_qs}},
-        {u"(\"ﾟдﾟ\")"_qs, {u"quote"_qs, u"びっくり"_qs}},
-        {u"ᕕ( ᐛ )ᕗ"_qs, {u"らーめん"_qs}},
-        {u"(-_-)zzz"_qs, {u"眠い"_qs, u"ねむい"_qs}},
-        {u"(;_;)"_qs, {}},
+        {u"(^o^)"_s, {u"わらい"_s, u"ニコニコ"_s}},
+        {u" (^_^) "_s, {u"にこにこ"_s}},
+        {u"\\(^o^)/"_s, {u"きゃん"_s}},
+        {u"(´･ω･`)"_s, {u"しょぼん"_s}},
+        {u"ʕ•ᴥ•ʔ"_s, {u"くま"_s}},
+        {u"(\"ﾟдﾟ\")"_s, {u"quote"_s, u"びっくり"_s}},
+        {u"ᕕ( ᐛ )ᕗ"_s, {u"らーめん"_s}},
+        {u"(-_-)zzz"_s, {u"眠い"_s, u"ねむい"_s}},
+        {u"(;_;)"_s, {}},
     };
 }
 
@@ -55,7 +57,7 @@ void TestImeDictionary::quickPhraseValue_data() {
     QTest::newRow("quote") << "(\"_\")" << QByteArray("\"(\\\"_\\\")\"");
     QTest::newRow("backslash before quote") << "\\\"" << QByteArray("\"\\\\\\\"\"");
     QTest::newRow("newline and tab dropped") << "(^\n_\t^)" << QByteArray("\"(^_^)\"");
-    QTest::newRow("utf-8") << u"ʕ•ᴥ•ʔ"_qs << u"\"ʕ•ᴥ•ʔ\""_qs.toUtf8();
+    QTest::newRow("utf-8") << u"ʕ•ᴥ•ʔ"_s << u"\"ʕ•ᴥ•ʔ\""_s.toUtf8();
 }
 
 void TestImeDictionary::quickPhraseValue() {
@@ -82,35 +84,35 @@ void TestImeDictionary::goldenFiles() {
 
 void TestImeDictionary::duplicatesWrittenOnce() {
     // The same reading in two scripts is one entry, and so is a face listed twice.
-    const FaceReadingsList faces = {{"(^o^)", {u"わらい"_qs, u"ワライ"_qs}},
-                                    {"(^o^)", {u"わらい"_qs}},
-                                    {"   ", {u"から"_qs}},
-                                    {"", {u"から"_qs}}};
+    const FaceReadingsList faces = {{"(^o^)", {u"わらい"_s, u"ワライ"_s}},
+                                    {"(^o^)", {u"わらい"_s}},
+                                    {"   ", {u"から"_s}},
+                                    {"", {u"から"_s}}};
     QCOMPARE(store::quickPhraseText(faces), QByteArray("warai \"(^o^)\"\n"));
-    QCOMPARE(store::mozcDictionaryText(faces), u"わらい\t(^o^)\t顔文字\n"_qs.toUtf8());
+    QCOMPARE(store::mozcDictionaryText(faces), u"わらい\t(^o^)\t顔文字\n"_s.toUtf8());
     QCOMPARE(store::dictionaryEntryCount(faces), 1);
 }
 
 void TestImeDictionary::faceListRoundTrip_data() {
     QTest::addColumn<FaceReadingsList>("faces");
     QTest::newRow("first face begins with a byte order mark")
-        << FaceReadingsList{{u"\uFEFF(^^)"_qs, {u"びおーえむ"_qs}}, {"(^^)", {}}};
+        << FaceReadingsList{{u"\uFEFF(^^)"_s, {u"びおーえむ"_s}}, {"(^^)", {}}};
     QTest::newRow("sample") << FaceReadingsList{
-        {u"(^o^)"_qs, {u"わらい"_qs, u"ニコニコ"_qs}},
-        {u" (^_^) "_qs, {u"にこにこ"_qs}},
-        {u"(\"ﾟдﾟ\")"_qs, {u"quote"_qs, u"眠い"_qs}},
-        {u"(;_;)"_qs, {}},
+        {u"(^o^)"_s, {u"わらい"_s, u"ニコニコ"_s}},
+        {u" (^_^) "_s, {u"にこにこ"_s}},
+        {u"(\"ﾟдﾟ\")"_s, {u"quote"_s, u"眠い"_s}},
+        {u"(;_;)"_s, {}},
     };
     // Faces code page 932 has no form for: what a face file would turn into "?".
     QTest::newRow("beyond code page 932") << FaceReadingsList{
-        {u"ʕ•ᴥ•ʔ"_qs, {u"くま"_qs}},
-        {u"ᕕ( ᐛ )ᕗ"_qs, {}},
-        {u"(◕‿◕✿)"_qs, {u"はな"_qs}},
-        {u"٩(◕‿◕｡)۶"_qs, {}},
-        {u"\U0001F431(=^・^=)"_qs, {u"ねこ"_qs}},
-        {u"\uFEFF(^^)"_qs, {}},
-        {u"!!ATOK(^^)"_qs, {}},
-        {u"�"_qs, {}},
+        {u"ʕ•ᴥ•ʔ"_s, {u"くま"_s}},
+        {u"ᕕ( ᐛ )ᕗ"_s, {}},
+        {u"(◕‿◕✿)"_s, {u"はな"_s}},
+        {u"٩(◕‿◕｡)۶"_s, {}},
+        {u"\U0001F431(=^・^=)"_s, {u"ねこ"_s}},
+        {u"\uFEFF(^^)"_s, {}},
+        {u"!!ATOK(^^)"_s, {}},
+        {u"�"_s, {}},
     };
 }
 

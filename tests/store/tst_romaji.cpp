@@ -3,6 +3,8 @@
 
 #include "store/romaji.h"
 
+using namespace Qt::StringLiterals;
+
 namespace romaji = store::romaji;
 
 class TestRomaji final : public QObject {
@@ -18,34 +20,34 @@ class TestRomaji final : public QObject {
 void TestRomaji::fromKana_data() {
     QTest::addColumn<QString>("reading");
     QTest::addColumn<QString>("key");
-    QTest::newRow("plain") << u"わらい"_qs << "warai";
-    QTest::newRow("shi chi tsu fu ji") << u"しちつふじ"_qs << "shichitsufuji";
-    QTest::newRow("ya yu yo after i-row") << u"きゃりゅうみょう"_qs << "kyaryuumyou";
-    QTest::newRow("sha cha ja") << u"しゃちゅじょ"_qs << "shachujo";
-    QTest::newRow("small tsu doubles") << u"びっくり"_qs << "bikkuri";
-    QTest::newRow("small tsu before chi") << u"まっちゃ"_qs << "maccha";
-    QTest::newRow("small tsu at the end") << u"あっ"_qs << "axtu";
-    QTest::newRow("small tsu before a vowel") << u"っあ"_qs << "xtua";
-    QTest::newRow("n before consonant") << u"こんにちは"_qs << "konnichiha";
-    QTest::newRow("n before vowel") << u"きんえん"_qs << "kinnen";
-    QTest::newRow("n before y") << u"こんやく"_qs << "konnyaku";
-    QTest::newRow("n at the end") << u"しょぼん"_qs << "shobon";
-    QTest::newRow("long vowel") << u"らーめん"_qs << "ra-men";
-    QTest::newRow("fa fi fe fo") << u"ふぁふぃふぇふぉ"_qs << "fafifefo";
-    QTest::newRow("thi dhi she je che") << u"てぃでぃしぇじぇちぇ"_qs << "thidhishejeche";
-    QTest::newRow("va vu") << u"ゔぁゔ"_qs << "vavu";
-    QTest::newRow("small kana alone") << u"ぁゃ"_qs << "xaxya";
-    QTest::newRow("di du wo") << u"ぢづを"_qs << "diduwo";
-    QTest::newRow("katakana") << u"ニコニコ"_qs << "nikoniko";
-    QTest::newRow("half-width katakana") << u"ﾆｺﾆｺ"_qs << "nikoniko";
-    QTest::newRow("voiced half-width") << u"ｶﾞｯﾂ"_qs << "gattsu";
+    QTest::newRow("plain") << u"わらい"_s << "warai";
+    QTest::newRow("shi chi tsu fu ji") << u"しちつふじ"_s << "shichitsufuji";
+    QTest::newRow("ya yu yo after i-row") << u"きゃりゅうみょう"_s << "kyaryuumyou";
+    QTest::newRow("sha cha ja") << u"しゃちゅじょ"_s << "shachujo";
+    QTest::newRow("small tsu doubles") << u"びっくり"_s << "bikkuri";
+    QTest::newRow("small tsu before chi") << u"まっちゃ"_s << "maccha";
+    QTest::newRow("small tsu at the end") << u"あっ"_s << "axtu";
+    QTest::newRow("small tsu before a vowel") << u"っあ"_s << "xtua";
+    QTest::newRow("n before consonant") << u"こんにちは"_s << "konnichiha";
+    QTest::newRow("n before vowel") << u"きんえん"_s << "kinnen";
+    QTest::newRow("n before y") << u"こんやく"_s << "konnyaku";
+    QTest::newRow("n at the end") << u"しょぼん"_s << "shobon";
+    QTest::newRow("long vowel") << u"らーめん"_s << "ra-men";
+    QTest::newRow("fa fi fe fo") << u"ふぁふぃふぇふぉ"_s << "fafifefo";
+    QTest::newRow("thi dhi she je che") << u"てぃでぃしぇじぇちぇ"_s << "thidhishejeche";
+    QTest::newRow("va vu") << u"ゔぁゔ"_s << "vavu";
+    QTest::newRow("small kana alone") << u"ぁゃ"_s << "xaxya";
+    QTest::newRow("di du wo") << u"ぢづを"_s << "diduwo";
+    QTest::newRow("katakana") << u"ニコニコ"_s << "nikoniko";
+    QTest::newRow("half-width katakana") << u"ﾆｺﾆｺ"_s << "nikoniko";
+    QTest::newRow("voiced half-width") << u"ｶﾞｯﾂ"_s << "gattsu";
     QTest::newRow("ascii letters kept, lower case") << "Smile"
                                                     << "smile";
-    QTest::newRow("full-width letters") << u"ｓｍｉｌｅ"_qs << "smile";
-    QTest::newRow("kanji: no key") << u"笑い"_qs << "";
-    QTest::newRow("digit: no key") << u"にこ2"_qs << "";
-    QTest::newRow("space: no key") << u"にこ にこ"_qs << "";
-    QTest::newRow("letters and kana: no key") << u"aあ"_qs << "";
+    QTest::newRow("full-width letters") << u"ｓｍｉｌｅ"_s << "smile";
+    QTest::newRow("kanji: no key") << u"笑い"_s << "";
+    QTest::newRow("digit: no key") << u"にこ2"_s << "";
+    QTest::newRow("space: no key") << u"にこ にこ"_s << "";
+    QTest::newRow("letters and kana: no key") << u"aあ"_s << "";
     QTest::newRow("empty") << ""
                            << "";
 }
@@ -68,11 +70,11 @@ void TestRomaji::toHiragana_data() {
     QTest::addColumn<QString>("reading");
     QTest::addColumn<QString>("hiragana");
     QTest::addColumn<bool>("kana");
-    QTest::newRow("hiragana") << u"わらい"_qs << u"わらい"_qs << true;
-    QTest::newRow("katakana with long vowel") << u"ラーメン"_qs << u"らーめん"_qs << true;
-    QTest::newRow("half-width voiced") << u"ﾊﾞﾝｻﾞｲ"_qs << u"ばんざい"_qs << true;
-    QTest::newRow("ヴ and small ヶ") << u"ヴヶ"_qs << u"ゔゖ"_qs << true;
-    QTest::newRow("kanji kept") << u"笑顔"_qs << u"笑顔"_qs << false;
+    QTest::newRow("hiragana") << u"わらい"_s << u"わらい"_s << true;
+    QTest::newRow("katakana with long vowel") << u"ラーメン"_s << u"らーめん"_s << true;
+    QTest::newRow("half-width voiced") << u"ﾊﾞﾝｻﾞｲ"_s << u"ばんざい"_s << true;
+    QTest::newRow("ヴ and small ヶ") << u"ヴヶ"_s << u"ゔゖ"_s << true;
+    QTest::newRow("kanji kept") << u"笑顔"_s << u"笑顔"_s << false;
     QTest::newRow("letters") << "smile"
                              << "smile" << false;
     QTest::newRow("empty") << ""

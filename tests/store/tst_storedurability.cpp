@@ -75,7 +75,7 @@ class SmallDisk {
         return ok;
     }
     qint64 freeBytes() const {
-        struct statvfs info {};
+        struct statvfs info = {};
         return ::statvfs(m_where.constData(), &info) == 0 ? qint64(info.f_bavail) * info.f_frsize
                                                           : -1;
     }

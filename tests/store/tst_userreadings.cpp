@@ -7,6 +7,8 @@
 #include "store/settingsstore.h"
 #include "store/userreadings.h"
 
+using namespace Qt::StringLiterals;
+
 using store::Area;
 using store::SettingsStore;
 using store::UserReadings;
@@ -40,20 +42,20 @@ void TestUserReadings::init() {
 void TestUserReadings::roundTrip_data() {
     QTest::addColumn<QString>("face");
     QTest::addColumn<QStringList>("readings");
-    QTest::newRow("plain") << u"(^o^)"_qs << QStringList{u"わらい"_qs};
-    QTest::newRow("several readings") << u"(;_;)"_qs << QStringList{u"なく"_qs, u"なみだ"_qs};
+    QTest::newRow("plain") << u"(^o^)"_s << QStringList{u"わらい"_s};
+    QTest::newRow("several readings") << u"(;_;)"_s << QStringList{u"なく"_s, u"なみだ"_s};
     QTest::newRow("slashes and backslashes")
-        << u"＼(^o^)／ \\(^_^)/"_qs << QStringList{u"ばんざい"_qs};
-    QTest::newRow("ini syntax in the face") << u"[x]=\"a\";#,b"_qs << QStringList{u"え"_qs};
-    QTest::newRow("spaces kept in the face") << u" m(_ _)m "_qs << QStringList{u"ごめん"_qs};
-    QTest::newRow("wide characters") << u"ʕ•ᴥ•ʔ🐾"_qs << QStringList{u"くま"_qs};
+        << u"＼(^o^)／ \\(^_^)/"_s << QStringList{u"ばんざい"_s};
+    QTest::newRow("ini syntax in the face") << u"[x]=\"a\";#,b"_s << QStringList{u"え"_s};
+    QTest::newRow("spaces kept in the face") << u" m(_ _)m "_s << QStringList{u"ごめん"_s};
+    QTest::newRow("wide characters") << u"ʕ•ᴥ•ʔ🐾"_s << QStringList{u"くま"_s};
 }
 
 void TestUserReadings::roundTrip() {
     QFETCH(QString, face);
     QFETCH(QStringList, readings);
     SettingsStore store(m_dir->path());
-    const UserReadings saved{{face, readings}, {u"(=^・^=)"_qs, {u"ねこ"_qs}}};
+    const UserReadings saved{{face, readings}, {u"(=^・^=)"_s, {u"ねこ"_s}}};
     store::saveUserReadings(store, saved);
     const auto copy = reopen(store);
     QVERIFY(copy);
@@ -62,28 +64,27 @@ void TestUserReadings::roundTrip() {
 
 void TestUserReadings::saveReplacesEverything() {
     SettingsStore store(m_dir->path());
-    store::saveUserReadings(store,
-                            {{u"a"_qs, {u"あ"_qs}}, {u"b"_qs, {u"い"_qs}}, {u"c"_qs, {u"う"_qs}}});
-    store::saveUserReadings(store, {{u"b"_qs, {u"え"_qs}}, {u"d"_qs, {}}});
+    store::saveUserReadings(store, {{u"a"_s, {u"あ"_s}}, {u"b"_s, {u"い"_s}}, {u"c"_s, {u"う"_s}}});
+    store::saveUserReadings(store, {{u"b"_s, {u"え"_s}}, {u"d"_s, {}}});
     const auto copy = reopen(store);
     QVERIFY(copy);
-    QCOMPARE(store::loadUserReadings(*copy), (UserReadings{{u"b"_qs, {u"え"_qs}}}));
+    QCOMPARE(store::loadUserReadings(*copy), (UserReadings{{u"b"_s, {u"え"_s}}}));
 }
 
 void TestUserReadings::handEditedStore() {
     SettingsStore store(m_dir->path());
     const QString yomi = QStringLiteral("yomi");
     store.write(Area::Picoran, yomi, "count", "999999");
-    store.write(Area::Picoran, yomi, "0/0", u"(^\x1b[2J^)"_qs);
-    store.write(Area::Picoran, yomi, "0/1", u"ニコ  nyan"_qs);
-    store.write(Area::Picoran, yomi, "1/0", u"(x_x)"_qs);  // no reading: skipped
-    store.write(Area::Picoran, yomi, "2/1", u"あ"_qs);     // no face: skipped
-    store.write(Area::Picoran, yomi, "3/0", u"(-_-)"_qs);
+    store.write(Area::Picoran, yomi, "0/0", u"(^\x1b[2J^)"_s);
+    store.write(Area::Picoran, yomi, "0/1", u"ニコ  nyan"_s);
+    store.write(Area::Picoran, yomi, "1/0", u"(x_x)"_s);  // no reading: skipped
+    store.write(Area::Picoran, yomi, "2/1", u"あ"_s);     // no face: skipped
+    store.write(Area::Picoran, yomi, "3/0", u"(-_-)"_s);
     store.write(Area::Picoran, yomi, "3/1", QString(200, u'あ'));
     const UserReadings loaded = store::loadUserReadings(store);
-    QCOMPARE(loaded.keys(), (QStringList{u"(-_-)"_qs, u"(^[2J^)"_qs}));
-    QCOMPARE(loaded.value(u"(^[2J^)"_qs), (QStringList{u"にこ"_qs, u"にゃん"_qs}));
-    QCOMPARE(loaded.value(u"(-_-)"_qs), QStringList{QString(store::kMaxReadingLength, u'あ')});
+    QCOMPARE(loaded.keys(), (QStringList{u"(-_-)"_s, u"(^[2J^)"_s}));
+    QCOMPARE(loaded.value(u"(^[2J^)"_s), (QStringList{u"にこ"_s, u"にゃん"_s}));
+    QCOMPARE(loaded.value(u"(-_-)"_s), QStringList{QString(store::kMaxReadingLength, u'あ')});
     store.write(Area::Picoran, yomi, "count", "x");
     QVERIFY(store::loadUserReadings(store).isEmpty());
 }
@@ -91,13 +92,12 @@ void TestUserReadings::handEditedStore() {
 void TestUserReadings::fromInput_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("readings");
-    QTest::newRow("one") << u"わらい"_qs << QStringList{u"わらい"_qs};
-    QTest::newRow("separators") << u"わらい、にこにこ,えがお　にこ"_qs
-                                << QStringList{u"わらい"_qs, u"にこにこ"_qs, u"えがお"_qs,
-                                               u"にこ"_qs};
+    QTest::newRow("one") << u"わらい"_s << QStringList{u"わらい"_s};
+    QTest::newRow("separators") << u"わらい、にこにこ,えがお　にこ"_s
+                                << QStringList{u"わらい"_s, u"にこにこ"_s, u"えがお"_s, u"にこ"_s};
     QTest::newRow("romaji and katakana")
-        << u"warai ワライ ﾆｺ"_qs << QStringList{u"わらい"_qs, u"にこ"_qs};
-    QTest::newRow("nothing") << u" 、 "_qs << QStringList{};
+        << u"warai ワライ ﾆｺ"_s << QStringList{u"わらい"_s, u"にこ"_s};
+    QTest::newRow("nothing") << u" 、 "_s << QStringList{};
 }
 
 void TestUserReadings::fromInput() {
@@ -108,14 +108,14 @@ void TestUserReadings::fromInput() {
 
 void TestUserReadings::sentCountsKeepTheHistorysFaces() {
     SettingsStore store(m_dir->path());
-    const store::SentCounts counts{{u"(^o^)"_qs, 5}, {u"(;_;)"_qs, 2}, {u"gone"_qs, 9}};
+    const store::SentCounts counts{{u"(^o^)"_s, 5}, {u"(;_;)"_s, 2}, {u"gone"_s, 9}};
     // The history holds faces as sent, spaces and all; "gone" fell out of it.
-    store::saveSentCounts(store, counts, {u" (;_;) "_qs, u"(^o^)"_qs, u" (^o^) "_qs, u"new"_qs});
+    store::saveSentCounts(store, counts, {u" (;_;) "_s, u"(^o^)"_s, u" (^o^) "_s, u"new"_s});
     auto copy = reopen(store);
     QVERIFY(copy);
-    QCOMPARE(store::loadSentCounts(*copy), (store::SentCounts{{u"(^o^)"_qs, 5}, {u"(;_;)"_qs, 2}}));
-    copy->write(Area::Picoran, u"sentcount"_qs, u"1/1"_qs, u"-3"_qs);
-    QCOMPARE(store::loadSentCounts(*copy).keys(), QStringList{u"(;_;)"_qs});
+    QCOMPARE(store::loadSentCounts(*copy), (store::SentCounts{{u"(^o^)"_s, 5}, {u"(;_;)"_s, 2}}));
+    copy->write(Area::Picoran, u"sentcount"_s, u"1/1"_s, u"-3"_s);
+    QCOMPARE(store::loadSentCounts(*copy).keys(), QStringList{u"(;_;)"_s});
 }
 
 QTEST_GUILESS_MAIN(TestUserReadings)

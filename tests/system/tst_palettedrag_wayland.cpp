@@ -43,11 +43,10 @@ struct Running {
         windows::RemotePalette& palette = program.palette();
         if (!QTest::qWaitForWindowExposed(&main) || !QTest::qWaitForWindowExposed(&palette))
             return false;
-        return QTest::qWaitFor(
-                   [] {
-                       return WaylandProbe::place(kTargetTitle, {100, 100, 400, 120}, 0, 500);
-                   },
-                   kWaitMs) &&
+        const auto targetPlaced = [] {
+            return WaylandProbe::place(kTargetTitle, {100, 100, 400, 120}, 0, 500);
+        };
+        return QTest::qWaitFor(targetPlaced, kWaitMs) &&
                WaylandProbe::place(&main, QRect(QPoint(100, 400), main.size())) &&
                WaylandProbe::place(&palette, QRect(QPoint(800, 500), palette.size()));
     }

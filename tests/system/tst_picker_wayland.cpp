@@ -55,7 +55,7 @@ class TestPickerWayland final : public QObject {
         if (!shot.isEmpty()) WaylandProbe::screenshot(shot);
 
         QVERIFY(WaylandProbe::type(QStringLiteral("1")));
-        const QString face = QStringLiteral(" (^o^) ");
+        const QString face = QStringLiteral("(^o^)");
         QTRY_COMPARE_WITH_TIMEOUT(target.received(), QStringList{face}, kWaitMs);
         QCOMPARE(program.editor().gousei(), face);
         QTRY_VERIFY_WITH_TIMEOUT(WaylandProbe::isFocused(kTarget), kWaitMs);

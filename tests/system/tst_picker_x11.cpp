@@ -51,9 +51,9 @@ class TestPickerX11 final : public QObject, private PickerOverXterm {
     void aPickLandsInXterm_data() {
         QTest::addColumn<Pick>("pick");
         QTest::addColumn<QString>("face");
-        QTest::newRow("2: the second slot") << Pick::Key2 << QStringLiteral(" (ｰ_ｰ#) ");
-        QTest::newRow("Enter: the first, highlighted") << Pick::Enter << QStringLiteral(" (^o^) ");
-        QTest::newRow("a click on the third") << Pick::Click << QStringLiteral(" (;_;) ");
+        QTest::newRow("2: the second slot") << Pick::Key2 << QStringLiteral("(ｰ_ｰ#)");
+        QTest::newRow("Enter: the first, highlighted") << Pick::Enter << QStringLiteral("(^o^)");
+        QTest::newRow("a click on the third") << Pick::Click << QStringLiteral("(;_;)");
         QTest::newRow("Esc: nothing") << Pick::Escape << QString();
     }
     void aPickLandsInXterm() {
@@ -118,7 +118,7 @@ class TestPickerX11 final : public QObject, private PickerOverXterm {
         const QString shot = qEnvironmentVariable("PICORAN_PICKER_SHOT");
         if (!shot.isEmpty()) QProcess::execute(QStringLiteral("import"), {"-window", "root", shot});
         m_hand.typeKey("2");
-        QTRY_COMPARE_WITH_TIMEOUT(m_xterm.received().mid(m_sent), QStringLiteral(" (ｰ_ｰ#) "),
+        QTRY_COMPARE_WITH_TIMEOUT(m_xterm.received().mid(m_sent), QStringLiteral("(ｰ_ｰ#)"),
                                   kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(m_hand.managedClient(m_hand.focus()), m_xtermWindow, kWaitMs);
     }
@@ -194,7 +194,7 @@ class TestPickerX11 final : public QObject, private PickerOverXterm {
             QTRY_VERIFY_WITH_TIMEOUT(m_program->picker()->window()->isActiveWindow(), kWaitMs);
             waitForKeyboardIn(m_program->picker()->window());
             m_hand.typeKey("2");
-            QTRY_COMPARE_WITH_TIMEOUT(m_xterm.received().mid(m_sent), QStringLiteral(" (ｰ_ｰ#) "),
+            QTRY_COMPARE_WITH_TIMEOUT(m_xterm.received().mid(m_sent), QStringLiteral("(ｰ_ｰ#)"),
                                       kWaitMs);
             m_sent = m_xterm.received().size();
         }
@@ -224,7 +224,7 @@ class TestPickerX11 final : public QObject, private PickerOverXterm {
             if (window->isVisible() && window->inherits("QMessageBox")) QFAIL("a box showed");
 
         m_hand.typeKey("1");
-        const QString face = QStringLiteral(" (^o^) ");
+        const QString face = QStringLiteral("(^o^)");
         if (target) {
             QTRY_COMPARE_WITH_TIMEOUT(target->received(), (QStringList{"x", face}), kWaitMs);
         } else {

@@ -47,10 +47,8 @@ class TestPickerSearchX11 final : public QObject, private PickerOverXterm {
         type("warai");
         const QString face = firstRowOnceSettled("warai");
         QVERIFY2(libraryReadings(face).contains(QStringLiteral("わらい")), qPrintable(face));
-        // A slot's face goes out composed, as its button sends it; a library face as it is.
-        const windows::PickerEntry& entry = m_program->picker()->model().entry(0);
-        const QString sent =
-            entry.source == windows::PickerEntry::Source::Slot ? u' ' + face + u' ' : face;
+        // A slot's face and a library face go out alike, as listed.
+        const QString sent = face;
         m_hand.typeKey("1");
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(m_xterm.received().mid(m_sent), sent, kWaitMs);
@@ -74,7 +72,7 @@ class TestPickerSearchX11 final : public QObject, private PickerOverXterm {
         type("muri");
         QCOMPARE(firstRowOnceSettled("muri"), slotFace);
         m_hand.typeKey("Return");
-        QTRY_COMPARE_WITH_TIMEOUT(m_xterm.received().mid(m_sent), u' ' + slotFace + u' ', kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_xterm.received().mid(m_sent), slotFace, kWaitMs);
         expectTypingGoesOn();
     }
 

@@ -14,6 +14,8 @@
 #include "system/fcitxclient.h"
 #include "windows/quickphrasesync.h"
 
+using namespace Qt::StringLiterals;
+
 using store::FaceReadingsList;
 
 namespace {
@@ -21,11 +23,11 @@ namespace {
 // Faces a quick-phrase file could mangle: spaces at both ends, backslashes, double quotes,
 // characters code page 932 has no form for; two faces under one key.
 const FaceReadingsList kFaces = {
-    {u" (^_^) "_qs, {u"すぺーす"_qs}},   {u"\\(^o^)/"_qs, {u"ばんざい"_qs}},
-    {u"(\"ﾟдﾟ\")"_qs, {u"びっくり"_qs}}, {u"\\\"\\\\"_qs, {u"りょうほう"_qs}},
-    {u"ʕ•ᴥ•ʔ"_qs, {u"クマ"_qs}},         {u"ᕕ( ᐛ )ᕗ"_qs, {u"らーめん"_qs}},
-    {u"(^o^)"_qs, {u"にこにこ"_qs}},     {u"(^▽^)"_qs, {u"にこにこ"_qs}},
-    {u"(-_-)"_qs, {u"おわり"_qs}},
+    {u" (^_^) "_s, {u"すぺーす"_s}},   {u"\\(^o^)/"_s, {u"ばんざい"_s}},
+    {u"(\"ﾟдﾟ\")"_s, {u"びっくり"_s}}, {u"\\\"\\\\"_s, {u"りょうほう"_s}},
+    {u"ʕ•ᴥ•ʔ"_s, {u"クマ"_s}},         {u"ᕕ( ᐛ )ᕗ"_s, {u"らーめん"_s}},
+    {u"(^o^)"_s, {u"にこにこ"_s}},     {u"(^▽^)"_s, {u"にこにこ"_s}},
+    {u"(-_-)"_s, {u"おわり"_s}},
 };
 
 }  // namespace
@@ -82,21 +84,21 @@ void TestQuickPhraseFcitx5::faceArrivesExactly_data() {
     QTest::addColumn<QString>("choice");
     QTest::addColumn<QString>("face");
     QTest::newRow("spaces at both ends") << "supe-su"
-                                         << "1" << u" (^_^) "_qs;
+                                         << "1" << u" (^_^) "_s;
     QTest::newRow("backslash") << "banzai"
-                               << "1" << u"\\(^o^)/"_qs;
+                               << "1" << u"\\(^o^)/"_s;
     QTest::newRow("double quotes") << "bikkuri"
-                                   << "1" << u"(\"ﾟдﾟ\")"_qs;
+                                   << "1" << u"(\"ﾟдﾟ\")"_s;
     QTest::newRow("backslash before quote") << "ryouhou"
-                                            << "1" << u"\\\"\\\\"_qs;
+                                            << "1" << u"\\\"\\\\"_s;
     QTest::newRow("beyond code page 932, katakana reading") << "kuma"
-                                                            << "1" << u"ʕ•ᴥ•ʔ"_qs;
+                                                            << "1" << u"ʕ•ᴥ•ʔ"_s;
     QTest::newRow("long vowel key") << "ra-men"
-                                    << "1" << u"ᕕ( ᐛ )ᕗ"_qs;
+                                    << "1" << u"ᕕ( ᐛ )ᕗ"_s;
     QTest::newRow("second face of a key") << "nikoniko"
-                                          << "2" << u"(^▽^)"_qs;
+                                          << "2" << u"(^▽^)"_s;
     QTest::newRow("first face of a key") << "nikoniko"
-                                         << "1" << u"(^o^)"_qs;
+                                         << "1" << u"(^o^)"_s;
 }
 
 void TestQuickPhraseFcitx5::faceArrivesExactly() {
@@ -112,23 +114,23 @@ void TestQuickPhraseFcitx5::libraryFacesAfterTheUsers() {
     QVERIFY(!library.isEmpty());
     QString laughing;
     for (int i = 0; i < library.size() && laughing.isEmpty(); ++i)
-        if (library.at(i).readings.contains(u"わらい"_qs)) laughing = library.at(i).face;
+        if (library.at(i).readings.contains(u"わらい"_s)) laughing = library.at(i).face;
     QVERIFY(!laughing.isEmpty());
-    m_faces = store::withLibraryFaces({{u"(o_o)"_qs, {u"わらい"_qs}}}, library);
+    m_faces = store::withLibraryFaces({{u"(o_o)"_s, {u"わらい"_s}}}, library);
     QSignalSpy changed(m_sync, &windows::QuickPhraseSync::fileChanged);
     m_sync->facesChanged();
     QVERIFY(changed.wait(5000));
-    QCOMPARE(typed("warai", "1"), u"(o_o)"_qs);
+    QCOMPARE(typed("warai", "1"), u"(o_o)"_s);
     QCOMPARE(typed("warai", "2"), laughing);
 }
 
 void TestQuickPhraseFcitx5::turnedOffCommitsNothing() {
     // A change while on is written after the pause and read again by the input method.
-    m_faces.append({u"(=^・^=)"_qs, {u"ねこ"_qs}});
+    m_faces.append({u"(=^・^=)"_s, {u"ねこ"_s}});
     m_sync->facesChanged();
     QSignalSpy changed(m_sync, &windows::QuickPhraseSync::fileChanged);
     QVERIFY(changed.wait(5000));
-    QCOMPARE(typed("neko"), u"(=^・^=)"_qs);
+    QCOMPARE(typed("neko"), u"(=^・^=)"_s);
 
     // Another file in the folder is not ours to touch.
     const QString other = QFileInfo(m_sync->path()).dir().filePath("other.mb");

@@ -10,6 +10,8 @@
 #include "system/fcitxclient.h"
 #include "windows/quickphrasesync.h"
 
+using namespace Qt::StringLiterals;
+
 using store::FaceReadingsList;
 
 namespace {
@@ -19,9 +21,9 @@ constexpr int kWaitMs = 15000;
 // Faces a quick-phrase file or a toolkit's frontend could mangle: spaces at both ends, a
 // backslash, double quotes, characters code page 932 has no form for; two faces under one key.
 const FaceReadingsList kFaces = {
-    {u" (^_^) "_qs, {u"すぺーす"_qs}},   {u"\\(^o^)/"_qs, {u"ばんざい"_qs}},
-    {u"(\"ﾟдﾟ\")"_qs, {u"びっくり"_qs}}, {u"ʕ•ᴥ•ʔ"_qs, {u"くま"_qs}},
-    {u"(^o^)"_qs, {u"にこにこ"_qs}},     {u"(^▽^)"_qs, {u"にこにこ"_qs}},
+    {u" (^_^) "_s, {u"すぺーす"_s}},   {u"\\(^o^)/"_s, {u"ばんざい"_s}},
+    {u"(\"ﾟдﾟ\")"_s, {u"びっくり"_s}}, {u"ʕ•ᴥ•ʔ"_s, {u"くま"_s}},
+    {u"(^o^)"_s, {u"にこにこ"_s}},     {u"(^▽^)"_s, {u"にこにこ"_s}},
 };
 
 enum class Toolkit { Qt, Gtk };
@@ -119,15 +121,15 @@ void TestQuickPhraseFieldsX11::faceArrives_data() {
     for (Toolkit toolkit : {Toolkit::Qt, Toolkit::Gtk}) {
         const char* in = toolkit == Toolkit::Qt ? "Qt line edit" : "GTK 3 entry";
         QTest::addRow("%s: spaces at both ends", in) << toolkit << "supe-su"
-                                                     << "1" << u" (^_^) "_qs;
+                                                     << "1" << u" (^_^) "_s;
         QTest::addRow("%s: backslash", in) << toolkit << "banzai"
-                                           << "1" << u"\\(^o^)/"_qs;
+                                           << "1" << u"\\(^o^)/"_s;
         QTest::addRow("%s: double quotes", in) << toolkit << "bikkuri"
-                                               << "1" << u"(\"ﾟдﾟ\")"_qs;
+                                               << "1" << u"(\"ﾟдﾟ\")"_s;
         QTest::addRow("%s: beyond code page 932", in) << toolkit << "kuma"
-                                                      << "1" << u"ʕ•ᴥ•ʔ"_qs;
+                                                      << "1" << u"ʕ•ᴥ•ʔ"_s;
         QTest::addRow("%s: second face of a key", in) << toolkit << "nikoniko"
-                                                      << "2" << u"(^▽^)"_qs;
+                                                      << "2" << u"(^▽^)"_s;
     }
 }
 
@@ -155,7 +157,7 @@ void TestQuickPhraseFieldsX11::faceArrives() {
     typeKey("a", 0);
     QTRY_VERIFY_WITH_TIMEOUT(target.received().size() > before + 1, kWaitMs);
     const QString next = target.received().at(before + 1);
-    QVERIFY2(next == u"a"_qs || next == face + u"a"_qs, qPrintable(next));
+    QVERIFY2(next == u"a"_s || next == face + u"a"_s, qPrintable(next));
     QCOMPARE(target.received().size(), before + 2);
 }
 

@@ -15,6 +15,8 @@
 #include "windows/faceexchange.h"
 #include "windows/windowfixture.h"
 
+using namespace Qt::StringLiterals;
+
 using fixture::ScriptedPrompts;
 using store::Area;
 
@@ -86,14 +88,14 @@ void TestFaceExchange::menusBesideTheOriginalItems() {
     QStringList captions;
     for (QAction* a : file->actions()) captions << (a->isSeparator() ? "-" : a->text());
     QCOMPARE(captions,
-             (QStringList{u"新規作成(&N)..."_qs, u"読込(&O)..."_qs, u"保存(&S)..."_qs,
-                          u"一部保存(&P)..."_qs, "-", u"顔文字を取り込む..."_qs,
-                          u"辞書ファイルに書き出す..."_qs, "-", u"ピコラン顔文字の終了(&X)"_qs}));
+             (QStringList{u"新規作成(&N)..."_s, u"読込(&O)..."_s, u"保存(&S)..."_s,
+                          u"一部保存(&P)..."_s, "-", u"顔文字を取り込む..."_s,
+                          u"辞書ファイルに書き出す..."_s, "-", u"ピコラン顔文字の終了(&X)"_s}));
     const QMenu* tools = m_windows->main->findChild<QMenu*>("mnuTool");
     const QList<QAction*> items = tools->actions();
     QCOMPARE(items.mid(items.size() - 2),
              (QList<QAction*>{m_exchange->mnuImePhrase(), m_exchange->mnuImeLibrary()}));
-    QCOMPARE(m_exchange->mnuImeLibrary()->text(), u"ライブラリの顔文字も登録"_qs);
+    QCOMPARE(m_exchange->mnuImeLibrary()->text(), u"ライブラリの顔文字も登録"_s);
     for (QAction* option : {m_exchange->mnuImePhrase(), m_exchange->mnuImeLibrary()}) {
         QVERIFY(option->isCheckable());
         QVERIFY(!option->isChecked());
@@ -101,8 +103,7 @@ void TestFaceExchange::menusBesideTheOriginalItems() {
 }
 
 void TestFaceExchange::optionWritesAndRemovesPhraseFile() {
-    store::saveUserReadings(*m_windows->store,
-                            {{"(^o^)", {u"わらい"_qs}}, {"(;_;)", {u"なく"_qs}}});
+    store::saveUserReadings(*m_windows->store, {{"(^o^)", {u"わらい"_s}}, {"(;_;)", {u"なく"_s}}});
     const QString path = m_data.path() + "/fcitx5/data/quickphrase.d/picoran.mb";
     const QString other = m_data.path() + "/fcitx5/data/quickphrase.d/mine.mb";
     QCOMPARE(m_exchange->phraseSync().path(), path);
@@ -116,7 +117,7 @@ void TestFaceExchange::optionWritesAndRemovesPhraseFile() {
 
     // A slot taking a face with a reading rewrites the file once the changes settle.
     store::saveUserReadings(*m_windows->store,
-                            {{"(^o^)", {u"わらい"_qs}}, {"(-_-)", {u"ねむい"_qs}}});
+                            {{"(^o^)", {u"わらい"_s}}, {"(-_-)", {u"ねむい"_s}}});
     QSignalSpy written(&m_exchange->phraseSync(), &windows::QuickPhraseSync::fileChanged);
     m_windows->kaoSlots.setSlot(1, {"", "(", "-", "_", "-", "", ")", ""});
     m_windows->kaoSlots.refreshKaoButton(1);
@@ -143,13 +144,12 @@ void TestFaceExchange::libraryFacesOnlyWhenAsked_data() {
     QTest::addColumn<QByteArray>("phrases");
     QTest::addColumn<QByteArray>("dictionary");
     const QByteArray phrases = "warai \"(^o^)\"\nnikoniko \"(-_-)\"\n";
-    const QByteArray dictionary = u"わらい\t(^o^)\t顔文字\nにこにこ\t(-_-)\t顔文字\n"_qs.toUtf8();
+    const QByteArray dictionary = u"わらい\t(^o^)\t顔文字\nにこにこ\t(-_-)\t顔文字\n"_s.toUtf8();
     QTest::newRow("the user's faces only") << false << phrases << dictionary;
     QTest::newRow("the library's after the user's, no face twice under a key")
-        << true << phrases + u"nikoniko \"(^o^)\"\nnikoniko \"(^_^)\"\nkuma \"ʕ•ᴥ•ʔ\"\n"_qs.toUtf8()
-        << dictionary +
-               u"にこにこ\t(^o^)\t顔文字\nにこにこ\t(^_^)\t顔文字\nくま\tʕ•ᴥ•ʔ\t顔文字\n"_qs
-                   .toUtf8();
+        << true << phrases + u"nikoniko \"(^o^)\"\nnikoniko \"(^_^)\"\nkuma \"ʕ•ᴥ•ʔ\"\n"_s.toUtf8()
+        << dictionary + u"にこにこ\t(^o^)\t顔文字\nにこにこ\t(^_^)\t顔文字\nくま\tʕ•ᴥ•ʔ\t顔文字\n"_s
+                            .toUtf8();
 }
 
 void TestFaceExchange::libraryFacesOnlyWhenAsked() {
@@ -159,7 +159,7 @@ void TestFaceExchange::libraryFacesOnlyWhenAsked() {
     m_exchange->setLibrarySource(fixtureLibrary);
     // (^o^) is slot 0's face.
     store::saveUserReadings(*m_windows->store,
-                            {{"(^o^)", {u"わらい"_qs}}, {"(-_-)", {u"にこにこ"_qs}}});
+                            {{"(^o^)", {u"わらい"_s}}, {"(-_-)", {u"にこにこ"_s}}});
     const QString path = m_data.path() + "/fcitx5/data/quickphrase.d/picoran.mb";
     QAction* withLibrary = m_exchange->mnuImeLibrary();
     QVERIFY(!withLibrary->isEnabled());  // only while the faces go to the input method
@@ -204,7 +204,7 @@ void TestFaceExchange::libraryFacesOnlyWhenAsked() {
 
 void TestFaceExchange::importShowsCountsAndAddsNewFacesOnly() {
     // (T_T) has the user's own reading, (^o^) is a slot's face.
-    store::saveUserReadings(*m_windows->store, {{"(T_T)", {u"かなしい"_qs}}});
+    store::saveUserReadings(*m_windows->store, {{"(T_T)", {u"かなしい"_s}}});
     ScriptedPrompts& prompts = m_windows->prompts;
     prompts.picks.fileNames << QStringLiteral(FIXTURES "/list-lf.txt");
     prompts.answers << windows::Prompts::Ok;
@@ -214,11 +214,11 @@ void TestFaceExchange::importShowsCountsAndAddsNewFacesOnly() {
     QCOMPARE(prompts.calls.size(), 2);
     QCOMPARE(prompts.calls.at(1).text,
              u"顔文字が 4 個見つかりました。新しい顔文字: 2 個、読み飛ばした行: 0 行。\n"
-             u"新しい顔文字を取り込みますか？"_qs);
+             u"新しい顔文字を取り込みますか？"_s);
     QCOMPARE(store::loadUserFaces(*m_windows->store), (QStringList{"(;_;)", "(>_<)"}));
     const store::UserReadings readings = store::loadUserReadings(*m_windows->store);
-    QCOMPARE(readings.value("(T_T)"), QStringList{u"かなしい"_qs});  // not overwritten
-    QCOMPARE(readings.value("(^o^)"), (QStringList{u"わらい"_qs, u"にこにこ"_qs}));
+    QCOMPARE(readings.value("(T_T)"), QStringList{u"かなしい"_s});  // not overwritten
+    QCOMPARE(readings.value("(^o^)"), (QStringList{u"わらい"_s, u"にこにこ"_s}));
     QCOMPARE(stored.count(), 1);
 }
 
@@ -229,19 +229,19 @@ void TestFaceExchange::importOfNothingNew() {
     prompts.answers << windows::Prompts::Ok;
     m_exchange->importFaces();
     m_exchange->importFaces();
-    QVERIFY(prompts.calls.constLast().text.endsWith(u"取り込む顔文字はありません。"_qs));
+    QVERIFY(prompts.calls.constLast().text.endsWith(u"取り込む顔文字はありません。"_s));
     QCOMPARE(prompts.calls.constLast().style, int(windows::Prompts::kOkExclamation));
     QCOMPARE(store::loadUserFaces(*m_windows->store).size(), 3);
 
     prompts.picks.fileNames << QStringLiteral("/dev/null/none.txt");
     m_exchange->importFaces();
-    QVERIFY(prompts.calls.constLast().text.startsWith(u"このファイルは読み込めません。"_qs));
+    QVERIFY(prompts.calls.constLast().text.startsWith(u"このファイルは読み込めません。"_s));
 }
 
 void TestFaceExchange::exportWritesChosenFormat_data() {
     QTest::addColumn<int>("format");
     QTest::addColumn<QByteArray>("bytes");
-    const store::FaceReadingsList faces = {{"(^o^)", {u"わらい"_qs}}, {u"ʕ•ᴥ•ʔ"_qs, {u"くま"_qs}}};
+    const store::FaceReadingsList faces = {{"(^o^)", {u"わらい"_s}}, {u"ʕ•ᴥ•ʔ"_s, {u"くま"_s}}};
     QTest::newRow("mozc") << 0 << store::mozcDictionaryText(faces);
     QTest::newRow("windows") << 1 << store::msImeDictionaryText(faces);
 }
@@ -255,7 +255,7 @@ void TestFaceExchange::exportWritesChosenFormat() {
     QCOMPARE(prompts.calls.first().style, int(windows::Prompts::kOkExclamation));
 
     store::saveUserReadings(*m_windows->store,
-                            {{"(^o^)", {u"わらい"_qs}}, {u"ʕ•ᴥ•ʔ"_qs, {u"くま"_qs}}});
+                            {{"(^o^)", {u"わらい"_s}}, {u"ʕ•ᴥ•ʔ"_s, {u"くま"_s}}});
     const QString path = m_data.filePath("faces.txt");
     prompts.picks.fileNames << path;
     prompts.picks.fileFilter = format;

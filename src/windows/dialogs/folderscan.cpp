@@ -46,7 +46,7 @@ class FolderReader final {
     /** What the entry is, symbolic links followed: DT_DIR, DT_REG or DT_UNKNOWN. */
     unsigned char kind(const QByteArray& name, unsigned char type) const {
         if (type == DT_DIR || type == DT_REG) return type;
-        struct stat info {};
+        struct stat info = {};
         if (::fstatat(::dirfd(m_dir), name.constData(), &info, 0) != 0) return DT_UNKNOWN;
         return S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
     }

@@ -2,6 +2,7 @@
 #include "windows/picker/picker.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
@@ -58,6 +59,11 @@ void Picker::open(const QByteArray& startupToken) {
     m_model->setCandidates(PickerModel::candidatesFrom(faces, m_history.faces()));
     std::optional<QPoint> pointer;
     if (desktop::windowPlacesKnown(QGuiApplication::platformName())) pointer = QCursor::pos();
+    // With a box of ours up (an import asking before it goes on) the picker would show and
+    // take no keys. Modal itself, it goes above the box: its keys, Esc too, reach the picker
+    // and never the box, which waits as it was until the picker is gone.
+    m_window->setWindowModality(QApplication::activeModalWidget() ? Qt::ApplicationModal
+                                                                  : Qt::NonModal);
     m_window->prepareNativeWindow();
     m_desktop.showWithFocus(m_window->windowHandle(), startupToken,
                             [this, pointer] { m_window->popUp(pointer); });
@@ -161,13 +167,16 @@ void Picker::picked(int row) {
     // Through the input method the face goes straight into the field, and the clipboard
     // stays as the user had it.
     const bool throughInputMethod = m_desktop.faceCommit().isAvailable();
-    // As a press on a face button: the editor takes the face and copies it.
+    // One form, whatever the face came from: as the list shows it, without the spaces around
+    // a face composed in the part boxes. It goes into text being typed, where the user spaces
+    // it, and the library's and the input method's faces have none.
     if (entry.source == PickerEntry::Source::Slot) {
-        m_slots.pickKao(entry.slot, !throughInputMethod);
-    } else {
-        m_editor.editGousei(entry.face);
-        m_editor.copyGousei(!throughInputMethod);
+        // As a press on a face button: the undo snapshot, then the slot in the part boxes.
+        m_editor.saveUndo();
+        m_editor.setKao(m_slots.slot(entry.slot));
     }
+    m_editor.editGousei(entry.face.trimmed());
+    m_editor.copyGousei(!throughInputMethod);
     m_window->closeAfterPick();
     if (!m_editor.isCopied()) return;  // refused, and the bell said so
     const QString face = m_editor.gousei();

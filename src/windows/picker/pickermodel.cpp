@@ -19,10 +19,11 @@ std::vector<PickerEntry> PickerModel::candidatesFrom(const std::array<kao::Kao, 
         const QString caption = kao::concat(faces[k]);
         if (caption.trimmed().isEmpty()) continue;
         entries.push_back({caption, PickerEntry::Source::Slot, k, {}});
-        sentBySlots << kao::compose(faces[k]);
+        sentBySlots << caption.trimmed();
     }
+    // A slot's face sent from the palette (spaced) or from the picker (as listed) is the slot's.
     for (const QString& face : history) {
-        if (sentBySlots.contains(face)) continue;
+        if (sentBySlots.contains(face.trimmed())) continue;
         entries.push_back({face, PickerEntry::Source::History, -1, {}});
     }
     return entries;

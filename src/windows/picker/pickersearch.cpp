@@ -304,7 +304,8 @@ void PickerSearch::saveReadings() {
 void PickerSearch::putIntoSlot(const QString& face, int k) {
     kao::Kao kao;
     kao[0] = face;  // the whole face in the first part box, as a face typed there would be
-    m_slots.writeFace(k, kao);
+    // The face being composed in the main window is the user's work in progress: kept.
+    m_slots.registerFace(k, kao);
     m_indexStale = true;
     refresh();
 }

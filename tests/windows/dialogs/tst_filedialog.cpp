@@ -24,6 +24,8 @@
 #include "windows/dialogs/filedialog.h"
 #include "windows/dialogs/folderscan.h"
 
+using namespace Qt::StringLiterals;
+
 using store::Area;
 using testing::DialogFixture;
 using windows::FileCommand;
@@ -370,8 +372,8 @@ void TestFileDialog::lossySaveAsks() {
         const store::FaceImport back = store::parseFaceImport(readAll(list));
         QStringList faces;
         for (const store::FaceReadings& f : back.faces) faces << f.face;
-        QVERIFY(faces.contains(u"(•_•)"_qs));
-        QVERIFY(faces.contains(u"ʕ•ᴥ•ʔ"_qs));
+        QVERIFY(faces.contains(u"(•_•)"_s));
+        QVERIFY(faces.contains(u"ʕ•ᴥ•ʔ"_s));
         QCOMPARE(m_f->dialogs->fileDialog(), nullptr);
     }
 }

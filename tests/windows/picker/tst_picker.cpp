@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include <QAction>
 #include <QListView>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "desktop/gnomekeybinding.h"
 #include "kao/defaults.h"
@@ -16,6 +18,8 @@
 #include "windows/picker/pickermodel.h"
 #include "windows/picker/pickerwindow.h"
 #include "windows/windowfixture.h"
+
+using namespace Qt::StringLiterals;
 
 using windows::PickerEntry;
 using windows::PickerModel;
@@ -85,10 +89,10 @@ class TestPicker final : public QObject {
         PickerModel model;
         model.setCandidates(PickerModel::candidatesFrom(
             slotsWith({{0, kSmile}, {5, kCry}}), {" (;_;) ", " typed ", " (^o^)", " (^o^) "}));
-        // Empty slots leave no gap; a face a slot shows is not listed twice, but only the
-        // same text counts.
-        QCOMPARE(column(model, Qt::DisplayRole), (QStringList{"(^o^)", "(;_;)", "typed", "(^o^)"}));
-        QCOMPARE(column(model, PickerModel::KeyLabelRole), (QStringList{"1", "2", "3", "4"}));
+        // Empty slots leave no gap; a face a slot shows is not listed twice, however it was
+        // spaced when sent (the palette sends it composed, the picker as listed).
+        QCOMPARE(column(model, Qt::DisplayRole), (QStringList{"(^o^)", "(;_;)", "typed"}));
+        QCOMPARE(column(model, PickerModel::KeyLabelRole), (QStringList{"1", "2", "3"}));
         QCOMPARE(model.entry(1).source, Source::Slot);
         QCOMPARE(model.entry(1).slot, 5);
         QCOMPARE(model.entry(2).source, Source::History);
@@ -139,10 +143,10 @@ class TestPicker final : public QObject {
     // sound mark or half a surrogate pair from its base.
     void aFaceTooWideIsCutAsQtCutsIt_data() {
         QTest::addColumn<QString>("face");
-        QTest::newRow("plain") << u"(´･ω･`)ﾉｼ"_qs;
-        QTest::newRow("half-width sound marks") << u"(ﾟ∀ﾟ)ﾟﾞ"_qs;
-        QTest::newRow("combining marks") << u"(๑˃̵ᴗ˂̵)و"_qs;
-        QTest::newRow("a character beyond 16 bits") << u"(=^‥^=)🐾🐾"_qs;
+        QTest::newRow("plain") << u"(´･ω･`)ﾉｼ"_s;
+        QTest::newRow("half-width sound marks") << u"(ﾟ∀ﾟ)ﾟﾞ"_s;
+        QTest::newRow("combining marks") << u"(๑˃̵ᴗ˂̵)و"_s;
+        QTest::newRow("a character beyond 16 bits") << u"(=^‥^=)🐾🐾"_s;
     }
     void aFaceTooWideIsCutAsQtCutsIt() {
         QFETCH(QString, face);
@@ -228,18 +232,19 @@ class TestPicker final : public QObject {
         QVERIFY(!picker.window()->isVisible());
         QCOMPARE(editor.currentKao(), kSmile);
         QVERIFY(editor.undoEnabled());
-        QCOMPARE(desktop.copies, QStringList{" (^o^) "});
-        QCOMPARE(history.faces().first(), " (^o^) ");
+        // The face as listed, without the spaces of a composition.
+        QCOMPARE(desktop.copies, QStringList{"(^o^)"});
+        QCOMPARE(history.faces().first(), "(^o^)");
         QTRY_COMPARE(delivered.size(), 1);
         QCOMPARE(delivered.at(0).at(0).toBool(), true);
         QCOMPARE(desktop.pastedInto, QList<unsigned long long>{42});
 
-        // A face of the history goes out as it was sent.
+        // A face of the history sent with spaces (from the palette) goes out in the same form.
         picker.open();
         QCOMPARE(picker.model().entry(1).face, " typed ");
         QTest::keyClick(picker.window()->list(), Qt::Key_2);
-        QCOMPARE(desktop.copies.last(), " typed ");
-        QCOMPARE(history.faces().first(), " typed ");
+        QCOMPARE(desktop.copies.last(), "typed");
+        QCOMPARE(history.faces().first(), "typed");
         QTRY_COMPARE(delivered.size(), 2);
         QCOMPARE(desktop.pastedInto.last(), 7u);
     }
@@ -378,6 +383,58 @@ class TestPicker final : public QObject {
         windows::setPrompts(nullptr);
     }
 
+    // Keys go in as the window system gives them, to the window: a key sent straight to a
+    // widget would pass a modal box by.
+    void aBoxOpenLeavesThePickerWorkingAndTheBoxUntouched_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("focusLeaves");
+        QTest::addColumn<int>("picks");
+        QTest::newRow("Esc closes the picker only") << int(Qt::Key_Escape) << false << 0;
+        QTest::newRow("a digit picks") << int(Qt::Key_1) << false << 1;
+        QTest::newRow("Enter picks") << int(Qt::Key_Return) << false << 1;
+        QTest::newRow("the focus going elsewhere closes it") << 0 << true << 0;
+    }
+    void aBoxOpenLeavesThePickerWorkingAndTheBoxUntouched() {
+        QFETCH(int, key);
+        QFETCH(bool, focusLeaves);
+        QFETCH(int, picks);
+        kao::FaceEditor editor;
+        kao::KaoSlots faceSlots(editor);
+        kao::FaceHistory history;
+        TypingDesktop desktop;
+        faceSlots.setSlot(0, kSmile);
+        windows::Picker picker(editor, faceSlots, history, desktop);
+        QSignalSpy delivered(&picker, &windows::Picker::pickDelivered);
+        // A box of the program's, as an import asks before it goes on.
+        QMessageBox box(QMessageBox::Question, kao::appTitle(), QStringLiteral("取り込みますか？"),
+                        QMessageBox::Ok | QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        bool shownActive = false;
+        bool boxStayed = false;
+        QTimer::singleShot(0, &box, [&] {
+            QVERIFY(QTest::qWaitForWindowActive(&box));
+            picker.open();
+            QWindow* window = picker.window()->windowHandle();
+            shownActive = QTest::qWaitForWindowActive(window);
+            // Another program's window, as far as the picker can tell.
+            QWindow elsewhere;
+            if (focusLeaves) {
+                elsewhere.show();
+                elsewhere.requestActivate();
+                QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+            } else
+                QTest::keyClick(window, Qt::Key(key));
+            QTest::qWait(50);
+            boxStayed = box.isVisible();
+            box.done(42);
+        });
+        QCOMPARE(box.exec(), 42);
+        QVERIFY(shownActive);
+        QVERIFY(boxStayed);
+        QVERIFY(!picker.window()->isVisible());
+        QTRY_COMPARE(delivered.size(), picks);
+    }
+
     void nowhereToTypeLeavesTheFaceOnTheClipboard() {
         kao::FaceEditor editor;
         kao::KaoSlots faceSlots(editor);
@@ -392,7 +449,7 @@ class TestPicker final : public QObject {
         QCOMPARE(delivered.size(), 1);
         QCOMPARE(delivered.at(0).at(0).toBool(), false);
         QVERIFY(desktop.pastedInto.isEmpty());
-        QCOMPARE(editor.gousei(), " (;_;) ");
+        QCOMPARE(editor.gousei(), "(;_;)");
     }
 };
 

@@ -26,6 +26,8 @@
 #include "windows/picker/pickersearch.h"
 #include "windows/picker/pickerwindow.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const kao::Kao kOwn{"", "(", "o", "_", "o", "", ")", ""};  // in no library
@@ -71,7 +73,9 @@ struct Fixture {
             QApplication::sendEvent(search.field(), &commit);
         }
     }
-    // Picks an entry of the face menu of the row, by the entry's path of object names.
+    // Picks an entry of the face menu of the row, by the entry's path of object names, with
+    // the keyboard as a user would: under Qt 6.8 offscreen a synthetic click on a popup no
+    // longer triggers the entry, whereas the arrow keys and Enter behave alike on every version.
     void chooseFromFaceMenu(int row, const QStringList& path) {
         QListView* list = picker.window()->list();
         const QPoint at = list->visualRect(picker.model().index(row)).center();
@@ -84,8 +88,12 @@ struct Fixture {
             if (!menu || step >= path.size()) return;
             QAction* action = menu->findChild<QAction*>(path.at(step));
             if (!action || !menu->actions().contains(action)) return;
+            if (menu->activeAction() != action) {
+                QTest::keyClick(menu, Qt::Key_Down);  // one entry a tick, as the menu redraws
+                return;
+            }
             ++step;
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            QTest::keyClick(menu, Qt::Key_Return);  // opens a submenu, or triggers the entry
         });
         clicker.start(20);
         emit list->customContextMenuRequested(at);
@@ -109,16 +117,16 @@ class TestPickerSearch final : public QObject {
         Fixture f;
         QVERIFY(f.open());
         const QStringList usual = f.rows();
-        QCOMPARE(usual, QStringList{u"(o_o)"_qs});
+        QCOMPARE(usual, QStringList{u"(o_o)"_s});
         f.type(QStringLiteral("wara"));
         const QString prefixFirst = f.rows().value(0);
         f.type(QStringLiteral("i"));
         const QString first = f.rows().value(0);
-        QVERIFY2(libraryReadings(first).contains(u"わらい"_qs), qPrintable(first));
+        QVERIFY2(libraryReadings(first).contains(u"わらい"_s), qPrintable(first));
         QVERIFY(f.rows().size() > 10);
         QCOMPARE(
             f.picker.model().data(f.picker.model().index(9), windows::PickerModel::KeyLabelRole),
-            QVariant(u"0"_qs));
+            QVariant(u"0"_s));
         Q_UNUSED(prefixFirst);
         // Emptied again: the slots and the history as before.
         for (int i = 0; i < 5; ++i) QTest::keyClick(f.search.field(), Qt::Key_Backspace);
@@ -143,26 +151,26 @@ class TestPickerSearch final : public QObject {
     void theFacesSentMostComeFirst() {
         Fixture f;
         // Both are found by the exact reading わらい; the older one was sent more often.
-        f.history.setFaces({u"(^∇^)"_qs, u"(≧▽≦)"_qs});
-        f.counts = {{u"(≧▽≦)"_qs, 4}, {u"(^∇^)"_qs, 1}};
+        f.history.setFaces({u"(^∇^)"_s, u"(≧▽≦)"_s});
+        f.counts = {{u"(≧▽≦)"_s, 4}, {u"(^∇^)"_s, 1}};
         QVERIFY(f.open());
         f.type(QStringLiteral("warai"));
-        QCOMPARE(f.rows().mid(0, 2), (QStringList{u"(≧▽≦)"_qs, u"(^∇^)"_qs}));
-        f.counts[u"(^∇^)"_qs] = 4;  // as often: the later one first
+        QCOMPARE(f.rows().mid(0, 2), (QStringList{u"(≧▽≦)"_s, u"(^∇^)"_s}));
+        f.counts[u"(^∇^)"_s] = 4;  // as often: the later one first
         f.search.field()->clear();
         f.type(QStringLiteral("warai"));
-        QCOMPARE(f.rows().mid(0, 2), (QStringList{u"(^∇^)"_qs, u"(≧▽≦)"_qs}));
+        QCOMPARE(f.rows().mid(0, 2), (QStringList{u"(^∇^)"_s, u"(≧▽≦)"_s}));
     }
 
     void theTricksOfTyping_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("reading");
-        QTest::newRow("katakana") << u"ナミダ"_qs << u"なみだ"_qs;
-        QTest::newRow("half-width katakana") << u"ﾈｺ"_qs << u"ねこ"_qs;
-        QTest::newRow("full-width romaji") << u"ｓｈｏｂｏｎ"_qs << u"しょぼん"_qs;
-        QTest::newRow("si for し") << u"sikusiku"_qs << u"しくしく"_qs;
-        QTest::newRow("doubled consonant") << u"bikkuri"_qs << u"びっくり"_qs;
-        QTest::newRow("long vowel as typed") << u"ra-me"_qs << u"らーめ"_qs;
+        QTest::newRow("katakana") << u"ナミダ"_s << u"なみだ"_s;
+        QTest::newRow("half-width katakana") << u"ﾈｺ"_s << u"ねこ"_s;
+        QTest::newRow("full-width romaji") << u"ｓｈｏｂｏｎ"_s << u"しょぼん"_s;
+        QTest::newRow("si for し") << u"sikusiku"_s << u"しくしく"_s;
+        QTest::newRow("doubled consonant") << u"bikkuri"_s << u"びっくり"_s;
+        QTest::newRow("long vowel as typed") << u"ra-me"_s << u"らーめ"_s;
     }
     void theTricksOfTyping() {
         QFETCH(QString, typed);
@@ -180,37 +188,37 @@ class TestPickerSearch final : public QObject {
     void aReadingTheUserGivesFindsTheFaceFirst() {
         Fixture f;
         QVERIFY(f.open());
-        f.chooseFromFaceMenu(0, {u"pickerAddReading"_qs});
-        auto* reading = f.picker.window()->findChild<QLineEdit*>(u"pickerReading"_qs);
+        f.chooseFromFaceMenu(0, {u"pickerAddReading"_s});
+        auto* reading = f.picker.window()->findChild<QLineEdit*>(u"pickerReading"_s);
         QVERIFY(reading && reading->isVisible() && reading->hasFocus());
-        QTest::keyClicks(reading, u"naku jito"_qs);
+        QTest::keyClicks(reading, u"naku jito"_s);
         // Esc would close the picker; in the reading field it only ends the reading.
         QTest::keyClick(reading, Qt::Key_Return);
         QVERIFY(!reading->isVisible());
         QVERIFY(f.picker.window()->isVisible());
-        QCOMPARE(store::loadUserReadings(f.store).value(u"(o_o)"_qs),
-                 (QStringList{u"なく"_qs, u"じと"_qs}));
+        QCOMPARE(store::loadUserReadings(f.store).value(u"(o_o)"_s),
+                 (QStringList{u"なく"_s, u"じと"_s}));
         // なく is a library reading too: the user's face leads the exact matches.
         f.type(QStringLiteral("naku"));
-        QCOMPARE(f.rows().value(0), u"(o_o)"_qs);
+        QCOMPARE(f.rows().value(0), u"(o_o)"_s);
         QVERIFY(f.rows().size() > 1);
         f.search.field()->clear();
         f.type(QStringLiteral("jito"));
-        QCOMPARE(f.rows().value(0), u"(o_o)"_qs);
+        QCOMPARE(f.rows().value(0), u"(o_o)"_s);
 
-        f.chooseFromFaceMenu(0, {u"pickerAddReading"_qs});
-        QTest::keyClicks(reading, u"xyz"_qs);
+        f.chooseFromFaceMenu(0, {u"pickerAddReading"_s});
+        QTest::keyClicks(reading, u"xyz"_s);
         QTest::keyClick(reading, Qt::Key_Escape);
         QVERIFY(f.picker.window()->isVisible());
-        QCOMPARE(store::loadUserReadings(f.store).value(u"(o_o)"_qs).size(), 2);
+        QCOMPARE(store::loadUserReadings(f.store).value(u"(o_o)"_s).size(), 2);
     }
 
     void facesTakenInAreFound_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("face");
-        QTest::newRow("by the reading that came with it") << "jitome" << u"(ʘᗩʘ')"_qs;
-        QTest::newRow("by its own characters, with a reading") << u"ᗩ"_qs << u"(ʘᗩʘ')"_qs;
-        QTest::newRow("by its own characters, without a reading") << u"ᕦ"_qs << u"ᕦ(ò_óˇ)ᕤ"_qs;
+        QTest::newRow("by the reading that came with it") << "jitome" << u"(ʘᗩʘ')"_s;
+        QTest::newRow("by its own characters, with a reading") << u"ᗩ"_s << u"(ʘᗩʘ')"_s;
+        QTest::newRow("by its own characters, without a reading") << u"ᕦ"_s << u"ᕦ(ò_óˇ)ᕤ"_s;
     }
 
     void facesTakenInAreFound() {
@@ -221,7 +229,7 @@ class TestPickerSearch final : public QObject {
         QVERIFY(f.open());
         f.picker.window()->hide();
         const store::FaceImport found =
-            store::parseFaceImport(u"(ʘᗩʘ')\tじとめ\nᕦ(ò_óˇ)ᕤ\n"_qs.toUtf8());
+            store::parseFaceImport(u"(ʘᗩʘ')\tじとめ\nᕦ(ò_óˇ)ᕤ\n"_s.toUtf8());
         const store::MergedFaces merged = store::mergeImport({}, {}, found, {});
         QCOMPARE(merged.added, 2);
         store::saveUserFaces(f.store, merged.faces);
@@ -231,25 +239,43 @@ class TestPickerSearch final : public QObject {
         QCOMPARE(f.rows().value(0), face);
     }
 
-    void aFaceGoesIntoASlot() {
+    void aFaceGoesIntoASlotAndTheCompositionStays_data() {
+        QTest::addColumn<int>("slot");
+        QTest::newRow("an empty slot") << 5;
+        QTest::newRow("over a slot's face") << 2;
+    }
+    void aFaceGoesIntoASlotAndTheCompositionStays() {
+        QFETCH(int, slot);
         Fixture f;
+        // A face half composed in the main window, after an earlier step Undo would take back.
+        const kao::Kao earlier{"", "(", "-", "_", "-", "", ")", ""};
+        const kao::Kao composing{"", "(", u"ﾟ"_s, u"∀"_s, u"ﾟ"_s, "", ")", ""};
+        f.editor.setKao(earlier);
+        f.editor.saveUndo();
+        f.editor.setKao(composing);
         QSignalSpy captions(&f.faceSlots, &kao::KaoSlots::captionChanged);
         QSignalSpy remeasure(&f.faceSlots, &kao::KaoSlots::remeasureRequested);
         QVERIFY(f.open());
         f.type(QStringLiteral("kuma"));
         const QString bear = f.rows().value(0);
         QVERIFY(!bear.isEmpty());
-        f.chooseFromFaceMenu(0, {u"pickerToSlotMenu"_qs, u"pickerToSlot(5)"_qs});
-        QCOMPARE(f.faceSlots.caption(5), bear);
-        QCOMPARE(f.faceSlots.slot(5)[0], bear);
-        QCOMPARE(captions.last().at(0).toInt(), 5);
+        f.chooseFromFaceMenu(0, {u"pickerToSlotMenu"_s, u"pickerToSlot(%1)"_s.arg(slot)});
+        QCOMPARE(f.faceSlots.caption(slot), bear);
+        QCOMPARE(f.faceSlots.slot(slot)[0], bear);
+        QCOMPARE(captions.size(), 1);
+        QCOMPARE(captions.last().at(0).toInt(), slot);
         QCOMPARE(remeasure.size(), 1);
+        QCOMPARE(f.editor.currentKao(), composing);
+        QCOMPARE(f.editor.gousei(), u' ' + kao::concat(composing) + u' ');
+        // Undo takes back the user's own last step, as before the registration.
         QVERIFY(f.editor.undoEnabled());
+        f.editor.restoreUndo();
+        QCOMPARE(f.editor.currentKao(), earlier);
         // A slot's face is picked as the slot.
         f.search.field()->clear();
         f.type(QStringLiteral("kuma"));
         QCOMPARE(f.picker.model().entry(0).source, windows::PickerEntry::Source::Slot);
-        QCOMPARE(f.picker.model().entry(0).slot, 5);
+        QCOMPARE(f.picker.model().entry(0).slot, slot);
     }
 
     void categoryTabsBrowseAndNarrow() {
@@ -259,8 +285,8 @@ class TestPickerSearch final : public QObject {
         QTabBar* tabs = f.search.tabs();
         QCOMPARE(tabs->count(), library.categories().size() + 1);
         // Short labels in the narrow picker; the whole name on hover and for a screen reader.
-        QCOMPARE(tabs->tabText(1), u"笑う"_qs);
-        QCOMPARE(tabs->tabText(2), u"泣く"_qs);
+        QCOMPARE(tabs->tabText(1), u"笑う"_s);
+        QCOMPARE(tabs->tabText(2), u"泣く"_s);
         for (int tab = 1; tab < tabs->count(); ++tab) {
             const QString category = library.categories().at(tab - 1);
             QCOMPARE(tabs->tabToolTip(tab), category);
@@ -277,7 +303,7 @@ class TestPickerSearch final : public QObject {
         QVERIFY(!f.rows().isEmpty());
         for (const QString& face : f.rows()) QVERIFY2(crying.contains(face), qPrintable(face));
         tabs->setCurrentIndex(0);
-        QVERIFY(f.rows().contains(u"(o_o)"_qs) || !f.rows().isEmpty());
+        QVERIFY(f.rows().contains(u"(o_o)"_s) || !f.rows().isEmpty());
     }
 
     void ctrlTabSwitchesTabsFromTheField() {
@@ -300,10 +326,10 @@ class TestPickerSearch final : public QObject {
     void shortCategoryNames_data() {
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("label");
-        QTest::newRow("two words: the first") << u"笑う・嬉しい"_qs << u"笑う"_qs;
-        QTest::newRow("one word: all of it") << u"動物"_qs << u"動物"_qs;
-        QTest::newRow("three words: the first") << u"動き・その他・色々"_qs << u"動き"_qs;
-        QTest::newRow("a leading dot: all of it") << u"・その他"_qs << u"・その他"_qs;
+        QTest::newRow("two words: the first") << u"笑う・嬉しい"_s << u"笑う"_s;
+        QTest::newRow("one word: all of it") << u"動物"_s << u"動物"_s;
+        QTest::newRow("three words: the first") << u"動き・その他・色々"_s << u"動き"_s;
+        QTest::newRow("a leading dot: all of it") << u"・その他"_s << u"・その他"_s;
     }
     void shortCategoryNames() {
         QFETCH(QString, category);
@@ -316,12 +342,12 @@ class TestPickerSearch final : public QObject {
         QTemporaryDir faces;
         store::FaceFileData data;
         data.faces[0] = kao::Kao{"", "(", "q", "w", "q", "", ")", "!"};
-        QVERIFY(store::writeFaceFile(faces.filePath(u"mine.pcr"_qs), data));
+        QVERIFY(store::writeFaceFile(faces.filePath(u"mine.pcr"_s), data));
         f.store.write(store::Area::Picoran, QLatin1String(store::keys::kFormFile),
                       QLatin1String(store::keys::kPath), faces.path());
         QVERIFY(f.open());
         f.type(QStringLiteral("qwq"));
-        QCOMPARE(f.rows(), QStringList{u"(qwq)!"_qs});
+        QCOMPARE(f.rows(), QStringList{u"(qwq)!"_s});
     }
 };
 

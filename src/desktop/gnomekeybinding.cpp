@@ -226,6 +226,11 @@ KeybindingOffer gnomeKeybindingOffer() {
     };
 }
 
+bool offersGnomeKeybinding(const QByteArray& currentDesktop, ShortcutGrab grab) {
+    return isGnomeDesktop(currentDesktop) && grab != ShortcutGrab::Registered &&
+           grab != ShortcutGrab::RegisteredWithDesktop;
+}
+
 bool isGnomeDesktop(const QByteArray& currentDesktop) {
     for (const QByteArray& name : currentDesktop.split(':')) {
         const QByteArray upper = name.trimmed().toUpper();

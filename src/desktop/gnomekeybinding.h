@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "desktop/shortcut.h"
+
 class QProcess;
 
 namespace desktop {
@@ -97,6 +99,10 @@ using KeybindingOffer = std::function<void(QObject* context, std::function<void(
 /** The real question: a GNOME session (see isGnomeDesktop) whose desktop portal has no
     GlobalShortcuts, as before GNOME 48. */
 KeybindingOffer gnomeKeybindingOffer();
+
+/** Whether the picker's menu offers GNOME's keybinding: on GNOME (currentDesktop as
+    XDG_CURRENT_DESKTOP) where the request for the chord gave none. */
+bool offersGnomeKeybinding(const QByteArray& currentDesktop, ShortcutGrab grab);
 
 /** Whether XDG_CURRENT_DESKTOP (a colon-separated list) names GNOME: "GNOME",
     "ubuntu:GNOME", "GNOME-Classic:GNOME". */

@@ -73,6 +73,8 @@ class FakeShortcutsPortal final : public QObject {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(desktop::ShortcutGrab)
+
 class TestGnomeKeybinding final : public QObject {
     Q_OBJECT
   private:
@@ -243,6 +245,32 @@ class TestGnomeKeybinding final : public QObject {
         QFETCH(QByteArray, currentDesktop);
         QFETCH(bool, gnome);
         QCOMPARE(desktop::isGnomeDesktop(currentDesktop), gnome);
+    }
+
+    void offersGnomeKeybinding_data() {
+        QTest::addColumn<QByteArray>("currentDesktop");
+        QTest::addColumn<desktop::ShortcutGrab>("grab");
+        QTest::addColumn<bool>("offered");
+        using desktop::ShortcutGrab;
+        QTest::newRow("GNOME before 48: no portal for it")
+            << QByteArray("GNOME") << ShortcutGrab::Unsupported << true;
+        QTest::newRow("GNOME 48, the dialog said no")
+            << QByteArray("ubuntu:GNOME") << ShortcutGrab::Refused << true;
+        QTest::newRow("GNOME 48, no answer")
+            << QByteArray("GNOME") << ShortcutGrab::NoAnswer << true;
+        QTest::newRow("GNOME 48, bound by the portal")
+            << QByteArray("GNOME") << ShortcutGrab::RegisteredWithDesktop << false;
+        QTest::newRow("GNOME on X11, grabbed")
+            << QByteArray("GNOME") << ShortcutGrab::Registered << false;
+        QTest::newRow("GNOME on X11, held by another program")
+            << QByteArray("GNOME") << ShortcutGrab::Taken << true;
+        QTest::newRow("KDE, refused") << QByteArray("KDE") << ShortcutGrab::Refused << false;
+    }
+    void offersGnomeKeybinding() {
+        QFETCH(QByteArray, currentDesktop);
+        QFETCH(desktop::ShortcutGrab, grab);
+        QFETCH(bool, offered);
+        QCOMPARE(desktop::offersGnomeKeybinding(currentDesktop, grab), offered);
     }
 
     void pickCommand_data() {

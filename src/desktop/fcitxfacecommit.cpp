@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "desktop/fcitxfacecommit.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -80,7 +82,9 @@ void FcitxFaceCommit::commit(const QString& face, const QStringList& programs,
         return;
     }
     QDBusMessage message = call(facecommit::kCommit);
-    message << QString::fromLatin1(key) << face << programs;
+    // Our windows' fields go by the executable's name; the addon never writes into them.
+    message << QString::fromLatin1(key) << face << programs
+            << QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, kCommitReplyMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, done = std::move(done)](QDBusPendingCallWatcher* w) {

@@ -20,8 +20,11 @@ namespace {
 
 FCITX_DEFINE_LOG_CATEGORY(lcFace, "picoran");
 
-bool isSensitive(const fcitx::InputContext& ic) {
-    return ic.capabilityFlags().testAny(fcitx::CapabilityFlag::PasswordOrSensitive);
+FieldKind kindOf(const fcitx::InputContext* ic) {
+    if (!ic) return {};
+    const fcitx::CapabilityFlags flags = ic->capabilityFlags();
+    return {flags.testAny(fcitx::CapabilityFlag::PasswordOrSensitive),
+            flags.test(fcitx::CapabilityFlag::Disable)};
 }
 
 }  // namespace
@@ -40,18 +43,35 @@ FaceCommitModule::FaceCommitModule(fcitx::Instance* instance) : m_instance(insta
         return;
     }
     m_object = bus->addObject(kPath, [this](fcitx::dbus::Message& m) { return onMessage(m); });
+    // A field that gains the focus is judged once its frontend has said what it is: Qt's
+    // tells a password field's flags only after the focus, in a message of their own.
     m_focusWatch = instance->watchEvent(
         fcitx::EventType::InputContextFocusIn, fcitx::EventWatcherPhase::Default,
         [this](fcitx::Event& event) {
             if (!m_pending) return;
-            // Once the frontend has finished its own handling of the focus.
-            auto ic = static_cast<fcitx::InputContextEvent&>(event).inputContext()->watch();
-            m_deferred = m_instance->eventLoop().addDeferEvent([this, ic](fcitx::EventSource*) {
-                if (m_pending && ic.isValid() && ic.get()->hasFocus()) offer(ic.get());
-                m_deferred.reset();
-                return true;
-            });
+            m_arrived = static_cast<fcitx::InputContextEvent&>(event).inputContext()->watch();
+            m_settle = m_instance->eventLoop().addTimeEvent(
+                CLOCK_MONOTONIC, fcitx::now(CLOCK_MONOTONIC) + kSettleUs, 0,
+                [this](fcitx::EventSourceTime*, uint64_t) {
+                    offerArrived();
+                    return true;
+                });
         });
+    m_capabilityWatch = instance->watchEvent(
+        fcitx::EventType::InputContextCapabilityChanged, fcitx::EventWatcherPhase::Default,
+        [this](fcitx::Event& event) {
+            if (m_pending && m_settle && m_arrived.isValid() &&
+                static_cast<fcitx::InputContextEvent&>(event).inputContext() == m_arrived.get())
+                offerArrived();
+        });
+}
+
+void FaceCommitModule::offerArrived() {
+    auto arrived = std::move(m_arrived);
+    m_arrived = {};
+    // Dropped from within its own callback as fcitx5's modules do.
+    m_settle.reset();
+    if (m_pending && arrived.isValid() && arrived.get()->hasFocus()) offer(arrived.get());
 }
 
 FaceCommitModule::~FaceCommitModule() {
@@ -68,7 +88,7 @@ bool FaceCommitModule::onMessage(fcitx::dbus::Message& message) {
         reply.send();
         return true;
     }
-    if (message.member() == kCommit && message.signature() == "ssas") {
+    if (message.member() == kCommit && message.signature() == "ssass") {
         onCommit(message);
         return true;
     }
@@ -79,7 +99,8 @@ void FaceCommitModule::onCommit(fcitx::dbus::Message& message) {
     std::string key;
     std::string text;
     std::vector<std::string> programs;
-    message >> key >> text >> programs;
+    std::string own;
+    message >> key >> text >> programs >> own;
     auto replyNow = [&message](std::string_view reason) {
         auto r = message.createReply();
         reply(r, false, {}, reason);
@@ -91,7 +112,8 @@ void FaceCommitModule::onCommit(fcitx::dbus::Message& message) {
     if (m_pending) return replyNow(reason::kBusy);
 
     m_pending =
-        Pending{message.createReply(), std::move(text), std::move(programs), {}, reason::kNoFocus};
+        Pending{message.createReply(), std::move(text), std::move(programs), std::move(own), {},
+                reason::kNoFocus};
     if (offer(m_instance->inputContextManager().lastFocusedInputContext())) return;
     m_timeout = m_instance->eventLoop().addTimeEvent(
         CLOCK_MONOTONIC, fcitx::now(CLOCK_MONOTONIC) + kFocusWaitUs, 0,
@@ -104,8 +126,8 @@ void FaceCommitModule::onCommit(fcitx::dbus::Message& message) {
 bool FaceCommitModule::offer(fcitx::InputContext* ic) {
     const bool focused = ic && ic->hasFocus();
     const std::string program = focused ? ic->program() : std::string();
-    const FieldVerdict verdict =
-        judgeField(focused, program, focused && isSensitive(*ic), m_pending->programs);
+    const FieldVerdict verdict = judgeField(focused, program, focused ? kindOf(ic) : FieldKind{},
+                                            m_pending->programs, m_pending->own);
     switch (verdict.verdict) {
         case Verdict::Wait:
             m_pending->seenProgram = program;
@@ -115,6 +137,8 @@ bool FaceCommitModule::offer(fcitx::InputContext* ic) {
             answer(false, program, verdict.reason);
             return true;
         case Verdict::Commit:
+            FCITX_LOGC(lcFace, Debug) << "field's capabilities: " << std::hex
+                                      << ic->capabilityFlags().toInteger() << std::dec;
             ic->commitString(m_pending->text);
             answer(true, program, verdict.reason);
             return true;
@@ -129,6 +153,7 @@ void FaceCommitModule::answer(bool committed, std::string program, std::string_v
     Pending pending = std::move(*m_pending);
     m_pending.reset();
     m_timeout.reset();
+    m_settle.reset();
     reply(pending.reply, committed, program, reason);
 }
 

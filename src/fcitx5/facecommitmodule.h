@@ -37,6 +37,7 @@ class FaceCommitModule final : public fcitx::AddonInstance {
         fcitx::dbus::Message reply;
         std::string text;
         std::vector<std::string> programs;
+        std::string own;
         std::string seenProgram;
         std::string_view reason;
     };
@@ -45,6 +46,8 @@ class FaceCommitModule final : public fcitx::AddonInstance {
     void onCommit(fcitx::dbus::Message& message);
     /** Commits into or refuses ic for the waiting call; false when it waits on. */
     bool offer(fcitx::InputContext* ic);
+    /** Offers the field that took the focus last, once it has settled. */
+    void offerArrived();
     void answer(bool committed, std::string program, std::string_view reason);
     static void reply(fcitx::dbus::Message& reply, bool committed, const std::string& program,
                       std::string_view reason);
@@ -55,7 +58,9 @@ class FaceCommitModule final : public fcitx::AddonInstance {
     std::unique_ptr<fcitx::dbus::Slot> m_object;
     std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>> m_focusWatch;
     std::unique_ptr<fcitx::EventSourceTime> m_timeout;
-    std::unique_ptr<fcitx::EventSource> m_deferred;
+    std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>> m_capabilityWatch;
+    std::unique_ptr<fcitx::EventSourceTime> m_settle;
+    fcitx::TrackableObjectReference<fcitx::InputContext> m_arrived;
     std::optional<Pending> m_pending;
     RateLimit m_rate;
 };

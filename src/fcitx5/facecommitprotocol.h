@@ -10,9 +10,10 @@ inline constexpr char kService[] = "org.fcitx.Fcitx5";
 inline constexpr char kPath[] = "/io/github/picoran/FaceCommit";
 inline constexpr char kInterface[] = "io.github.picoran.FaceCommit1";
 /**
- * Commit(s key, s text, as programs) -> (b committed, s program, s reason)
+ * Commit(s key, s text, as programs, s own) -> (b committed, s program, s reason)
  * key: the contents of the key file; text: the face, UTF-8; programs: the names the target
- * program may go by (compared without regard to ASCII case), or none for any program but ours.
+ * program may go by (compared without regard to ASCII case), or none for any program but ours;
+ * own: the name the caller's own fields go by, never written into (nor is "picoran").
  * The answer names the input context's program; reason is one of the words below.
  */
 inline constexpr char kCommit[] = "Commit";
@@ -33,6 +34,7 @@ inline constexpr char kNotUtf8[] = "not-utf8";
 inline constexpr char kControl[] = "control-character";
 inline constexpr char kBusy[] = "busy";  // another call is still waiting for a field
 inline constexpr char kPassword[] = "password-field";
+inline constexpr char kNoInputMethod[] = "field-without-input-method";
 inline constexpr char kOwnWindow[] = "own-window";
 inline constexpr char kOtherProgram[] = "other-program";
 inline constexpr char kNoFocus[] = "no-focus";

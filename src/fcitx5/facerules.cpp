@@ -74,12 +74,14 @@ bool programMatches(std::string_view program, const std::vector<std::string>& na
     return false;
 }
 
-FieldVerdict judgeField(bool focused, std::string_view program, bool sensitive,
-                        const std::vector<std::string>& programs) {
+FieldVerdict judgeField(bool focused, std::string_view program, FieldKind kind,
+                        const std::vector<std::string>& programs, std::string_view own) {
     if (!focused) return {Verdict::Wait, reason::kNoFocus};
-    if (program == kOwnProgram) return {Verdict::Wait, reason::kOwnWindow};
+    if (program == kOwnProgram || (!own.empty() && program == own))
+        return {Verdict::Wait, reason::kOwnWindow};
     if (!programMatches(program, programs)) return {Verdict::Wait, reason::kOtherProgram};
-    if (sensitive) return {Verdict::Refuse, reason::kPassword};
+    if (kind.sensitive) return {Verdict::Refuse, reason::kPassword};
+    if (kind.withoutInputMethod) return {Verdict::Refuse, reason::kNoInputMethod};
     return {Verdict::Commit, reason::kCommitted};
 }
 

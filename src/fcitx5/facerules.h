@@ -15,6 +15,8 @@ inline constexpr std::size_t kMaxTextBytes = 1024;
 inline constexpr std::uint64_t kMinIntervalUs = 100'000;
 /** How long a call waits for a field to take the focus when none of the right one has it. */
 inline constexpr std::uint64_t kFocusWaitUs = 1'500'000;
+/** How long a field that just took the focus has to say what it is, unless it says sooner. */
+inline constexpr std::uint64_t kSettleUs = 15'000;
 /** The program whose own windows never receive a face. */
 inline constexpr char kOwnProgram[] = "picoran";
 
@@ -46,12 +48,21 @@ struct FieldVerdict {
     std::string_view reason;
 };
 
+/** What the field's frontend says of it. */
+struct FieldKind {
+    /** A password or otherwise sensitive field. */
+    bool sensitive = false;
+    /** The field takes no input method at all (a Qt password field says only this). */
+    bool withoutInputMethod = false;
+};
+
 /**
- * The verdict on the focused field: none, or one of our windows, or another program than
- * named means wait; a password or otherwise sensitive field refuses.
+ * The verdict on the focused field: none, or one of our windows (kOwnProgram, or own when
+ * given), or another program than named means wait; a sensitive field or one without the
+ * input method refuses.
  */
-FieldVerdict judgeField(bool focused, std::string_view program, bool sensitive,
-                        const std::vector<std::string>& programs);
+FieldVerdict judgeField(bool focused, std::string_view program, FieldKind kind,
+                        const std::vector<std::string>& programs, std::string_view own = {});
 
 /** Refuses a call that follows the last one let through by less than kMinIntervalUs. */
 class RateLimit {

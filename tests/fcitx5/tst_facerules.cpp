@@ -59,41 +59,46 @@ void TestFaceRules::checkText() {
 void TestFaceRules::judgeField_data() {
     QTest::addColumn<bool>("focused");
     QTest::addColumn<QByteArray>("program");
-    QTest::addColumn<bool>("sensitive");
+    QTest::addColumn<int>("kind");  // 1: sensitive, 2: without the input method
     QTest::addColumn<QStringList>("programs");
     QTest::addColumn<int>("verdict");
     QTest::addColumn<QByteArray>("reason");
     const int commit = int(Verdict::Commit), wait = int(Verdict::Wait);
-    QTest::newRow("any program") << true << QByteArray("mousepad") << false << QStringList()
-                                 << commit << QByteArray(reason::kCommitted);
-    QTest::newRow("no name given by the frontend") << true << QByteArray() << false << QStringList()
-                                                   << commit << QByteArray(reason::kCommitted);
+    QTest::newRow("any program") << true << QByteArray("mousepad") << 0 << QStringList() << commit
+                                 << QByteArray(reason::kCommitted);
+    QTest::newRow("no name given by the frontend")
+        << true << QByteArray() << 0 << QStringList() << commit << QByteArray(reason::kCommitted);
     QTest::newRow("nothing focused")
-        << false << QByteArray() << false << QStringList() << wait << QByteArray(reason::kNoFocus);
+        << false << QByteArray() << 0 << QStringList() << wait << QByteArray(reason::kNoFocus);
     QTest::newRow("ours, even a password field")
-        << true << QByteArray("picoran") << true << QStringList() << wait
+        << true << QByteArray("picoran") << 1 << QStringList() << wait
         << QByteArray(reason::kOwnWindow);
     QTest::newRow("ours though named")
-        << true << QByteArray("picoran") << false << QStringList{"picoran"} << wait
+        << true << QByteArray("picoran") << 0 << QStringList{"picoran"} << wait
         << QByteArray(reason::kOwnWindow);
+    QTest::newRow("the caller's own") << true << QByteArray("tst-own") << 0 << QStringList() << wait
+                                      << QByteArray(reason::kOwnWindow);
     QTest::newRow("not the named one")
-        << true << QByteArray("xterm") << false << QStringList{"mousepad"} << wait
+        << true << QByteArray("xterm") << 0 << QStringList{"mousepad"} << wait
         << QByteArray(reason::kOtherProgram);
-    QTest::newRow("a password field") << true << QByteArray("firefox") << true << QStringList()
+    QTest::newRow("a password field") << true << QByteArray("firefox") << 1 << QStringList()
                                       << int(Verdict::Refuse) << QByteArray(reason::kPassword);
+    QTest::newRow("a field without the input method")
+        << true << QByteArray("firefox") << 2 << QStringList() << int(Verdict::Refuse)
+        << QByteArray(reason::kNoInputMethod);
 }
 
 void TestFaceRules::judgeField() {
     QFETCH(bool, focused);
     QFETCH(QByteArray, program);
-    QFETCH(bool, sensitive);
+    QFETCH(int, kind);
     QFETCH(QStringList, programs);
     QFETCH(int, verdict);
     QFETCH(QByteArray, reason);
     std::vector<std::string> names;
     for (const QString& name : programs) names.push_back(name.toStdString());
-    const FieldVerdict got =
-        facecommit::judgeField(focused, program.toStdString(), sensitive, names);
+    const FieldVerdict got = facecommit::judgeField(
+        focused, program.toStdString(), {(kind & 1) != 0, (kind & 2) != 0}, names, "tst-own");
     QCOMPARE(int(got.verdict), verdict);
     QCOMPARE(QByteArray(got.reason.data(), qsizetype(got.reason.size())), reason);
 }

@@ -61,7 +61,7 @@ FcitxServer::~FcitxServer() {
 }
 
 QString FcitxServer::runtimeDir() const {
-    return m_home.filePath(QStringLiteral("runtime"));
+    return m_runtimeDir.isEmpty() ? m_home.filePath(QStringLiteral("runtime")) : m_runtimeDir;
 }
 
 void FcitxServer::stop() {

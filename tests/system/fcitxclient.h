@@ -28,8 +28,9 @@ class FcitxServer final {
     bool start(QString* error);
     /** Asks it to leave and waits, bounded, until it has. */
     void stop();
-    /** Its XDG_RUNTIME_DIR. */
+    /** Its XDG_RUNTIME_DIR; a folder of its own unless given one (before start()). */
     QString runtimeDir() const;
+    void setRuntimeDir(const QString& folder) { m_runtimeDir = folder; }
     /** Its XDG_DATA_HOME. */
     QString dataHome() const;
     /**
@@ -42,6 +43,7 @@ class FcitxServer final {
     QTemporaryDir m_home;
     QProcess m_process;
     QString m_addonConf;
+    QString m_runtimeDir;
 };
 
 /**

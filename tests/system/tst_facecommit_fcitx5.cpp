@@ -36,11 +36,12 @@ QString readKey() {
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
 }
 
-QDBusMessage commitCall(const QString& key, const QString& text, const QStringList& programs) {
+QDBusMessage commitCall(const QString& key, const QString& text, const QStringList& programs,
+                        const QString& own = {}) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QLatin1String(facecommit::kService), QLatin1String(facecommit::kPath),
         QLatin1String(facecommit::kInterface), QLatin1String(facecommit::kCommit));
-    call << key << text << programs;
+    call << key << text << programs << own;
     return call;
 }
 
@@ -80,7 +81,7 @@ class TestFaceCommitFcitx5 final : public QObject {
   private:
     // Calls Commit and waits for the answer, letting the clients' signals in meanwhile.
     Answer call(const QString& text, const QStringList& programs = {},
-                std::optional<QString> key = {});
+                std::optional<QString> key = {}, const QString& own = {});
     // Waits a moment for commits that should not come.
     void settle() { QTest::qWait(100); }
 
@@ -109,9 +110,9 @@ void TestFaceCommitFcitx5::init() {
 }
 
 Answer TestFaceCommitFcitx5::call(const QString& text, const QStringList& programs,
-                                  std::optional<QString> key) {
+                                  std::optional<QString> key, const QString& own) {
     QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(
-        commitCall(key.value_or(readKey()), text, programs), kAnswerMs);
+        commitCall(key.value_or(readKey()), text, programs, own), kAnswerMs);
     QDBusPendingCallWatcher watcher(pending);
     const QDeadlineTimer deadline(kAnswerMs + 1000);
     while (!watcher.isFinished() && !deadline.hasExpired())
@@ -240,6 +241,7 @@ void TestFaceCommitFcitx5::nothingAfterTheWait_data() {
     QTest::newRow("no field") << QString() << "no-focus";
     // The picker's own field keeps the focus: ours never take a face.
     QTest::newRow("our own window") << u"picoran"_s << "own-window";
+    QTest::newRow("the caller's own window") << u"tst-own"_s << "own-window";
 }
 
 void TestFaceCommitFcitx5::nothingAfterTheWait() {
@@ -251,7 +253,7 @@ void TestFaceCommitFcitx5::nothingAfterTheWait() {
     if (!focused.isEmpty()) QVERIFY2(ours.create(&error, focused), qPrintable(error));
     QElapsedTimer waited;
     waited.start();
-    const Answer answer = call(u"(^o^)"_s);
+    const Answer answer = call(u"(^o^)"_s, {}, {}, u"tst-own"_s);
     QVERIFY2(answer.error.isEmpty(), qPrintable(answer.error));
     QCOMPARE(answer.reason, reason);
     QVERIFY(!answer.committed);

@@ -31,7 +31,7 @@ bool PasteArming::arm(const QString& face) {
     m_face = face;
     m_machine.arm(m_clock.elapsed());
     qApp->installEventFilter(this);
-    emit titleRequested(armedTitle(face), noticeToolTip(PasteNotice::Armed, face));
+    emit noticeRequested(PasteNotice::Armed, face);
     schedule();
     return true;
 }
@@ -62,7 +62,7 @@ void PasteArming::stateChanged(Qt::ApplicationState state) {
         m_machine.activated();
         if (!m_machine.isArmed()) {
             stopWatching();
-            emit titleRequested(m_face, {});
+            emit noticeRequested(PasteNotice::Face, m_face);
         }
         return;
     }
@@ -80,14 +80,22 @@ void PasteArming::settle(ArmedStep step) {
             return;
         case ArmedStep::Paste: {
             stopWatching();
-            // Another program may have taken the clipboard since the copy; the keys would
-            // then paste its text.
-            if (!m_desktop.keepOnClipboards(m_face)) {
-                qCDebug(desktop::lcPaste)
-                    << "armed paste: another program holds the clipboard: no keys sent";
-                emit titleRequested(pasteFailedTitle(m_face),
-                                    noticeToolTip(PasteNotice::Failed, m_face));
-                return;
+            // Another program may have taken the clipboard since the copy, and the keys would
+            // then paste its text; or the desktop never took our copy.
+            switch (m_desktop.keepOnClipboards(m_face)) {
+                case desktop::ClipboardHold::Held:
+                    break;
+                case desktop::ClipboardHold::Refused:
+                    qCDebug(desktop::lcPaste)
+                        << "armed paste: the desktop refused the face on the clipboard "
+                           "(cancelled at once, no other program took it): no keys sent";
+                    emit noticeRequested(PasteNotice::Refused, m_face);
+                    return;
+                case desktop::ClipboardHold::Taken:
+                    qCDebug(desktop::lcPaste)
+                        << "armed paste: another program took the clipboard: no keys sent";
+                    emit noticeRequested(PasteNotice::Taken, m_face);
+                    return;
             }
             // The answer may come later, from a desktop that asked the user first.
             QPointer<PasteArming> self(this);
@@ -95,11 +103,7 @@ void PasteArming::settle(ArmedStep step) {
                 if (!self) return;
                 qCDebug(desktop::lcPaste)
                     << "armed paste:" << (sent ? "pasted" : "the keys could not be sent");
-                if (sent)
-                    emit self->titleRequested(face, {});
-                else
-                    emit self->titleRequested(pasteFailedTitle(face),
-                                              noticeToolTip(PasteNotice::Failed, face));
+                emit self->noticeRequested(sent ? PasteNotice::Face : PasteNotice::Failed, face);
             });
             return;
         }
@@ -107,7 +111,7 @@ void PasteArming::settle(ArmedStep step) {
             qCDebug(desktop::lcPaste) << "armed paste: no click elsewhere in time, or keys held "
                                          "too long after it: nothing pasted";
             stopWatching();
-            emit titleRequested(pasteHintTitle(m_face), noticeToolTip(PasteNotice::Hint, m_face));
+            emit noticeRequested(PasteNotice::Hint, m_face);
             return;
     }
 }
@@ -127,7 +131,7 @@ bool PasteArming::eventFilter(QObject* watched, QEvent* event) {
     if ((esc || click) && m_machine.disarm()) {
         qCDebug(desktop::lcPaste) << "armed paste: cancelled by" << (esc ? "Esc" : "a click here");
         stopWatching();
-        emit titleRequested(m_face, {});
+        emit noticeRequested(PasteNotice::Face, m_face);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -44,13 +44,13 @@ constexpr std::initializer_list<int> kColumnChoices{1, 2, 4, 8};
 constexpr std::initializer_list<int> kFontChoices{6, 10, 14};
 
 PaletteTitle titleText() {
-    return {{}, QStringLiteral("ﾘﾓｺﾝ ") + kao::appTitle(), QStringLiteral("ﾘﾓｺﾝ ﾋﾟｺﾗﾝ"), {}};
+    return {{}, QStringLiteral("ﾘﾓｺﾝ ") + kao::appTitle(), QStringLiteral("ﾘﾓｺﾝ"), {}};
 }
 
-// Qt's own title bar centres the title over the whole width and keeps this much at the right
-// for its three buttons; the same is left free at the left, so the title stays centred.
-constexpr int kQtTitleButtonsPx = 80;
-// The pixel size of its title's font.
+// Qt's own title bar centres the title over the whole frame and cuts it this far from the
+// frame's right edge, at its three buttons: only as much as fits on both sides of the middle
+// is seen whole.
+constexpr int kQtTitleButtonsPx = 77;
 constexpr int kQtTitlePx = 14;
 
 // Twips, rounded to the nearest integer, of a length in pixels.
@@ -451,11 +451,17 @@ bool RemotePalette::drawsOwnTitleBar() const {
 void RemotePalette::fitTitleBar() {
     QString shown = m_title.full();
     if (drawsOwnTitleBar()) {
+        // It draws the title in the application's font, at its own pixel size.
         QFont font = QGuiApplication::font();
         font.setPixelSize(kQtTitlePx);
-        shown = fitTitle(m_title, width() - 2 * kQtTitleButtonsPx, QFontMetrics(font));
+        shown =
+            fitTitle(m_title, frameGeometry().width() - 2 * kQtTitleButtonsPx, QFontMetrics(font));
     }
-    setWindowTitle(shown);
+    if (shown != windowTitle()) {
+        setWindowTitle(shown);
+        // Qt paints its title bar again only with the window's next frame.
+        if (drawsOwnTitleBar()) update();
+    }
     // The title bar shows the short form; the whole sentence waits under the pointer.
     setToolTip(m_title.toolTip.isEmpty() && shown != m_title.full() ? m_title.full()
                                                                     : m_title.toolTip);

@@ -77,10 +77,12 @@ QString fitTitle(const PaletteTitle& title, int room, const QFontMetrics& metric
     const QString whole = title.full();
     if (metrics.horizontalAdvance(whole) <= room) return whole;
     const QString words = title.shortWords.isEmpty() ? title.words : title.shortWords;
+    // A face alone is cut to fit; beside words, which say what happened, it is shown whole or
+    // not at all: a bit of a face tells nothing.
+    if (words.isEmpty()) return metrics.elidedText(title.face, Qt::ElideRight, room);
     if (title.face.isEmpty()) return words;
-    // The words say what happened; the face is the part the user already knows.
-    const int left = room - metrics.horizontalAdvance(words);
-    return metrics.elidedText(title.face, Qt::ElideRight, std::max(0, left)) + words;
+    const QString both = title.face + words;
+    return metrics.horizontalAdvance(both) <= room ? both : words.trimmed();
 }
 
 }  // namespace windows

@@ -19,42 +19,45 @@ class TestPasteNotice final : public QObject {
         QTest::addColumn<PasteNotice>("notice");
         QTest::addColumn<QString>("face");
         QTest::addColumn<int>("room");
-        QTest::addColumn<bool>("whole");
+        QTest::addColumn<QString>("shown");  // "full", "short" (face and short words),
+                                             // "words" (the short words alone) or "cut"
         const QString smile = QStringLiteral(" (^o^) ");
         const QString wide = QStringLiteral(" ＼(^o^)／ ﾍ(ﾟ∀ﾟﾍ) (ｰ_ｰ#) ♡ ");
         QTest::newRow("room enough: the whole title")
-            << PasteNotice::Armed << smile << 1000 << true;
-        QTest::newRow("armed, little room: the short words, the face whole")
-            << PasteNotice::Armed << smile << 100 << false;
-        QTest::newRow("armed, a long face: cut before the words")
-            << PasteNotice::Armed << wide << 100 << false;
-        QTest::newRow("refused, a long face") << PasteNotice::Refused << wide << 100 << false;
-        QTest::newRow("taken, a long face") << PasteNotice::Taken << wide << 100 << false;
-        QTest::newRow("the plain face, too long: cut") << PasteNotice::Face << wide << 100 << false;
+            << PasteNotice::Armed << smile << 1000 << "full";
+        QTest::newRow("armed, less room: the short words after the face")
+            << PasteNotice::Armed << smile << 110 << "short";
+        QTest::newRow("armed, a long face: the words alone")
+            << PasteNotice::Armed << wide << 110 << "words";
+        QTest::newRow("refused, little room: the words alone")
+            << PasteNotice::Refused << smile << 56 << "words";
+        QTest::newRow("taken, little room: the words alone")
+            << PasteNotice::Taken << smile << 56 << "words";
+        QTest::newRow("the plain face, too long: cut") << PasteNotice::Face << wide << 100 << "cut";
     }
     void fitTitle() {
         QFETCH(PasteNotice, notice);
         QFETCH(QString, face);
         QFETCH(int, room);
-        QFETCH(bool, whole);
+        QFETCH(QString, shown);
         QFont font;
         font.setPixelSize(14);
         const QFontMetrics metrics(font);
         const windows::PaletteTitle title = windows::noticeTitle(notice, face);
         const QString fitted = windows::fitTitle(title, room, metrics);
-        if (whole) {
+        if (shown == "full") {
             QCOMPARE(fitted, title.full());
             return;
         }
         QVERIFY2(metrics.horizontalAdvance(fitted) <= room, qPrintable(fitted));
-        // What happened is said in full, after as much of the face as fits.
-        QVERIFY2(fitted.endsWith(title.shortWords), qPrintable(fitted));
-        const QString shownFace = fitted.chopped(title.shortWords.size());
-        if (shownFace == title.face) return;
-        QVERIFY2(shownFace.endsWith(QChar(0x2026)), qPrintable(fitted));
-        QVERIFY2(title.face.startsWith(shownFace.chopped(1)), qPrintable(fitted));
+        if (shown == "short") QCOMPARE(fitted, title.face + title.shortWords);
+        if (shown == "words") QCOMPARE(fitted, title.shortWords.trimmed());
+        if (shown == "cut") {
+            QVERIFY2(fitted.endsWith(QChar(0x2026)), qPrintable(fitted));
+            QVERIFY2(title.face.startsWith(fitted.chopped(1)), qPrintable(fitted));
+        }
         // The whole sentence is still there for the tooltip.
-        QVERIFY(notice == PasteNotice::Face || title.toolTip.contains(face.trimmed()));
+        if (notice != PasteNotice::Face) QVERIFY(title.toolTip.contains(face.trimmed()));
     }
 };
 

@@ -96,6 +96,8 @@ class RemotePalette final : public QMainWindow {
      * which shows less; the whole text then waits in the tooltip.
      */
     void showTitle(const PaletteTitle& title);
+    /** The title in full, whatever the title bar shows of it. */
+    const PaletteTitle& title() const { return m_title; }
     /** Whether the title bar is drawn by the program itself (Qt's decoration on Wayland). */
     bool drawsOwnTitleBar() const;
 

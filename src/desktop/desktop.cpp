@@ -5,12 +5,33 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <algorithm>
 #include <array>
 #include <vector>
 
 #include "desktop/pastelog.h"
 
 namespace desktop {
+
+QMimeData* textMimeData(const QString& text) {
+    // GTK 3 and 4 read a bare text/plain as Latin-1 or ASCII and take it only when no charset
+    // type is offered; GTK 3 asks UTF8_STRING first, on Wayland too. A bare text/plain stays
+    // UTF-8: the programs that ask only for it (Qt 5, terminals, scripts) read it so, and a
+    // Latin-1 form could not hold a face anyway. Qt adds STRING and TEXT on X11 by itself.
+    static const char* const kUtf8Types[] = {"text/plain;charset=utf-8", "text/plain;charset=UTF-8",
+                                             "UTF8_STRING"};
+    auto* mime = new QMimeData;
+    const QByteArray utf8 = text.toUtf8();
+    for (const char* type : kUtf8Types) mime->setData(QString::fromLatin1(type), utf8);
+    // Last, so that its type comes after the charset types in the offer.
+    mime->setText(text);
+    return mime;
+}
+
+void setClipboardText(const QString& text, QClipboard::Mode mode) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setMimeData(textMimeData(text), mode);
+}
 
 namespace {
 
@@ -52,9 +73,9 @@ class ClipboardWatch final : public QObject {
     std::array<SelectionWatch, 2> m_watches;
 };
 
-void copyTo(QClipboard* clipboard, QClipboard::Mode mode, const QString& text) {
+void copyTo(QClipboard::Mode mode, const QString& text) {
     ClipboardWatch::instance().copying(mode);
-    clipboard->setText(text, mode);
+    setClipboardText(text, mode);
 }
 
 }  // namespace
@@ -62,9 +83,9 @@ void copyTo(QClipboard* clipboard, QClipboard::Mode mode, const QString& text) {
 void copyToClipboards(const QString& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) return;
-    // setText replaces the whole content; terminals paste Shift+Insert from the selection.
-    copyTo(clipboard, QClipboard::Clipboard, text);
-    if (clipboard->supportsSelection()) copyTo(clipboard, QClipboard::Selection, text);
+    // Replaces the whole content; terminals paste Shift+Insert from the selection.
+    copyTo(QClipboard::Clipboard, text);
+    if (clipboard->supportsSelection()) copyTo(QClipboard::Selection, text);
 }
 
 ClipboardHold clipboardsStillHold(const QString& text) {
@@ -87,7 +108,7 @@ ClipboardHold clipboardsStillHold(const QString& text) {
         // selection the old one held. Measured on sway: a claim made after the other
         // program's, with the serial of our last input, is dropped as superseded, and Qt
         // still believes it holds the clipboard; so the answer stays "not held".
-        copyTo(clipboard, mode, text);
+        copyTo(mode, text);
     }
     return worst;
 }

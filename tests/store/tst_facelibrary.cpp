@@ -10,6 +10,8 @@
 #include "kao/facelibrary.h"
 #include "store/datafiles.h"
 
+using namespace Qt::StringLiterals;
+
 // The library shipped in data/, checked as a user of the picker would need it: every face
 // findable, none twice, nothing that could upset a terminal it is pasted into.
 class TestFaceLibrary final : public QObject {
@@ -18,7 +20,9 @@ class TestFaceLibrary final : public QObject {
     void initTestCase();
     void parsesWithoutProblems();
     void facesAreDistinctAndClean();
+    void noTwinsByWidthOrSpacing();
     void readingsAreHiraganaAndTagsEnglish();
+    void tagsAreWholeWords();
     void enoughFacesAndCategories();
     void everyCharacterHasAFont();
     void loadedFromNextToTheExecutable();
@@ -60,9 +64,27 @@ void TestFaceLibrary::facesAreDistinctAndClean() {
     for (char byte : m_bytes) QVERIFY(uchar(byte) >= 0x20 || byte == '\n' || byte == '\t');
 }
 
+// (^o^) and (＾o＾), or ( ´ ▽ ` ) and (´▽｀), are one face to a user: kept twice they fill
+// the first page with copies and drift apart in readings and category.
+void TestFaceLibrary::noTwinsByWidthOrSpacing() {
+    QHash<QString, QString> firstOf;
+    QStringList twins;
+    for (int i = 0; i < m_library.size(); ++i) {
+        const QString face = m_library.at(i).face;
+        QString key = face.normalized(QString::NormalizationForm_KC);
+        key.removeIf([](QChar c) { return c.isSpace(); });
+        const auto it = firstOf.constFind(key);
+        if (it == firstOf.constEnd())
+            firstOf.insert(key, face);
+        else
+            twins << *it + u" = "_s + face;
+    }
+    QVERIFY2(twins.isEmpty(), qPrintable(twins.join(u", "_s)));
+}
+
 void TestFaceLibrary::readingsAreHiraganaAndTagsEnglish() {
     static const QRegularExpression hiragana(QStringLiteral("^[\\x{3041}-\\x{3096}ー]+$"));
-    static const QRegularExpression english(QStringLiteral("^[a-z]+$"));
+    static const QRegularExpression english(QStringLiteral("^[a-z]+( [a-z]+)*$"));
     for (int i = 0; i < m_library.size(); ++i) {
         const kao::LibraryFace face = m_library.at(i);
         QVERIFY2(!face.readings.isEmpty(), qPrintable(face.face));
@@ -72,6 +94,21 @@ void TestFaceLibrary::readingsAreHiraganaAndTagsEnglish() {
         for (const QString& tag : face.tags)
             QVERIFY2(english.match(tag).hasMatch(), qPrintable(face.face + u' ' + tag));
     }
+}
+
+// A tag found alone must mean something alone: "up" or "it" split from "thumbs up" or
+// "here it comes" would bring those faces up for any query that happens to hold them.
+void TestFaceLibrary::tagsAreWholeWords() {
+    static const QSet<QString> fragments{u"a"_s,   u"an"_s, u"the"_s, u"it"_s, u"up"_s,
+                                         u"out"_s, u"of"_s, u"to"_s,  u"in"_s, u"on"_s,
+                                         u"at"_s,  u"is"_s, u"and"_s, u"or"_s, u"around"_s};
+    QStringList offenders;
+    for (int i = 0; i < m_library.size(); ++i) {
+        const kao::LibraryFace face = m_library.at(i);
+        for (const QString& tag : face.tags)
+            if (fragments.contains(tag)) offenders << face.face + u' ' + tag;
+    }
+    QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(u", "_s)));
 }
 
 void TestFaceLibrary::enoughFacesAndCategories() {

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QToolTip>
 
 #include "desktop/autostart.h"
 #include "desktop/pastehint.h"
@@ -38,7 +39,22 @@ Picker::Picker(kao::FaceEditor& editor, kao::KaoSlots& faceSlots, kao::FaceHisto
 
 Picker::~Picker() = default;
 
+QString Picker::busyText() {
+    return QStringLiteral("顔文字を選ぶ前に、この確認に答えてください。");
+}
+
 void Picker::open(const QByteArray& startupToken) {
+    // A box of ours waits for an answer (an import asking before it goes on): a picker shown
+    // now would take no keys. The box comes to the front instead and says why, without the
+    // focus, so that keys meant for the picker (Esc) stay where the user typed and never
+    // answer it.
+    if (QWidget* box = QApplication::activeModalWidget()) {
+        box->raise();
+        QToolTip::showText(box->mapToGlobal(QPoint(box->width() / 2, box->height())), busyText(),
+                           box, {}, kBusyNoticeMs);
+        emit refused();
+        return;
+    }
     if (!m_window) {
         m_window = std::make_unique<PickerWindow>(*m_model);
         connect(m_window.get(), &PickerWindow::picked, this, &Picker::picked);
@@ -56,11 +72,6 @@ void Picker::open(const QByteArray& startupToken) {
     m_model->setCandidates(PickerModel::candidatesFrom(faces, m_history.faces()));
     std::optional<QPoint> pointer;
     if (desktop::windowPlacesKnown(QGuiApplication::platformName())) pointer = QCursor::pos();
-    // With a box of ours up (an import asking before it goes on) the picker would show and
-    // take no keys. Modal itself, it goes above the box: its keys, Esc too, reach the picker
-    // and never the box, which waits as it was until the picker is gone.
-    m_window->setWindowModality(QApplication::activeModalWidget() ? Qt::ApplicationModal
-                                                                  : Qt::NonModal);
     m_window->prepareNativeWindow();
     m_desktop.showWithFocus(m_window->windowHandle(), startupToken,
                             [this, pointer] { m_window->popUp(pointer); });
@@ -126,10 +137,38 @@ void Picker::writeGnomeKeybinding(std::function<void()> answered) {
         executable, found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath(),
         QFileInfo(QDir::homePath()).canonicalFilePath());
     entry.binding = desktop::gnomeBinding(m_shortcut);
+    writeGnomeKeybinding(entry, std::move(answered));
+}
+
+void Picker::writeGnomeKeybinding(const desktop::GnomeKeybindingEntry& entry,
+                                  std::function<void()> answered) {
     const QString chord = desktop::shortcutText(m_shortcut);
     m_gnomeKeybinding->write(entry, [this, entry, chord,
                                      answered](const desktop::GnomeKeybindingResult& r) {
         QWidget* parent = m_window && m_window->isVisible() ? m_window.get() : nullptr;
+        if (r.clash) {
+            // Two bindings on one chord: GNOME would run only one of them, and not say which.
+            const QString other = r.clash->name.isEmpty()
+                                      ? QStringLiteral("（名前なし）")
+                                      : QStringLiteral("「%1」").arg(r.clash->name);
+            const int choice = prompts().choose(
+                parent,
+                QStringLiteral("%1 は、GNOME のショートカット%2がすでに使っています。\n"
+                               "コマンド: %3\n\n"
+                               "「%4」をキーなしで登録して、キーは GNOME の「設定」の"
+                               "「キーボード」で選べます。")
+                    .arg(chord, other, r.clash->command, entry.name),
+                kao::appTitle(), {QStringLiteral("キーなしで登録"), QStringLiteral("キャンセル")},
+                1, 1);
+            if (choice != 0) {
+                answered();
+                return;
+            }
+            desktop::GnomeKeybindingEntry keyless = entry;
+            keyless.binding.clear();
+            writeGnomeKeybinding(keyless, answered);
+            return;
+        }
         if (!r.written) {
             prompts().message(
                 parent,
@@ -138,6 +177,11 @@ void Picker::writeGnomeKeybinding(std::function<void()> answered) {
             answered();
             return;
         }
+        const QString keys = entry.binding.isEmpty()
+                                 ? QStringLiteral(
+                                       "なし（GNOME の「設定」の「キーボード」で"
+                                       "選んでください）")
+                                 : chord;
         prompts().message(
             parent,
             QStringLiteral("GNOME のショートカットに%1しました。\n\n"
@@ -146,9 +190,9 @@ void Picker::writeGnomeKeybinding(std::function<void()> answered) {
                            "設定の場所: %4\n\n"
                            "変えるときや消すときは、GNOME の「設定」の「キーボード」から"
                            "どうぞ。")
-                .arg(r.added ? QStringLiteral("登録") : QStringLiteral("登録し直"), chord,
+                .arg(r.added ? QStringLiteral("登録") : QStringLiteral("登録し直"), keys,
                      entry.command, r.settingsPath),
-            Prompts::kOkExclamation, kao::appTitle());
+            Prompts::kOkInformation, kao::appTitle());
         answered();
     });
 }

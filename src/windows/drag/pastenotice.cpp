@@ -5,11 +5,11 @@
 
 namespace windows {
 
-PaletteTitle noticeTitle(PasteNotice notice, const QString& face) {
+PaletteTitle noticeTitle(PasteNotice notice, const QString& face, const QString& program) {
     // The composed face carries a space at each end; a notice needs neither. Measured with
     // openbox, the palette of default size shows about fourteen characters of its title;
     // Qt's own title bar, beside its three buttons, about half of that.
-    PaletteTitle title{face.trimmed(), {}, {}, noticeToolTip(notice, face)};
+    PaletteTitle title{face.trimmed(), {}, {}, noticeToolTip(notice, face, program)};
     switch (notice) {
         case PasteNotice::Face:
             title.face = face;
@@ -31,11 +31,14 @@ PaletteTitle noticeTitle(PasteNotice notice, const QString& face) {
         case PasteNotice::Taken:
             title.words = title.shortWords = QStringLiteral(" ×横取り");
             break;
+        case PasteNotice::InputMethod:
+            title.words = title.shortWords = QStringLiteral(" →IME");
+            break;
     }
     return title;
 }
 
-QString noticeToolTip(PasteNotice notice, const QString& face) {
+QString noticeToolTip(PasteNotice notice, const QString& face, const QString& program) {
     // One sentence a line: a tooltip does not wrap by itself.
     const QString shown = face.trimmed();
     switch (notice) {
@@ -69,6 +72,11 @@ QString noticeToolTip(PasteNotice notice, const QString& face) {
                        "%1 は貼り付けませんでした（そのプログラムの内容を貼り付けないため）。"
                        "\nもう一度お試しください。")
                 .arg(shown);
+        case PasteNotice::InputMethod:
+            return QStringLiteral(
+                       "%1 を入力メソッド（fcitx5）から %2 に入力しました。\n"
+                       "クリップボードはそのままです。")
+                .arg(shown, program.isEmpty() ? QStringLiteral("入力欄") : program);
     }
     return {};
 }

@@ -21,6 +21,8 @@ enum class PasteNotice {
     Refused,
     /** Another program set the clipboard before the paste: nothing was pasted. */
     Taken,
+    /** Written straight into the field by the input method; the clipboard is untouched. */
+    InputMethod,
 };
 
 /**
@@ -36,14 +38,15 @@ struct PaletteTitle {
     QString full() const { return face + words; }
 };
 
-/** The palette's title and tooltip for the notice. */
-PaletteTitle noticeTitle(PasteNotice notice, const QString& face);
+/** The palette's title and tooltip for the notice; program: where the input method wrote it. */
+PaletteTitle noticeTitle(PasteNotice notice, const QString& face, const QString& program = {});
 /** The whole sentence, for the palette's tooltip; empty for the plain face. */
-QString noticeToolTip(PasteNotice notice, const QString& face);
+QString noticeToolTip(PasteNotice notice, const QString& face, const QString& program = {});
 
 /**
  * The title in room pixels of a title bar drawn in metrics: whole where it fits, else the
- * short words with as much of the face as fits before them, cut with an ellipsis.
+ * short words after the face if both fit, else the short words alone; a face alone is cut
+ * with an ellipsis.
  */
 QString fitTitle(const PaletteTitle& title, int room, const QFontMetrics& metrics);
 

@@ -47,7 +47,7 @@ void checkWriters(const store::FaceReadingsList& faces) {
 
 void checkImport(const store::FaceImport& got) {
     if (got.skipped < 0) fail("a negative skip count");
-    if (got.faces.size() > store::kMaxImportFaces) fail("more faces than the cap");
+    if (got.faces.size() > store::kMaxUserFaces) fail("more faces than the cap");
     QSet<QString> seen;
     for (const store::FaceReadings& f : got.faces) {
         if (f.face.trimmed().isEmpty()) fail("a blank face");

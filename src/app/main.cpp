@@ -6,6 +6,7 @@
 
 #include "app/appicon.h"
 #include "app/commandline.h"
+#include "app/facesearch.h"
 #include "app/fontconfigload.h"
 #include "app/handover.h"
 #include "app/program.h"
@@ -15,10 +16,17 @@
 
 namespace {
 
-QStringList argumentsOf(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
+// Prints what a search or the list found and ends: a core application only, so no display
+// is opened and no running copy is asked.
+int printFaces(int argc, char** argv, const app::CommandLine& line) {
+    QCoreApplication core(argc, argv);
+    QByteArray out;
+    const int code = line.action == app::CommandLine::Action::List
+                         ? app::listFaces(&out)
+                         : app::searchFaces(line.query, line.limit, &out);
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    if (code == 1) std::fputs("picoran: 見つかりません\n", stderr);
+    return std::fflush(stdout) == 0 ? code : 2;
 }
 
 }  // namespace
@@ -26,7 +34,7 @@ QStringList argumentsOf(int argc, char** argv) {
 int main(int argc, char** argv) {
     // Read before the display is opened: --help and a wrong option need none, and a command
     // for a copy already running is handed over without the cost of a window system.
-    const app::CommandLine line = app::parseCommandLine(argumentsOf(argc, argv));
+    const app::CommandLine line = app::parseArguments(argc, argv);
     switch (line.action) {
         case app::CommandLine::Action::Help:
             std::fputs(app::usageText().toLocal8Bit().constData(), stdout);
@@ -34,6 +42,9 @@ int main(int argc, char** argv) {
         case app::CommandLine::Action::Error:
             std::fprintf(stderr, "%s\n", line.error.toLocal8Bit().constData());
             return 2;
+        case app::CommandLine::Action::Search:
+        case app::CommandLine::Action::List:
+            return printFaces(argc, argv, line);
         case app::CommandLine::Action::Start:
             break;
     }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QSessionManager>
 #include <QTimer>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "app/singleinstance.h"
 #include "app/termsignal.h"
 #include "desktop/createdesktop.h"
+#include "desktop/gnomekeybinding.h"
 #include "kao/defaults.h"
 #include "kao/faceeditor.h"
 #include "kao/facehistory.h"
@@ -41,10 +43,25 @@ namespace keys = store::keys;
 
 namespace {
 
+// The way to a chord that works on this desktop, where the program could not get one itself.
+QString wayHere(QKeyCombination chord, const QByteArray& currentDesktop) {
+    if (desktop::isGnomeDesktop(currentDesktop))
+        return QStringLiteral(
+            "picoran --pick で開くピッカーのメニューの「GNOME のショートカットに登録...」で、"
+            "GNOME のキーボードの設定に登録できます。");
+    for (const QByteArray& name : currentDesktop.split(':'))
+        if (name.trimmed().toUpper() == "KDE")
+            return QStringLiteral(
+                "システム設定の「ショートカット」で picoran --pick をコマンドとして登録して"
+                "ください。");
+    return QStringLiteral("sway などでは設定に bindsym %1 exec picoran --pick と書いてください。")
+        .arg(desktop::swayBinding(chord));
+}
+
 // The line that says how the request for the chord was answered.
-QString shortcutSaid(QKeyCombination chord, const desktop::ShortcutAnswer& answer) {
+QString shortcutSaid(QKeyCombination chord, const desktop::ShortcutAnswer& answer,
+                     const QByteArray& currentDesktop) {
     const QString text = desktop::shortcutText(chord);
-    const QString byHand = QStringLiteral("顔文字を選ぶには picoran --pick を使ってください。");
     switch (answer.grab) {
         case desktop::ShortcutGrab::Registered:
             return QStringLiteral("picoran: %1 で顔文字を選べます（X11 に登録しました）。")
@@ -61,27 +78,27 @@ QString shortcutSaid(QKeyCombination chord, const desktop::ShortcutAnswer& answe
                 .arg(answer.trigger);
         case desktop::ShortcutGrab::Taken:
             return QStringLiteral(
-                       "picoran: %1 はほかのプログラムが使っているので登録できませんでした。")
-                       .arg(text) +
-                   byHand;
+                       "picoran: %1 はほかのプログラムが使っているので登録できませんでした。"
+                       "顔文字を選ぶには picoran --pick を使ってください。")
+                .arg(text);
         case desktop::ShortcutGrab::Refused:
             return QStringLiteral(
                        "picoran: デスクトップが %1 の登録を許可しませんでした"
                        "（この実行中はもう尋ねません）。")
                        .arg(text) +
-                   byHand;
+                   wayHere(chord, currentDesktop);
         case desktop::ShortcutGrab::NoAnswer:
             return QStringLiteral(
                        "picoran: デスクトップが答えなかったので、%1 を登録できませんでした。")
                        .arg(text) +
-                   byHand;
+                   wayHere(chord, currentDesktop);
         case desktop::ShortcutGrab::Unsupported:
             break;
     }
-    return QStringLiteral(
-               "picoran: このデスクトップにはショートカットを登録できません。"
-               "sway などでは設定に bindsym %1 exec picoran --pick と書いてください。")
-        .arg(desktop::swayBinding(chord));
+    // Nothing was refused: this desktop gives programs no shortcut of their own.
+    return QStringLiteral("picoran: このデスクトップではプログラムが %1 を登録できません。")
+               .arg(text) +
+           wayHere(chord, currentDesktop);
 }
 
 }  // namespace
@@ -220,8 +237,10 @@ void Program::registerShortcut() {
         chord, [this] { carryOut(Command::Pick); },
         [this, chord](const desktop::ShortcutAnswer& answer) {
             if (m_ended) return;
-            const QString said = shortcutSaid(chord, answer);
+            const QString said = shortcutSaid(chord, answer, qgetenv("XDG_CURRENT_DESKTOP"));
             std::fprintf(stderr, "%s\n", said.toLocal8Bit().constData());
+            m_shortcutAnswer = answer;
+            for (const auto& waiting : std::exchange(m_awaitingShortcut, {})) waiting(answer);
         });
 }
 
@@ -240,6 +259,22 @@ void Program::carryOut(Command command, const QByteArray& startupToken) {
                 m_picker =
                     std::make_unique<windows::Picker>(*m_editor, *m_slots, *m_history, *m_desktop);
                 m_picker->setShortcut(pickerChord());
+                // GNOME's own keybinding is offered where the desktop gave no chord.
+                m_picker->setKeybindingOffer(
+                    [this](QObject* context, std::function<void(bool)> done) {
+                        auto answered = [context = QPointer<QObject>(context),
+                                         done](const desktop::ShortcutAnswer& answer) {
+                            if (context)
+                                done(desktop::offersGnomeKeybinding(qgetenv("XDG_CURRENT_DESKTOP"),
+                                                                    answer.grab));
+                        };
+                        if (m_shortcutAnswer)
+                            QTimer::singleShot(0, context, [answered, answer = *m_shortcutAnswer] {
+                                answered(answer);
+                            });
+                        else
+                            m_awaitingShortcut.push_back(std::move(answered));
+                    });
                 m_pickerSearch = std::make_unique<windows::PickerSearch>(
                     *m_picker, *m_slots, *m_history, m_sentCounts, *m_store);
                 connect(m_pickerSearch.get(), &windows::PickerSearch::changed, this,

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/handovermessage.h"
 #include "desktop/desktop.h"
@@ -146,6 +148,10 @@ class Program final : public QObject {
     bool m_ended = false;
     // A failed write was shown, or at start-up that none can succeed; reset by a success.
     bool m_saveFailureShown = false;
+    // The desktop's answer about the chord, once it came, and the picker's menu waiting for
+    // it to know whether to offer GNOME's own keybinding.
+    std::optional<desktop::ShortcutAnswer> m_shortcutAnswer;
+    std::vector<std::function<void(const desktop::ShortcutAnswer&)>> m_awaitingShortcut;
 };
 
 }  // namespace app

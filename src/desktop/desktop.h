@@ -2,12 +2,14 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QClipboard>
 #include <QString>
 #include <functional>
 #include <memory>
 
 #include "desktop/shortcut.h"
 
+class QMimeData;
 class QWindow;
 
 namespace desktop {
@@ -139,6 +141,16 @@ class Desktop {
         done(false);
     }
 };
+
+/**
+ * Text as a drag or a copy carries it: the UTF-8 text types first, then bare text/plain (also
+ * UTF-8), so that every toolkit finds the encoding it trusts before the one it guesses.
+ * The caller owns the result until Qt takes it.
+ */
+QMimeData* textMimeData(const QString& text);
+
+/** Replaces the content of one clipboard (the clipboard or the selection) with text. */
+void setClipboardText(const QString& text, QClipboard::Mode mode);
 
 /** Puts text on the clipboard and, where the platform has one, the primary selection. */
 void copyToClipboards(const QString& text);

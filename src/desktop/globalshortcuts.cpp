@@ -6,6 +6,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <atomic>
 
 #include "desktop/pastelog.h"
 #include "desktop/portalrequest.h"
@@ -41,11 +42,20 @@ QString sessionPath(const QVariant& handle) {
     return handle.toString();
 }
 
+// The portal ties a connection to the app id it first sees it with, at its first call of any
+// portal; on the connection Qt shares, Qt's own calls (the Settings portal's) come first, and
+// Register is then refused. It stays open for the run: a Close sent just before the
+// connection went would be lost with it.
+QDBusConnection ownConnection() {
+    static std::atomic<int> made{0};
+    return QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                         QStringLiteral("picoran-shortcuts-%1").arg(++made));
+}
+
 }  // namespace
 
-GlobalShortcuts::GlobalShortcuts(const QDBusConnection& bus, const QString& appId,
-                                 GlobalShortcutTiming timing, QObject* parent)
-    : QObject(parent), m_bus(bus), m_appId(appId), m_timing(timing) {
+GlobalShortcuts::GlobalShortcuts(const QString& appId, GlobalShortcutTiming timing, QObject* parent)
+    : QObject(parent), m_bus(ownConnection()), m_appId(appId), m_timing(timing) {
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<PortalShortcuts>();
 }
@@ -68,16 +78,12 @@ void GlobalShortcuts::bind(QKeyCombination chord, std::function<void()> pressed,
             m_waiting.push_back(std::move(answered));
             m_chord = chord;
             m_state = State::Asking;
-            checkVersion();
+            registerApp();
             return;
     }
 }
 
 void GlobalShortcuts::checkVersion() {
-    if (!m_bus.isConnected()) {
-        finish({ShortcutGrab::Unsupported, {}});
-        return;
-    }
     QDBusMessage get = QDBusMessage::createMethodCall(
         QLatin1String(kPortalService), QLatin1String(kPortalPath),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
@@ -99,18 +105,23 @@ void GlobalShortcuts::checkVersion() {
             finish({ShortcutGrab::Unsupported, {}});
             return;
         }
-        registerApp();
+        createSession();
     });
 }
 
 void GlobalShortcuts::registerApp() {
+    if (!m_bus.isConnected()) {
+        finish({ShortcutGrab::Unsupported, {}});
+        return;
+    }
     if (m_appId.isEmpty()) {
-        createSession();
+        checkVersion();
         return;
     }
     // Newer portals keep shortcuts per application and take a program started outside a
-    // sandbox for one only once it named its desktop file, before its first portal call.
-    // Older ones do not know the method; a failure leaves the portal to guess, as before.
+    // sandbox for one only once it named its desktop file, before its first portal call, so
+    // this comes before everything else. Older ones do not know the method; a failure leaves
+    // the portal to guess, as before.
     QDBusMessage registration = QDBusMessage::createMethodCall(
         QLatin1String(kPortalService), QLatin1String(kPortalPath),
         QStringLiteral("org.freedesktop.host.portal.Registry"), QStringLiteral("Register"));
@@ -124,7 +135,7 @@ void GlobalShortcuts::registerApp() {
             qCDebug(lcPaste) << "the portal did not register" << m_appId << ":"
                              << reply.errorMessage();
         }
-        createSession();
+        checkVersion();
     });
 }
 
@@ -187,7 +198,9 @@ void GlobalShortcuts::settle(PortalAnswer answer, const QVariantMap& results,
     QString trigger;
     if (answer == PortalAnswer::NoAnswer) {
         finish({ShortcutGrab::NoAnswer, {}});
-    } else if (answer == PortalAnswer::Granted && holdsPick(results, &trigger)) {
+    } else if (answer != PortalAnswer::Cancelled && holdsPick(results, &trigger)) {
+        // GNOME 48 grabs the keys after its dialog's Add and still answers "could not" (2),
+        // listing the shortcut: the list is what the desktop keeps.
         finish({ShortcutGrab::RegisteredWithDesktop, trigger});
     } else {
         otherwise();
@@ -230,11 +243,17 @@ void GlobalShortcuts::activated(const QDBusObjectPath& session, const QString& i
     if (m_answer.grab != ShortcutGrab::RegisteredWithDesktop || session.path() != m_session ||
         id != QLatin1String(kPickId) || !m_pressed)
         return;
-    // The desktop lends its right to raise a window with the press; Qt's Wayland windows ask
-    // for the focus with the token found here, so the picker gets the keyboard.
+    // A desktop may lend its right to raise a window with the press (GNOME 48 lends none);
+    // Qt's Wayland windows ask for the focus with a token found here. It is taken back at
+    // once, so no program started later inherits it.
     const QString token = options.value(QStringLiteral("activation_token")).toString();
-    if (!token.isEmpty()) qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+    if (token.isEmpty()) {
+        m_pressed();
+        return;
+    }
+    qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
     m_pressed();
+    qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
 void GlobalShortcuts::sessionClosed() {

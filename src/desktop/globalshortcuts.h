@@ -27,11 +27,11 @@ struct GlobalShortcutTiming {
 
 /**
  * The picker's shortcut through the desktop's GlobalShortcuts portal (KDE Plasma, GNOME 48
- * and later), over D-Bus: the program is first made known by its desktop file's id, then a
- * session is made and the shortcut "pick" bound in it, unless the desktop already keeps it
- * from an earlier run. The desktop may ask the user, once; whatever it answers holds for the
- * run, so no dialog is shown twice. Nothing blocks: every step is answered from the event
- * loop, and every wait is bounded.
+ * and later), over a session-bus connection of its own: the program is first made known by
+ * its desktop file's id, then a session is made and the shortcut "pick" bound in it, unless
+ * the desktop already keeps it from an earlier run. The desktop may ask the user, once; whatever it
+ * answers holds for the run, so no dialog is shown twice. Nothing blocks: every step is answered
+ * from the event loop, and every wait is bounded.
  */
 class GlobalShortcuts final : public QObject {
     Q_OBJECT
@@ -39,8 +39,9 @@ class GlobalShortcuts final : public QObject {
     /** The shortcut's id at the desktop. */
     static constexpr char kPickId[] = "pick";
 
-    GlobalShortcuts(const QDBusConnection& bus, const QString& appId,
-                    GlobalShortcutTiming timing = {}, QObject* parent = nullptr);
+    /** Opens its own connection to the session bus; appId is the desktop file's id. */
+    explicit GlobalShortcuts(const QString& appId, GlobalShortcutTiming timing = {},
+                             QObject* parent = nullptr);
     ~GlobalShortcuts() override;
 
     /**
@@ -59,8 +60,8 @@ class GlobalShortcuts final : public QObject {
 
   private:
     enum class State { Idle, Asking, Answered };
-    void checkVersion();
     void registerApp();
+    void checkVersion();
     /** The shortcuts asked for: the picker's, with the preferred keys. */
     PortalShortcuts ours() const;
     void createSession();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "desktop/gnomekeybinding.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
@@ -100,36 +101,108 @@ void GnomeKeybinding::write(const GnomeKeybindingEntry& entry,
     m_busy = true;
     m_entry = entry;
     m_done = std::move(done);
-    // Read first, so that nothing is written where the settings cannot be read.
-    readList([this](const QStringList&) {
-        setKeys({QStringLiteral("name"), QStringLiteral("command"), QStringLiteral("binding")},
-                [this] {
-                    // Read again right before appending: the user may have added one of
-                    // their own meanwhile.
-                    readList([this](const QStringList& paths) {
-                        GnomeKeybindingResult result;
-                        result.written = true;
-                        result.settingsPath = ourSchemaPath();
-                        const QString ours = QLatin1String(kPickerKeybindingPath);
-                        if (paths.contains(ours)) {
-                            finish(result);
-                            return;
-                        }
-                        result.added = true;
-                        run({QStringLiteral("set"), QLatin1String(kMediaKeysSchema), kListKey,
-                             variantStringArray(paths + QStringList{ours})},
-                            [this, result](const Ran& r) {
-                                if (!r.ok()) {
-                                    fail(QStringLiteral("キーボードショートカットの一覧に"
-                                                        "加えられませんでした。\n%1")
-                                             .arg(firstLine(r.err)));
-                                    return;
-                                }
+    // Read first, so that nothing is written where the settings cannot be read, nor beside
+    // another keybinding on the same keys.
+    readList([this](const QStringList& others) {
+        findClash(others, [this] {
+            setKeys({QStringLiteral("name"), QStringLiteral("command"), QStringLiteral("binding")},
+                    [this] {
+                        // Read again right before appending: the user may have added one of
+                        // their own meanwhile.
+                        readList([this](const QStringList& paths) {
+                            GnomeKeybindingResult result;
+                            result.written = true;
+                            result.settingsPath = ourSchemaPath();
+                            const QString ours = QLatin1String(kPickerKeybindingPath);
+                            if (paths.contains(ours)) {
                                 finish(result);
-                            });
+                                return;
+                            }
+                            result.added = true;
+                            run({QStringLiteral("set"), QLatin1String(kMediaKeysSchema), kListKey,
+                                 variantStringArray(paths + QStringList{ours})},
+                                [this, result](const Ran& r) {
+                                    if (!r.ok()) {
+                                        fail(QStringLiteral("キーボードショートカットの一覧に"
+                                                            "加えられませんでした。\n%1")
+                                                 .arg(firstLine(r.err)));
+                                        return;
+                                    }
+                                    finish(result);
+                                });
+                        });
                     });
-                });
+        });
     });
+}
+
+void GnomeKeybinding::findClash(QStringList paths, std::function<void()> none) {
+    paths.removeAll(QLatin1String(kPickerKeybindingPath));
+    if (m_entry.binding.isEmpty() || paths.isEmpty()) {
+        none();
+        return;
+    }
+    const QString path = paths.takeFirst();
+    const QString at = QLatin1String(kCustomKeybindingSchema) + QLatin1Char(':') + path;
+    run({QStringLiteral("list-recursively"), at}, [this, path, paths, none](const Ran& r) {
+        // One line a key: the schema, the key, the value in GVariant's text form.
+        QHash<QString, QString> values;
+        bool read = r.ok();
+        for (const QString& line : QString::fromUtf8(r.out).split(QLatin1Char('\n'))) {
+            const QString key = line.section(QLatin1Char(' '), 1, 1);
+            if (key.isEmpty()) continue;
+            const auto text = parseStringArray(
+                QLatin1Char('[') + line.section(QLatin1Char(' '), 2) + QLatin1Char(']'));
+            if (text && text->size() == 1) values.insert(key, text->first());
+        }
+        read = read && values.contains(QStringLiteral("binding"));
+        if (!read) {
+            fail(QStringLiteral("ほかのショートカット（%1）のキーが読めなかったので、"
+                                "何も書き換えませんでした。\n%2")
+                     .arg(path, r.timedOut ? QStringLiteral("応答がありませんでした。")
+                                           : firstLine(r.err)));
+            return;
+        }
+        const QString binding = values.value(QStringLiteral("binding"));
+        if (sameGnomeChord(binding, m_entry.binding)) {
+            GnomeKeybindingResult result;
+            result.settingsPath = ourSchemaPath();
+            result.clash = GnomeKeybindingClash{path, values.value(QStringLiteral("name")),
+                                                values.value(QStringLiteral("command")), binding};
+            finish(result);
+            return;
+        }
+        findClash(paths, none);
+    });
+}
+
+bool sameGnomeChord(const QString& a, const QString& b) {
+    // The modifiers as one set, the key in lower case.
+    auto normal = [](const QString& chord) {
+        QStringList modifiers;
+        QString rest = chord.trimmed();
+        while (rest.startsWith(QLatin1Char('<'))) {
+            const qsizetype end = rest.indexOf(QLatin1Char('>'));
+            if (end < 0) break;
+            QString name = rest.mid(1, end - 1).toLower();
+            if (name == QLatin1String("primary") || name == QLatin1String("ctrl") ||
+                name == QLatin1String("ctl"))
+                name = QStringLiteral("control");
+            else if (name == QLatin1String("mod1"))
+                name = QStringLiteral("alt");
+            else if (name == QLatin1String("shft"))
+                name = QStringLiteral("shift");
+            else if (name == QLatin1String("mod4"))
+                name = QStringLiteral("super");
+            if (!modifiers.contains(name)) modifiers << name;
+            rest = rest.mid(end + 1).trimmed();
+        }
+        modifiers.sort();
+        return std::make_pair(modifiers, rest.toLower());
+    };
+    const auto left = normal(a);
+    const auto right = normal(b);
+    return !left.second.isEmpty() && left == right;
 }
 
 void GnomeKeybinding::readList(std::function<void(const QStringList&)> then) {
@@ -224,6 +297,11 @@ KeybindingOffer gnomeKeybindingOffer() {
 #endif
         QTimer::singleShot(0, context, [done, gnome] { done(gnome); });
     };
+}
+
+bool offersGnomeKeybinding(const QByteArray& currentDesktop, ShortcutGrab grab) {
+    return isGnomeDesktop(currentDesktop) && grab != ShortcutGrab::Registered &&
+           grab != ShortcutGrab::RegisteredWithDesktop;
 }
 
 bool isGnomeDesktop(const QByteArray& currentDesktop) {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "desktop/shortcut.h"
+
 class QProcess;
 
 namespace desktop {
@@ -31,6 +33,16 @@ struct GnomeKeybindingEntry {
     QString binding;
 };
 
+/** Another custom keybinding that already uses the keys asked for. */
+struct GnomeKeybindingClash {
+    /** Its settings path in GNOME's list. */
+    QString path;
+    QString name;
+    QString command;
+    /** The keys as it holds them. */
+    QString binding;
+};
+
 /** How writing the keybinding ended. */
 struct GnomeKeybindingResult {
     bool written = false;
@@ -38,8 +50,10 @@ struct GnomeKeybindingResult {
     bool added = false;
     /** The settings path written ("schema:path"). */
     QString settingsPath;
-    /** Why it was not written, in the program's words; empty when written. */
+    /** Why it was not written, in the program's words; empty when written or on a clash. */
     QString error;
+    /** Not written because this keybinding uses the keys already. */
+    std::optional<GnomeKeybindingClash> clash;
 };
 
 /**
@@ -61,7 +75,9 @@ class GnomeKeybinding final : public QObject {
     void probe(std::function<void(const std::optional<QString>& missing)> done);
     /**
      * Writes entry at kPickerKeybindingPath and appends that path to GNOME's list unless it
-     * is there already; done is called once. A write asked for while one runs fails at once.
+     * is there already; done is called once. The other custom keybindings are read first:
+     * when one uses entry's keys nothing is written and the result names it (an entry
+     * without keys never clashes). A write asked for while one runs fails at once.
      */
     void write(const GnomeKeybindingEntry& entry,
                std::function<void(const GnomeKeybindingResult&)> done);
@@ -79,6 +95,7 @@ class GnomeKeybinding final : public QObject {
     };
     void run(const QStringList& arguments, std::function<void(const Ran&)> then);
     void readList(std::function<void(const QStringList&)> then);
+    void findClash(QStringList paths, std::function<void()> none);
     void setKeys(QStringList keys, std::function<void()> then);
     void fail(const QString& error);
     void finish(GnomeKeybindingResult result);
@@ -98,6 +115,10 @@ using KeybindingOffer = std::function<void(QObject* context, std::function<void(
     GlobalShortcuts, as before GNOME 48. */
 KeybindingOffer gnomeKeybindingOffer();
 
+/** Whether the picker's menu offers GNOME's keybinding: on GNOME (currentDesktop as
+    XDG_CURRENT_DESKTOP) where the request for the chord gave none. */
+bool offersGnomeKeybinding(const QByteArray& currentDesktop, ShortcutGrab grab);
+
 /** Whether XDG_CURRENT_DESKTOP (a colon-separated list) names GNOME: "GNOME",
     "ubuntu:GNOME", "GNOME-Classic:GNOME". */
 bool isGnomeDesktop(const QByteArray& currentDesktop);
@@ -105,6 +126,13 @@ bool isGnomeDesktop(const QByteArray& currentDesktop);
 /** The strings of a GVariant array of strings as gsettings prints it ("['a', \"b'c\"]",
     "@as []"); nothing for any other text. */
 std::optional<QStringList> parseStringArray(const QString& text);
+
+/**
+ * Whether two chords in GNOME's accelerator form are the same keys: modifiers in any order
+ * and by any of their names (<Primary>, <Control>, <Ctrl>), the key in either case. Empty
+ * chords (no keys) are never the same as anything.
+ */
+bool sameGnomeChord(const QString& a, const QString& b);
 
 /** A string in GVariant's text form, quoted for gsettings. */
 QString variantString(const QString& text);

@@ -7,10 +7,12 @@
 #include <QStringList>
 #include <QStringView>
 #include <limits>
+#include <memory>
 
 namespace kao {
 
 class FaceLibrary;
+class SearchLexicon;
 
 /** How often and how lately the user sent a face. */
 struct FaceUse {
@@ -28,7 +30,12 @@ enum class MatchRank {
     Exact,
     /** A reading or a tag begins with the query. */
     Prefix,
-    /** The face holds the query's characters, or every word of the query matches. */
+    /**
+     * The query goes on past a reading or a tag (an ending, a longer word), or begins
+     * with a spelling the lexicon knows.
+     */
+    Longer,
+    /** The face holds the query's characters, or a word of the query matches only so. */
     Other,
 };
 
@@ -52,11 +59,15 @@ class FaceIndex final {
     int add(const QString& face, const QStringList& readings, const QStringList& tags = {});
     /** Adds every face of the library in its order, with its category. */
     void addLibrary(const FaceLibrary& library);
+    /** What kanji spellings and English synonyms stand for; none by default. */
+    void setLexicon(std::shared_ptr<const SearchLexicon> lexicon) {
+        m_lexicon = std::move(lexicon);
+    }
 
     int size() const { return int(m_entries.size()); }
     /** The face of an entry, as it is sent. */
     QString face(int entry) const { return view(m_entries.at(entry).face).toString(); }
-    /** The entry's readings in their folded form (hiragana). */
+    /** The entry's readings in the form they are matched in (hiragana, see looseKana()). */
     QStringList readings(int entry) const;
     /** The library category of the entry's face (see addLibrary()), or -1. */
     int category(int entry) const { return m_entries.at(entry).category; }
@@ -67,9 +78,13 @@ class FaceIndex final {
 
     /**
      * The faces the query finds: readings by prefix (romaji and katakana count as kana),
-     * tags by word prefix, faces by their own characters. Best rank first; within a rank
-     * the faces sent most, then most recently, then the order of the index. An empty
-     * query finds nothing.
+     * tags by word prefix, the library's category by its name, faces by their own
+     * characters, and what the lexicon says kanji and synonyms stand for. Every word of
+     * the query must match. Best rank first; within a rank the faces sent most, then most
+     * recently, then the user's own faces, then those whose first reading or tag matched,
+     * then the order of the index; on the first page no more than two faces of one kind
+     * (the same readings, tags and category) that the user never sent. An empty query
+     * finds nothing.
      */
     QList<SearchHit> search(QStringView query, const FaceUses& uses = {}) const;
 
@@ -86,6 +101,9 @@ class FaceIndex final {
         quint16 readings = 0;
         quint16 tags = 0;
         int category = -1;
+        // Faces alike in readings, tags and category share it.
+        quint32 kind = 0;
+        bool own = false;  // added on its own, not from the library
     };
     struct Words;
 
@@ -98,6 +116,9 @@ class FaceIndex final {
     QString m_text;
     QList<Entry> m_entries;
     QList<Span> m_words;
+    // Each category's name and the words it is made of ("笑う・嬉しい": 笑う, 嬉しい), folded.
+    QList<QStringList> m_categoryWords;
+    std::shared_ptr<const SearchLexicon> m_lexicon;
     // Open addressing by the face's hash: entry + 1, 0 for a free place.
     QList<quint32> m_table;
 };

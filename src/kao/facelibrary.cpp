@@ -12,6 +12,13 @@ namespace {
 // A face keeps at most this many readings, and as many tags.
 constexpr quint16 kMaxWords = std::numeric_limits<quint16>::max();
 
+// "thumbs_up" in the file is the phrase "thumbs up".
+QString phraseOf(QStringView joined) {
+    return joined.toString().split(u'_', Qt::SkipEmptyParts).join(u' ');
+}
+
+}  // namespace
+
 bool hasControlChars(QStringView text) {
     for (QChar c : text)
         if (c != u'\t' &&
@@ -19,13 +26,6 @@ bool hasControlChars(QStringView text) {
             return true;
     return false;
 }
-
-// "thumbs_up" in the file is the phrase "thumbs up".
-QString phraseOf(QStringView joined) {
-    return joined.toString().split(u'_', Qt::SkipEmptyParts).join(u' ');
-}
-
-}  // namespace
 
 FaceLibrary FaceLibrary::parse(QByteArrayView utf8, QStringList* problems) {
     FaceLibrary out;

@@ -10,6 +10,9 @@
 
 namespace kao {
 
+/** True when the text holds control or format characters other than TAB. */
+bool hasControlChars(QStringView text);
+
 /** One face of the library with what it is found by. */
 struct LibraryFace {
     QString face;

@@ -141,8 +141,10 @@ RomajiKana romajiToKana(QStringView text) {
             break;
         }
         if (matched) continue;
-        // n before a consonant other than y is ん, as it is in an input method.
-        if (c == u'n' && i + 1 < n && isConsonant(text[i + 1]) && text[i + 1] != u'y') {
+        // n before a consonant other than y is ん, as it is in an input method; so is m
+        // before b and p, as Hepburn spells it (kampai, gambaru).
+        if (((c == u'n' && i + 1 < n && isConsonant(text[i + 1]) && text[i + 1] != u'y') ||
+             (c == u'm' && i + 1 < n && (text[i + 1] == u'b' || text[i + 1] == u'p')))) {
             out.kana += u'ん';
             ++i;
             continue;
@@ -171,6 +173,116 @@ QStringList pendingKana(QStringView pending) {
     if (pending == u"n") out << QStringLiteral("ん");
     if (pending.size() == 1 && isConsonant(pending[0]) && pending != u"n")
         out << QStringLiteral("っ");
+    return out;
+}
+
+QList<RomajiKana> romajiReadings(QStringView text) {
+    QList<RomajiKana> out{romajiToKana(text)};
+    // The other way each doubled letter may be meant, all at once: one more reading, not
+    // one for every combination.
+    QString other;
+    other.reserve(text.size() + 4);
+    bool changed = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool pair = i + 1 < text.size() && text[i + 1] == c && (i == 0 || text[i - 1] != c);
+        const QChar after = i + 2 < text.size() ? text[i + 2] : QChar();
+        if (pair && c == u'n' && (isVowel(after) || after == u'y')) {
+            other += QLatin1String("n'");  // the second n starts the next syllable
+            changed = true;
+            continue;
+        } else if (pair && c == u'm' && !after.isNull()) {
+            other += u'n';
+            changed = true;
+            other += c;
+            ++i;
+            continue;
+        }
+        other += c;
+    }
+    if (changed) out << romajiToKana(other);
+    return out;
+}
+
+namespace {
+
+// The vowel each large hiragana ends in, or 0 (ん, marks).
+char vowelOf(QChar c) {
+    static const char16_t* const kRows[] = {
+        u"あかがさざただなはばぱまやらわ", u"いきぎしじちぢにひびぴみりゐ",
+        u"うくぐすずつづぬふぶぷむゆるゔ", u"えけげせぜてでねへべぺめれゑ",
+        u"おこごそぞとどのほぼぽもよろ"};
+    static const char kVowels[] = "aiueo";
+    for (int row = 0; row < 5; ++row)
+        if (QStringView(kRows[row]).contains(c)) return kVowels[row];
+    return 0;
+}
+
+QChar largeForm(QChar c) {
+    switch (c.unicode()) {
+        case u'ぁ':
+            return u'あ';
+        case u'ぃ':
+            return u'い';
+        case u'ぅ':
+            return u'う';
+        case u'ぇ':
+            return u'え';
+        case u'ぉ':
+            return u'お';
+        case u'っ':
+            return u'つ';
+        case u'ゃ':
+            return u'や';
+        case u'ゅ':
+            return u'ゆ';
+        case u'ょ':
+            return u'よ';
+        case u'ゎ':
+            return u'わ';
+        case u'ゕ':
+            return u'か';
+        case u'ゖ':
+            return u'け';
+        case u'を':
+            return u'お';
+        case u'~':
+        case u'～':
+        case u'〜':
+            return u'ー';
+        default:
+            return c;
+    }
+}
+
+// True when the vowel kana c, said after a kana ending in before, only draws it out.
+bool lengthens(char before, QChar c) {
+    switch (c.unicode()) {
+        case u'あ':
+            return before == 'a';
+        case u'い':
+            return before == 'i' || before == 'e';
+        case u'う':
+            return before == 'u' || before == 'o';
+        case u'え':
+            return before == 'e';
+        case u'お':
+            return before == 'o';
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+QString looseKana(QStringView kana) {
+    QString out(kana.size(), Qt::Uninitialized);
+    char before = 0;
+    for (qsizetype i = 0; i < kana.size(); ++i) {
+        const QChar c = largeForm(kana[i]);
+        out[i] = lengthens(before, c) ? QChar(u'ー') : c;
+        before = vowelOf(c);
+    }
     return out;
 }
 

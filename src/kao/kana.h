@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -33,6 +34,21 @@ RomajiKana romajiToKana(QStringView text);
  * begins with them (for "ky": きゃ, きゅ, きょ, …; "n" includes ん). Empty for no letters.
  */
 QStringList pendingKana(QStringView pending);
+
+/**
+ * Every way the romaji may have been meant, the input method's own reading first: "nn"
+ * before a vowel is also ん and the next syllable (konnichiwa), "mm" is also ん before m
+ * (anmitsu typed ammitsu). Each reading converted as romajiToKana() does.
+ */
+QList<RomajiKana> romajiReadings(QStringView text);
+
+/**
+ * The form kana are matched in, forgiving the spellings people type: small kana as their
+ * large forms, を as お, ～ and 〜 as ー, and a vowel that lengthens the kana before it as ー
+ * (おはよう, おはよお and おはよー all become おはよー). Each character depends only on itself
+ * and the one before, so a prefix of a text folds to a prefix of the text's fold.
+ */
+QString looseKana(QStringView kana);
 
 /**
  * A reading as it is stored: folded, romaji turned into kana, pending letters kept as

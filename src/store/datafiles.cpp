@@ -30,13 +30,25 @@ QString findDataFile(const QString& name) {
     return {};
 }
 
-kao::FaceLibrary loadFaceLibrary(QString* path) {
-    const QString found = findDataFile(QString::fromLatin1(kFaceLibraryFileName));
+namespace {
+
+QByteArray readDataFile(const char* name, QString* path) {
+    const QString found = findDataFile(QString::fromLatin1(name));
     if (path) *path = found;
     QFile file(found);
     if (found.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxFaceLibraryBytes)
         return {};
-    return kao::FaceLibrary::parse(file.read(kMaxFaceLibraryBytes));
+    return file.read(kMaxFaceLibraryBytes);
+}
+
+}  // namespace
+
+kao::FaceLibrary loadFaceLibrary(QString* path) {
+    return kao::FaceLibrary::parse(readDataFile(kFaceLibraryFileName, path));
+}
+
+kao::SearchLexicon loadSearchLexicon(QString* path) {
+    return kao::SearchLexicon::parse(readDataFile(kSearchWordsFileName, path));
 }
 
 }  // namespace store

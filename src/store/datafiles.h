@@ -5,12 +5,15 @@
 #include <QStringList>
 
 #include "kao/facelibrary.h"
+#include "kao/searchlexicon.h"
 
 namespace store {
 
 /** File name of the face library shipped with the program. */
 inline constexpr char kFaceLibraryFileName[] = "facelibrary.txt";
-/** A library file larger than this is not read. */
+/** File name of what kanji spellings and English synonyms stand for in the library. */
+inline constexpr char kSearchWordsFileName[] = "searchwords.txt";
+/** A library or lexicon file larger than this is not read. */
 inline constexpr qint64 kMaxFaceLibraryBytes = 8 * 1024 * 1024;
 
 /**
@@ -28,5 +31,8 @@ QString findDataFile(const QString& name);
  * it cannot be read; path, when given, gets the file read.
  */
 kao::FaceLibrary loadFaceLibrary(QString* path = nullptr);
+
+/** Reads the search lexicon the same way; empty when there is none. */
+kao::SearchLexicon loadSearchLexicon(QString* path = nullptr);
 
 }  // namespace store

@@ -124,22 +124,24 @@ class Collector final {
   public:
     explicit Collector(FaceImport& out) : m_out(out) {}
 
-    // False when the face or reading cannot be taken.
-    bool add(const QString& rawFace, const QString& rawReading) {
+    enum Taken { Yes, NoFace, BeyondLimit };
+
+    Taken add(const QString& rawFace, const QString& rawReading) {
         const QString face = withoutControlChars(rawFace);
         const QString reading = withoutControlChars(rawReading).trimmed();
         if (face.trimmed().isEmpty() || face.size() > kMaxImportFaceLength ||
             reading.size() > kMaxImportReadingLength)
-            return false;
+            return NoFace;
         auto it = m_index.constFind(face);
         if (it == m_index.cend()) {
-            if (m_out.faces.size() >= kMaxImportFaces) return false;
+            // No more can be kept anyway; a face seen before still gains its readings.
+            if (m_out.faces.size() >= kMaxUserFaces) return BeyondLimit;
             it = m_index.insert(face, m_out.faces.size());
             m_out.faces.append({face, {}});
         }
         QStringList& readings = m_out.faces[*it].readings;
         if (!reading.isEmpty() && !readings.contains(reading)) readings << reading;
-        return true;
+        return Yes;
     }
 
   private:
@@ -171,15 +173,16 @@ FaceImport parseFaceImport(QByteArrayView bytes) {
             continue;
         }
         const QStringList fields = line.split(kTab);
-        bool taken = false;
+        Collector::Taken taken = Collector::NoFace;
         if (out.format == ImportFormat::Dictionary) {
             if (line.startsWith(kComment)) continue;
-            taken = fields.size() >= 3 && fields.at(2).contains(partOfSpeech) &&
-                    faces.add(fields.at(1), fields.at(0));
-        } else {
-            taken = fields.size() <= 2 && faces.add(fields.at(0), fields.value(1));
+            if (fields.size() >= 3 && fields.at(2).contains(partOfSpeech))
+                taken = faces.add(fields.at(1), fields.at(0));
+        } else if (fields.size() <= 2) {
+            taken = faces.add(fields.at(0), fields.value(1));
         }
-        if (!taken) ++out.skipped;
+        if (taken == Collector::NoFace) ++out.skipped;
+        if (taken == Collector::BeyondLimit) ++out.beyondLimit;
     }
     return out;
 }

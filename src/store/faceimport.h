@@ -12,8 +12,6 @@ namespace store {
 
 /** A file larger than this is no face list or user dictionary, and is refused unread. */
 inline constexpr qint64 kMaxImportBytes = 32 * 1024 * 1024;
-/** At most this many faces are taken from one file; the lines after them count as skipped. */
-inline constexpr int kMaxImportFaces = 10000;
 /** A face or reading longer than this (UTF-16 units) is no face's: its line is skipped. */
 inline constexpr int kMaxImportFaceLength = 256;
 inline constexpr int kMaxImportReadingLength = 64;
@@ -33,16 +31,18 @@ struct FaceImport {
     FaceReadingsList faces;
     /** Lines that held no face: another part of speech, too few fields, undecodable. */
     int skipped = 0;
+    /** Lines whose face was not read: the file held more than kMaxUserFaces faces. */
+    int beyondLimit = 0;
     ImportEncoding encoding = ImportEncoding::Utf8;
     ImportFormat format = ImportFormat::List;
 };
 
 /**
- * Reads a face list or a dictionary export from its bytes. The encoding is detected: a byte
- * order mark (UTF-8, UTF-16LE, UTF-16BE), else valid UTF-8, else code page 932. A dictionary
- * is recognised by its header line or a line of three or more tab-separated fields; only its
- * lines whose part of speech contains 顔文字 are taken. Control characters are dropped and
- * lines end at CR LF, LF or CR. Comment and empty lines are neither taken nor counted.
+ * Reads a face list or a dictionary export from its bytes, at most kMaxUserFaces faces. The
+ * encoding is detected: a byte order mark (UTF-8, UTF-16LE, UTF-16BE), else valid UTF-8, else code
+ * page 932. A dictionary is recognised by its header line or a line of three or more tab-separated
+ * fields; only its lines whose part of speech contains 顔文字 are taken. Control characters are
+ * dropped and lines end at CR LF, LF or CR. Comment and empty lines are neither taken nor counted.
  */
 FaceImport parseFaceImport(QByteArrayView bytes);
 

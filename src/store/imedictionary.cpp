@@ -62,10 +62,11 @@ QByteArray quickPhraseText(const FaceReadingsList& faces) {
         const QString face = withoutControlChars(f.face);
         if (face.trimmed().isEmpty()) continue;
         for (const QString& reading : f.readings) {
-            const QString key = romaji::fromKana(reading);
-            if (key.isEmpty() || seen.contains({key, face})) continue;
-            seen.insert({key, face});
-            out += key.toLatin1() + ' ' + quickPhraseValue(face) + kLf;
+            for (const QString& key : romaji::typedKeys(reading)) {
+                if (seen.contains({key, face})) continue;
+                seen.insert({key, face});
+                out += key.toLatin1() + ' ' + quickPhraseValue(face) + kLf;
+            }
         }
     }
     return out;

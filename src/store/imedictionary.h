@@ -20,9 +20,9 @@ inline constexpr char16_t kFacePartOfSpeech[] = u"顔文字";
 QByteArray quickPhraseValue(const QString& face);
 
 /**
- * A quick-phrase file (UTF-8, LF): one line `key "face"` for each reading of each face, the
- * key the reading's romaji (romaji::fromKana). Readings without a typeable key are left out;
- * a key may have several lines, in the order of the list.
+ * A quick-phrase file (UTF-8, LF): one line `key "face"` for each key of each reading of each
+ * face, the keys the romaji a user types for it (romaji::typedKeys). Readings without a
+ * typeable key are left out; a key may have several lines, in the order of the list.
  */
 QByteArray quickPhraseText(const FaceReadingsList& faces);
 

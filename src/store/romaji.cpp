@@ -89,13 +89,10 @@ bool isKanaReading(const QString& reading) {
     return true;
 }
 
-QString fromKana(const QString& reading) {
-    const QString kana = toHiragana(reading);
-    if (!kana.isEmpty() && std::all_of(kana.cbegin(), kana.cend(), isAsciiLetter))
-        return kana.toLower();
-    if (!isKanaReading(kana)) return {};
+namespace {
 
-    // Each unit: one syllable, or a syllable with its small kana.
+// The units of a kana reading: one syllable, or a syllable with its small kana.
+QStringList unitsOf(const QString& kana) {
     QStringList units;
     for (qsizetype i = 0; i < kana.size(); ++i) {
         const char16_t c = kana.at(i).unicode();
@@ -115,15 +112,27 @@ QString fromKana(const QString& reading) {
         }
         units << syllable(c);
     }
+    return units;
+}
 
+// A small kana standing alone as people write it: っ "tsu", ぁ "a", ゃ "ya".
+QString plainSmall(const QString& unit) {
+    if (unit == QLatin1String("xtu")) return QStringLiteral("tsu");
+    return unit.startsWith(QLatin1Char('x')) ? unit.mid(1) : unit;
+}
+
+QString spell(const QStringList& units, bool plain) {
+    auto shown = [plain](const QString& unit) { return plain ? plainSmall(unit) : unit; };
     QString out;
     for (qsizetype i = 0; i < units.size(); ++i) {
         const QString& unit = units.at(i);
-        const QString next = i + 1 < units.size() ? units.at(i + 1) : QString();
+        const QString next = i + 1 < units.size() ? shown(units.at(i + 1)) : QString();
         const QChar lead = next.isEmpty() ? QChar() : next.front();
         const bool nextIsVowelOrY = !next.isEmpty() && QStringLiteral("aiueoy").contains(lead);
-        if (unit == QLatin1String("xtu") && !next.isEmpty() && !nextIsVowelOrY &&
-            !QStringLiteral("nx-").contains(lead)) {
+        // Before another small kana っ stands alone, however that one is spelled.
+        const bool nextIsSmall = i + 1 < units.size() && units.at(i + 1).startsWith(u'x');
+        if (unit == QLatin1String("xtu") && !next.isEmpty() && !nextIsVowelOrY && !nextIsSmall &&
+            !QStringLiteral("n-").contains(lead)) {
             out += lead;  // っ doubles the consonant after it
             continue;
         }
@@ -131,9 +140,28 @@ QString fromKana(const QString& reading) {
             out += QStringLiteral("nn");
             continue;
         }
-        out += unit;
+        out += shown(unit);
     }
     return out;
+}
+
+}  // namespace
+
+QString fromKana(const QString& reading) {
+    const QString kana = toHiragana(reading);
+    if (!kana.isEmpty() && std::all_of(kana.cbegin(), kana.cend(), isAsciiLetter))
+        return kana.toLower();
+    if (!isKanaReading(kana)) return {};
+    return spell(unitsOf(kana), false);
+}
+
+QStringList typedKeys(const QString& reading) {
+    const QString exact = fromKana(reading);
+    if (exact.isEmpty()) return {};
+    const QString kana = toHiragana(reading);
+    if (!isKanaReading(kana)) return {exact};
+    const QString plain = spell(unitsOf(kana), true);
+    return plain == exact ? QStringList{exact} : QStringList{plain, exact};
 }
 
 }  // namespace store::romaji

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Readings as an input method takes them: hiragana, and the letters that type them.
 namespace store::romaji {
@@ -22,5 +23,12 @@ bool isKanaReading(const QString& reading);
  * (a digit, a space, a kanji): such a key could not be typed as it stands.
  */
 QString fromKana(const QString& reading);
+
+/**
+ * The keys a user would type to find the reading: first with each small kana that stands
+ * alone spelled as people write it (ほっ: "hotsu", はぁ: "haa", ぁ: "a"), then, when it
+ * differs, as an input method spells it ("hoxtu", "haxa"). Empty when fromKana() is.
+ */
+QStringList typedKeys(const QString& reading);
 
 }  // namespace store::romaji

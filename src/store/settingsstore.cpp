@@ -93,10 +93,11 @@ struct SettingsStore::AreaFile {
     int blocked = 0;
 };
 
-SettingsStore::SettingsStore() : SettingsStore(settingsFolder()) {}
+SettingsStore::SettingsStore(Access access) : SettingsStore(settingsFolder(), access) {}
 
-SettingsStore::SettingsStore(const QString& folder)
+SettingsStore::SettingsStore(const QString& folder, Access access)
     : m_folder(folder),
+      m_access(access),
       m_picoran(std::make_unique<AreaFile>()),
       m_common(std::make_unique<AreaFile>()) {
     const QString base = m_folder.isEmpty() ? QString() : m_folder + QLatin1Char('/');
@@ -123,7 +124,7 @@ void SettingsStore::load(AreaFile& area) {
     if (!error) area.doc = IniDocument::parse(bytes, &problems);
     for (const QString& note : problems.notes)
         qWarning("%s: %s", qPrintable(area.path), qPrintable(note));
-    if (exists && (error || problems.malformed)) keepAside(area);
+    if (exists && (error || problems.malformed) && m_access == Access::ReadWrite) keepAside(area);
 }
 
 void SettingsStore::keepAside(AreaFile& area) {
@@ -226,6 +227,7 @@ void SettingsStore::writeDate(Area area, const QString& section, const QString& 
 }
 
 bool SettingsStore::sync(QString* failedFile) {
+    if (m_access == Access::ReadOnly) return true;
     bool ok = true;
     for (AreaFile* area : {m_picoran.get(), m_common.get()}) {
         if (!area->dirty) continue;

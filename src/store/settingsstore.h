@@ -42,10 +42,13 @@ class SettingsStore final {
         QString keptAs;  // empty when it could not be renamed; then it is never written over
     };
 
+    /** ReadOnly: a file that cannot be read is left where it is, and nothing is ever written. */
+    enum class Access { ReadWrite, ReadOnly };
+
     /** Reads both areas from settingsFolder(). */
-    SettingsStore();
+    explicit SettingsStore(Access access = Access::ReadWrite);
     /** Reads both areas from the folder. */
-    explicit SettingsStore(const QString& folder);
+    explicit SettingsStore(const QString& folder, Access access = Access::ReadWrite);
     /** Writes what changed since the last sync(), as sync() does; failures are not reported. */
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
@@ -121,6 +124,7 @@ class SettingsStore final {
     void keepAside(AreaFile& area);
 
     QString m_folder;
+    Access m_access = Access::ReadWrite;
     std::unique_ptr<AreaFile> m_picoran;
     std::unique_ptr<AreaFile> m_common;
     QList<KeptAside> m_keptAside;

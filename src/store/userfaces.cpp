@@ -38,22 +38,31 @@ void saveUserFaces(SettingsStore& store, const QStringList& faces) {
 
 MergedFaces mergeImport(const QStringList& faces, const UserReadings& readings,
                         const FaceImport& import, const QSet<QString>& known) {
-    MergedFaces out{faces, readings, 0};
+    MergedFaces out{faces, readings};
     QSet<QString> have = known;
     for (const QString& f : faces) have.insert(f);
     for (auto it = readings.cbegin(); it != readings.cend(); ++it) have.insert(it.key());
     for (const FaceReadings& f : import.faces) {
         const bool isNew = !have.contains(f.face);
         if (isNew) {
-            if (out.faces.size() >= kMaxUserFaces) break;
+            if (out.faces.size() >= kMaxUserFaces) {
+                ++out.facesLeftOut;
+                continue;
+            }
             have.insert(f.face);
             out.faces << f.face;
             ++out.added;
         }
-        if (out.readings.contains(f.face) || out.readings.size() >= kMaxReadingFaces) continue;
+        if (out.readings.contains(f.face)) continue;
         // In the form the user's own readings are kept in: hiragana, each once.
         const QStringList taken = readingsFromInput(f.readings.join(QLatin1Char(' ')));
-        if (!taken.isEmpty()) out.readings.insert(f.face, taken);
+        if (taken.isEmpty()) continue;
+        if (out.readings.size() >= kMaxUserFaces) {
+            ++out.readingsLeftOut;
+            continue;
+        }
+        out.readings.insert(f.face, taken);
+        ++out.readingsAdded;
     }
     return out;
 }

@@ -17,9 +17,6 @@ namespace store {
 
 class SettingsStore;
 
-/** Most faces kept in the user's list of taken-in faces. */
-inline constexpr int kMaxUserFaces = kMaxReadingFaces;
-
 /**
  * The faces the user took in from other tools: section "userkao" of "BKHpicoran", "count",
  * then "0", "1", ... one face each. Their readings live with the user's other readings
@@ -31,19 +28,25 @@ QStringList loadUserFaces(const SettingsStore& store);
 /** Replaces section "userkao" with these faces. */
 void saveUserFaces(SettingsStore& store, const QStringList& faces);
 
-/** The user's faces once an import is taken in. */
+/** The user's faces once an import is taken in, and what it added and left out. */
 struct MergedFaces {
     QStringList faces;
     UserReadings readings;
-    /** Faces of the import that were added. */
+    /** New faces of the import that were added. */
     int added = 0;
+    /** New faces left out: the list already held kMaxUserFaces. */
+    int facesLeftOut = 0;
+    /** Faces that gained readings. */
+    int readingsAdded = 0;
+    /** Faces kept whose readings were left out: kMaxUserFaces faces already had readings. */
+    int readingsLeftOut = 0;
 };
 
 /**
  * Takes an import in without overwriting anything: its faces that are not among `faces`,
  * `known` (the slots, for one) or the readings are appended in the import's order; its
- * readings go to faces that have none yet. Nothing beyond kMaxUserFaces faces or
- * kMaxReadingFaces faces with readings is added.
+ * readings go to faces that have none yet. Nothing beyond kMaxUserFaces faces or faces with
+ * readings is added, and nothing there is displaced; a new face left out brings no readings.
  */
 MergedFaces mergeImport(const QStringList& faces, const UserReadings& readings,
                         const FaceImport& import, const QSet<QString>& known);

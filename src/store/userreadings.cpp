@@ -33,9 +33,8 @@ QStringList readingsFromInput(QStringView text) {
 
 UserReadings loadUserReadings(const SettingsStore& store) {
     UserReadings out;
-    const int count =
-        qBound(0, store.readInt(Area::Picoran, section(), QLatin1String(keys::kCount), 0),
-               kMaxReadingFaces);
+    const int count = qBound(
+        0, store.readInt(Area::Picoran, section(), QLatin1String(keys::kCount), 0), kMaxUserFaces);
     for (int i = 0; i < count; ++i) {
         const QString face =
             withoutControlChars(store.read(Area::Picoran, section(), keys::indexKey(i, 0), {}));
@@ -50,7 +49,7 @@ UserReadings loadUserReadings(const SettingsStore& store) {
 void saveUserReadings(SettingsStore& store, const UserReadings& readings) {
     store.removeSection(Area::Picoran, section());
     int i = 0;
-    for (auto it = readings.cbegin(); it != readings.cend() && i < kMaxReadingFaces; ++it) {
+    for (auto it = readings.cbegin(); it != readings.cend() && i < kMaxUserFaces; ++it) {
         if (it.key().isEmpty() || it.value().isEmpty()) continue;
         store.write(Area::Picoran, section(), keys::indexKey(i, 0), it.key());
         store.write(Area::Picoran, section(), keys::indexKey(i, 1), it.value().join(u' '));

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include "store/facereadings.h"
+
 namespace store {
 
 class SettingsStore;
@@ -13,8 +15,7 @@ class SettingsStore;
 /** The readings the user gave faces: face -> readings in hiragana, in the order given. */
 using UserReadings = QMap<QString, QStringList>;
 
-/** Most faces kept with readings, and most readings per face; a hand-edited store is cut. */
-inline constexpr int kMaxReadingFaces = 4096;
+/** Most readings per face; a hand-edited store is cut, as it is at kMaxUserFaces faces. */
 inline constexpr int kMaxReadingsPerFace = 16;
 /** Longest reading kept, in characters. */
 inline constexpr int kMaxReadingLength = 64;
@@ -25,7 +26,10 @@ inline constexpr int kMaxReadingLength = 64;
  */
 UserReadings loadUserReadings(const SettingsStore& store);
 
-/** Replaces section "yomi" with these readings; faces with none are left out. */
+/**
+ * Replaces section "yomi" with these readings; faces with none are left out. Callers keep
+ * them within kMaxUserFaces faces: the rest would not be written.
+ */
 void saveUserReadings(SettingsStore& store, const UserReadings& readings);
 
 /**

@@ -162,27 +162,64 @@ void FaceExchange::importFaces() {
         return;
     }
     const int fresh = store::countNewFaces(found, knownFaces());
-    const QString counts =
-        QStringLiteral("顔文字が %1 個見つかりました。新しい顔文字: %2 個、読み飛ばした行: %3 行。")
-            .arg(found.faces.size())
-            .arg(fresh)
-            .arg(found.skipped);
-    if (fresh == 0) {
+    QSet<QString> slotFaces;
+    for (int k = 0; k < kao::kSlots; ++k) slotFaces.insert(m_slots.caption(k));
+    const QStringList faces = store::loadUserFaces(m_store);
+    const store::UserReadings readings = store::loadUserReadings(m_store);
+    // Worked out before the question, so that it says what OK will do.
+    const store::MergedFaces merged = store::mergeImport(faces, readings, found, slotFaces);
+    const QString counts = importCounts(found, fresh, merged, int(faces.size()));
+    if (merged.added == 0) {
         prompts().message(m_window, counts + QStringLiteral("\n取り込む顔文字はありません。"),
                           Prompts::kOkExclamation, kao::appTitle());
         return;
     }
-    if (prompts().message(m_window, counts + QStringLiteral("\n新しい顔文字を取り込みますか？"),
-                          Prompts::kOkCancelQuestion, kao::appTitle()) != Prompts::Ok)
+    if (prompts().message(
+            m_window,
+            counts + QStringLiteral("\n新しい顔文字 %1 個を取り込みますか？").arg(merged.added),
+            Prompts::kOkCancelQuestion, kao::appTitle()) != Prompts::Ok)
         return;
-    QSet<QString> slotFaces;
-    for (int k = 0; k < kao::kSlots; ++k) slotFaces.insert(m_slots.caption(k));
-    const store::MergedFaces merged = store::mergeImport(
-        store::loadUserFaces(m_store), store::loadUserReadings(m_store), found, slotFaces);
     store::saveUserFaces(m_store, merged.faces);
     store::saveUserReadings(m_store, merged.readings);
     m_sync.facesChanged();
     emit storeChanged();
+    // Told from what the store now holds, not from what was meant to go there.
+    const int kept = int(store::loadUserFaces(m_store).size() - faces.size());
+    const int withReadings = int(store::loadUserReadings(m_store).size() - readings.size());
+    QString done = QStringLiteral("顔文字を %1 個取り込みました。").arg(kept);
+    if (withReadings > 0)
+        done += QStringLiteral("読みの付いた顔文字が %1 個増えました。").arg(withReadings);
+    prompts().message(m_window, done, Prompts::kOkInformation, kao::appTitle());
+}
+
+QString FaceExchange::importCounts(const store::FaceImport& found, int fresh,
+                                   const store::MergedFaces& merged, int facesHeld) {
+    QString text =
+        QStringLiteral("顔文字が %1 個見つかりました。新しい顔文字: %2 個、読み飛ばした行: %3 行。")
+            .arg(found.faces.size())
+            .arg(fresh)
+            .arg(found.skipped);
+    const int limit = store::kMaxUserFaces;
+    if (found.beyondLimit > 0)
+        text += QStringLiteral(
+                    "\n1 つのファイルから読む顔文字は %1 個までです。残りの %2 行は"
+                    "読んでいません。")
+                    .arg(limit)
+                    .arg(found.beyondLimit);
+    if (merged.facesLeftOut > 0)
+        text += QStringLiteral(
+                    "\n取り込んだ顔文字は %1 個まで持てます（今 %2 個）。新しい顔文字の"
+                    "うち %3 個は取り込みません。")
+                    .arg(limit)
+                    .arg(facesHeld)
+                    .arg(merged.facesLeftOut);
+    if (merged.readingsLeftOut > 0)
+        text += QStringLiteral(
+                    "\n読みを付けられる顔文字は %1 個までです。%2 個の顔文字の読みは"
+                    "取り込みません。")
+                    .arg(limit)
+                    .arg(merged.readingsLeftOut);
+    return text;
 }
 
 void FaceExchange::exportDictionary() {

@@ -19,7 +19,9 @@ class KaoSlots;
 }  // namespace kao
 namespace store {
 class SettingsStore;
-}
+struct FaceImport;
+struct MergedFaces;
+}  // namespace store
 
 namespace windows {
 
@@ -45,7 +47,10 @@ class FaceExchange final : public QObject {
      */
     void addToMenus(QMenu* file, QMenu* tools);
 
-    /** Asks for a face list or dictionary, shows what it holds and takes the new faces in. */
+    /**
+     * Asks for a face list or dictionary, shows what it holds and how many of its new faces
+     * will be kept (the store's limit), takes them in and says what the store now holds.
+     */
     void importFaces();
     /** Asks for a file and a format, and writes the faces with readings as a dictionary. */
     void exportDictionary();
@@ -84,6 +89,10 @@ class FaceExchange final : public QObject {
     void storeChanged();
 
   private:
+    /** What an import found and what taking it in would keep, for the question before it. */
+    static QString importCounts(const store::FaceImport& found, int fresh,
+                                const store::MergedFaces& merged, int facesHeld);
+
     QWidget* m_window;
     kao::KaoSlots& m_slots;
     store::SettingsStore& m_store;

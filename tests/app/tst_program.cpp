@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -612,33 +613,50 @@ class TestProgram final : public QObject {
     }
 
     void theShortcutIsToldOnceTheDesktopHasAnswered_data() {
+        QTest::addColumn<QByteArray>("currentDesktop");
         QTest::addColumn<desktop::ShortcutGrab>("grab");
         QTest::addColumn<QString>("trigger");
-        QTest::addColumn<QString>("said");
+        QTest::addColumn<QStringList>("said");
         using desktop::ShortcutGrab;
-        QTest::newRow("X11's own grab") << ShortcutGrab::Registered << QString()
-                                        << u"Ctrl+Alt+K で顔文字を選べます（X11 に登録しました）"_s;
+        const QString gnomeWay = u"「GNOME のショートカットに登録...」"_s;
+        const QString bindsym = u"bindsym Ctrl+Alt+k exec picoran --pick"_s;
+        QTest::newRow("X11's own grab")
+            << QByteArray("GNOME") << ShortcutGrab::Registered << QString()
+            << QStringList{u"Ctrl+Alt+K で顔文字を選べます（X11 に登録しました）"_s};
         QTest::newRow("the desktop's, with the keys the user chose there")
-            << ShortcutGrab::RegisteredWithDesktop << u"Meta+K"_s
-            << u"Meta+K で顔文字を選べます（デスクトップのショートカットに登録しました）"_s;
+            << QByteArray("KDE") << ShortcutGrab::RegisteredWithDesktop << u"Meta+K"_s
+            << QStringList{
+                   u"Meta+K で顔文字を選べます（デスクトップのショートカットに登録しました）"_s};
         QTest::newRow("the desktop's, no keys given yet")
-            << ShortcutGrab::RegisteredWithDesktop << QString()
-            << u"キーはデスクトップの設定で決めてください"_s;
+            << QByteArray("KDE") << ShortcutGrab::RegisteredWithDesktop << QString()
+            << QStringList{u"キーはデスクトップの設定で決めてください"_s};
         QTest::newRow("another program holds it")
-            << ShortcutGrab::Taken << QString() << u"Ctrl+Alt+K はほかのプログラムが使っている"_s;
-        QTest::newRow("the desktop refused")
-            << ShortcutGrab::Refused << QString()
-            << u"デスクトップが Ctrl+Alt+K の登録を許可しませんでした"_s;
+            << QByteArray("GNOME") << ShortcutGrab::Taken << QString()
+            << QStringList{u"Ctrl+Alt+K はほかのプログラムが使っている"_s};
+        QTest::newRow("GNOME 48 refused: the GNOME way")
+            << QByteArray("GNOME") << ShortcutGrab::Refused << QString()
+            << QStringList{u"デスクトップが Ctrl+Alt+K の登録を許可しませんでした"_s, gnomeWay};
+        QTest::newRow("KDE refused: its own settings")
+            << QByteArray("KDE") << ShortcutGrab::Refused << QString()
+            << QStringList{u"許可しませんでした"_s, u"システム設定の「ショートカット」"_s};
         QTest::newRow("the desktop never answered")
-            << ShortcutGrab::NoAnswer << QString() << u"デスクトップが答えなかった"_s;
-        QTest::newRow("no way here: the compositor's binding")
-            << ShortcutGrab::Unsupported << QString()
-            << u"bindsym Ctrl+Alt+k exec picoran --pick"_s;
+            << QByteArray("sway") << ShortcutGrab::NoAnswer << QString()
+            << QStringList{u"デスクトップが答えなかった"_s, bindsym};
+        QTest::newRow("GNOME before 48: nothing refused, the GNOME way")
+            << QByteArray("ubuntu:GNOME") << ShortcutGrab::Unsupported << QString()
+            << QStringList{u"このデスクトップではプログラムが Ctrl+Alt+K を登録できません"_s,
+                           gnomeWay};
+        QTest::newRow("sway: the compositor's binding")
+            << QByteArray("sway") << ShortcutGrab::Unsupported << QString() << QStringList{bindsym};
     }
     void theShortcutIsToldOnceTheDesktopHasAnswered() {
+        QFETCH(QByteArray, currentDesktop);
         QFETCH(desktop::ShortcutGrab, grab);
         QFETCH(QString, trigger);
-        QFETCH(QString, said);
+        QFETCH(QStringList, said);
+        const QByteArray desktopBefore = qgetenv("XDG_CURRENT_DESKTOP");
+        const auto restore = qScopeGuard([&] { qputenv("XDG_CURRENT_DESKTOP", desktopBefore); });
+        qputenv("XDG_CURRENT_DESKTOP", currentDesktop);
         fixture::FreshStoreFolder folder;
         StandardErrorCapture standardError;
         Run run;
@@ -653,7 +671,11 @@ class TestProgram final : public QObject {
         run.desktop->shortcutAnswered({grab, trigger});
         const QStringList lines = standardError.said();
         QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.first().contains(said), qPrintable(lines.first()));
+        for (const QString& part : said)
+            QVERIFY2(lines.first().contains(part), qPrintable(lines.first()));
+        // Nothing says the desktop refused where it refused nothing.
+        if (grab != desktop::ShortcutGrab::Refused)
+            QVERIFY2(!lines.first().contains(u"許可しません"_s), qPrintable(lines.first()));
 
         // Each press opens the picker.
         QVERIFY(!run.program.picker());

@@ -17,17 +17,24 @@
 // answered).
 //
 // GlobalShortcuts, and the host registry beside it:
-//   Register APP_ID | ListShortcuts
+//   Register APP_ID [refused] | ListShortcuts
 //   shortcuts CreateSession token=TOKEN with=IDS  the session's token, the shortcuts given
 //   BindShortcuts ID "DESCRIPTION" TRIGGER     one line for each shortcut asked for
 //   close session | close request              the program closed one
-// It binds what it is asked, with the preferred trigger as the trigger's description. A line
+// Like the real portal, it ties a connection to an application at its first portal call and
+// refuses a later Register on that connection ("refused"). It binds what it is asked, with
+// the preferred trigger as the trigger's description. A line
 // "activate ID" on standard input emits Activated for the last session, with the activation
 // token "token-from-fake". Options: --no-shortcuts, --no-registry (without that interface),
 // --listed (an earlier run bound "pick", described "Meta+K"), --session refuse|hang|binds (the
 // session is refused; its call never answered; the shortcuts given with it are bound, as
-// Plasma 5.27 does), --bind refuse|fail|drop|hang (the user says
-// no; the desktop cannot; "pick" is left out of the answer; the dialog is never answered).
+// Plasma 5.27 does), --bind refuse|fail|broken|drop|hang (the user says no, the bound
+// shortcuts listed all the same; the desktop answers "could not" (2) and lists them, as
+// GNOME 48 does after its dialog's Add; 2 with nothing listed; "pick" is left out of the
+// answer; the dialog is never answered).
+//
+// Settings: ReadAll, as Qt calls it at start on some desktops: answered with nothing, and
+// not printed (the tests' lists of calls stay the same whichever Qt runs them).
 //
 // It prints "ready" once it owns the portal's name.
 #include <unistd.h>
@@ -41,6 +48,7 @@
 #include <QDBusObjectPath>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QThreadPool>
 #include <QTimer>
@@ -82,6 +90,13 @@ struct Options {
     QString session;
     QString bind;
 };
+
+// The connections that made a portal call, each then tied to an application.
+QSet<QString> g_tied;
+
+void tie(const QDBusMessage& call) {
+    g_tied.insert(call.service());
+}
 
 QString escapedSender(const QDBusMessage& call) {
     QString sender = call.service().mid(1);
@@ -159,6 +174,7 @@ class FakeGlobalShortcuts final : public QDBusAbstractAdaptor {
 
   public slots:
     QDBusObjectPath CreateSession(const QVariantMap& options, const QDBusMessage& call) {
+        tie(call);
         const auto offered =
             qdbus_cast<desktop::PortalShortcuts>(options.value(QStringLiteral("shortcuts")));
         QStringList ids;
@@ -191,6 +207,7 @@ class FakeGlobalShortcuts final : public QDBusAbstractAdaptor {
     }
     QDBusObjectPath ListShortcuts(const QDBusObjectPath&, const QVariantMap& options,
                                   const QDBusMessage& call) {
+        tie(call);
         say(QStringLiteral("ListShortcuts"));
         desktop::PortalShortcuts shortcuts = m_listed;
         if (m_options.listed)
@@ -203,6 +220,7 @@ class FakeGlobalShortcuts final : public QDBusAbstractAdaptor {
     QDBusObjectPath BindShortcuts(const QDBusObjectPath&, const desktop::PortalShortcuts& asked,
                                   const QString&, const QVariantMap& options,
                                   const QDBusMessage& call) {
+        tie(call);
         desktop::PortalShortcuts bound;
         for (const desktop::PortalShortcut& shortcut : asked) {
             const QString description =
@@ -222,6 +240,7 @@ class FakeGlobalShortcuts final : public QDBusAbstractAdaptor {
                                                          QDBusConnection::ExportAllSlots);
             return QDBusObjectPath(path);
         }
+        if (m_options.bind == QLatin1String("broken")) return respond(this, path, 2, {});
         const uint code = m_options.bind == QLatin1String("refuse") ? 1
                           : m_options.bind == QLatin1String("fail") ? 2
                                                                     : 0;
@@ -241,8 +260,28 @@ class FakeRegistry final : public QDBusAbstractAdaptor {
   public:
     explicit FakeRegistry(QObject* parent) : QDBusAbstractAdaptor(parent) {}
   public slots:
-    void Register(const QString& appId, const QVariantMap&) {
+    void Register(const QString& appId, const QVariantMap&, const QDBusMessage& call) {
+        if (g_tied.contains(call.service())) {
+            say(QStringLiteral("Register %1 refused").arg(appId));
+            QDBusConnection::sessionBus().send(call.createErrorReply(
+                QStringLiteral("org.freedesktop.portal.Error.Failed"),
+                QStringLiteral("Connection already associated with an application ID")));
+            return;
+        }
+        tie(call);
         say(QStringLiteral("Register %1").arg(appId));
+    }
+};
+
+class FakeSettings final : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+  public:
+    explicit FakeSettings(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+  public slots:
+    QVariantMap ReadAll(const QStringList&, const QDBusMessage& call) {
+        tie(call);
+        return {};
     }
 };
 
@@ -258,6 +297,7 @@ class FakeRemoteDesktop final : public QObject, protected QDBusContext {
 
   public slots:
     QDBusObjectPath CreateSession(const QVariantMap& options) {
+        tie(message());
         say(QStringLiteral("CreateSession"));
         return respond(this, requestPath(message(), options), 0,
                        {{QStringLiteral("session_handle"), sessionPath(message(), options)}});
@@ -335,6 +375,7 @@ int main(int argc, char** argv) {
     FakeGlobalShortcuts* shortcuts =
         options.shortcuts ? new FakeGlobalShortcuts(&portal, options) : nullptr;
     if (options.registry) new FakeRegistry(&portal);
+    new FakeSettings(&portal);
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QByteArray pending;
     QObject::connect(&input, &QSocketNotifier::activated, &portal, [shortcuts, &input, &pending] {

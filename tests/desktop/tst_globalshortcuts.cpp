@@ -3,6 +3,7 @@
 // private session bus (the test runs under dbus-run-session).
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QTest>
 #include <optional>
 
@@ -64,9 +65,13 @@ class TestGlobalShortcuts final : public QObject {
     void oneSessionOneBindAndEachPressOpens() {
         FakePortal portal;
         QVERIFY(portal.isReady());
-        desktop::GlobalShortcuts shortcuts(QDBusConnection::sessionBus(), kAppId);
+        desktop::GlobalShortcuts shortcuts(kAppId);
         int presses = 0;
-        const auto answer = bind(shortcuts, [&presses] { ++presses; });
+        QByteArray tokenAtPress;
+        const auto answer = bind(shortcuts, [&presses, &tokenAtPress] {
+            ++presses;
+            tokenAtPress = qgetenv("XDG_ACTIVATION_TOKEN");
+        });
         QVERIFY(answer);
         QCOMPARE(int(answer->grab), int(ShortcutGrab::RegisteredWithDesktop));
         QCOMPARE(answer->trigger, QStringLiteral("CTRL+ALT+k"));
@@ -74,8 +79,10 @@ class TestGlobalShortcuts final : public QObject {
 
         portal.tell(QStringLiteral("activate pick"));
         QTRY_COMPARE_WITH_TIMEOUT(presses, 1, kWaitMs);
-        // The press lends its right to take the focus to the picker about to open.
-        QCOMPARE(qgetenv("XDG_ACTIVATION_TOKEN"), QByteArray("token-from-fake"));
+        // The press lends its right to take the focus to the picker about to open, and only
+        // to it: nothing started later inherits the token.
+        QCOMPARE(tokenAtPress, QByteArray("token-from-fake"));
+        QVERIFY(!qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
         // Another shortcut's press is not ours; it goes before the next "pick" on the bus.
         portal.tell(QStringLiteral("activate other"));
         portal.tell(QStringLiteral("activate pick"));
@@ -99,10 +106,13 @@ class TestGlobalShortcuts final : public QObject {
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<QStringList>("calls");
         const QStringList refused = kAsked + QStringList{kBind, "close session"};
-        QTest::newRow("the user says no")
+        QTest::newRow("the user says no, the shortcut listed all the same")
             << QStringList{"--bind", "refuse"} << ShortcutGrab::Refused << QString() << refused;
-        QTest::newRow("the desktop cannot")
-            << QStringList{"--bind", "fail"} << ShortcutGrab::Refused << QString() << refused;
+        QTest::newRow("\"could not\" listing ours, as GNOME 48 after Add: bound")
+            << QStringList{"--bind", "fail"} << ShortcutGrab::RegisteredWithDesktop
+            << u"CTRL+ALT+k"_s << kAsked + QStringList{kBind};
+        QTest::newRow("\"could not\" listing nothing")
+            << QStringList{"--bind", "broken"} << ShortcutGrab::Refused << QString() << refused;
         QTest::newRow("the user allowed the others but not ours")
             << QStringList{"--bind", "drop"} << ShortcutGrab::Refused << QString() << refused;
         QTest::newRow("no session is given")
@@ -117,9 +127,9 @@ class TestGlobalShortcuts final : public QObject {
         QTest::newRow("an older portal without the host registry")
             << QStringList{"--no-registry"} << ShortcutGrab::RegisteredWithDesktop
             << u"CTRL+ALT+k"_s << kAsked.mid(1) + QStringList{kBind};
-        QTest::newRow("a portal without GlobalShortcuts: nothing asked")
+        QTest::newRow("a portal without GlobalShortcuts: nothing asked past Register")
             << QStringList{"--no-shortcuts"} << ShortcutGrab::Unsupported << QString()
-            << QStringList();
+            << kAsked.mid(0, 1);
     }
     void theDesktopsAnswerHoldsForTheRun() {
         QFETCH(QStringList, fake);
@@ -128,7 +138,7 @@ class TestGlobalShortcuts final : public QObject {
         QFETCH(QStringList, calls);
         FakePortal portal(fake);
         QVERIFY(portal.isReady());
-        desktop::GlobalShortcuts shortcuts(QDBusConnection::sessionBus(), kAppId);
+        desktop::GlobalShortcuts shortcuts(kAppId);
         const auto answer = bind(shortcuts);
         QVERIFY(answer);
         QCOMPARE(int(answer->grab), int(grab));
@@ -141,6 +151,36 @@ class TestGlobalShortcuts final : public QObject {
         QCOMPARE(int(again->grab), int(grab));
         QTest::qWait(100);
         QCOMPARE(portal.calls(), calls);
+    }
+
+    void registerComesFirstOnAConnectionOfItsOwn() {
+        FakePortal portal;
+        QVERIFY(portal.isReady());
+        // What Qt does on the connection it shares, before any shortcut is asked for; the
+        // portal then takes no Register on that connection.
+        const auto onShared = [](const QString& interface, const QString& method,
+                                 const QVariantList& arguments) {
+            QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.portal.Desktop"_s,
+                                                               u"/org/freedesktop/portal/desktop"_s,
+                                                               interface, method);
+            call.setArguments(arguments);
+            return QDBusConnection::sessionBus().call(call, QDBus::Block, kWaitMs);
+        };
+        QCOMPARE(onShared(u"org.freedesktop.portal.Settings"_s, u"ReadAll"_s,
+                          {QStringList{u"org.freedesktop.appearance"_s}})
+                     .type(),
+                 QDBusMessage::ReplyMessage);
+        QCOMPARE(onShared(u"org.freedesktop.host.portal.Registry"_s, u"Register"_s,
+                          {u"other.App"_s, QVariantMap()})
+                     .type(),
+                 QDBusMessage::ErrorMessage);
+
+        desktop::GlobalShortcuts shortcuts(kAppId);
+        const auto answer = bind(shortcuts);
+        QVERIFY(answer);
+        QCOMPARE(int(answer->grab), int(ShortcutGrab::RegisteredWithDesktop));
+        QCOMPARE(portal.calls(),
+                 QStringList{u"Register other.App refused"_s} + kAsked + QStringList{kBind});
     }
 
     void aPortalThatNeverAnswersHangsNothing_data() {
@@ -157,7 +197,7 @@ class TestGlobalShortcuts final : public QObject {
         QFETCH(QStringList, calls);
         FakePortal portal(fake);
         QVERIFY(portal.isReady());
-        desktop::GlobalShortcuts shortcuts(QDBusConnection::sessionBus(), kAppId, quick());
+        desktop::GlobalShortcuts shortcuts(kAppId, quick());
         const auto answer = bind(shortcuts);
         QVERIFY(answer);
         QCOMPARE(int(answer->grab), int(ShortcutGrab::NoAnswer));
@@ -170,7 +210,7 @@ class TestGlobalShortcuts final : public QObject {
     }
 
     void noPortalOnTheBus() {
-        desktop::GlobalShortcuts shortcuts(QDBusConnection::sessionBus(), kAppId, quick());
+        desktop::GlobalShortcuts shortcuts(kAppId, quick());
         const auto answer = bind(shortcuts);
         QVERIFY(answer);
         QCOMPARE(int(answer->grab), int(ShortcutGrab::Unsupported));

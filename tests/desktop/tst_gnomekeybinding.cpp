@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <tuple>
 
 #include "desktop/gnomekeybinding.h"
 
@@ -55,10 +56,10 @@ GnomeKeybindingResult written(GnomeKeybinding& binding, const GnomeKeybindingEnt
         ++answers;
     });
     // Never answered inside write().
-    if (answers != 0) return {false, false, {}, QStringLiteral("answered at once")};
+    if (answers != 0) return {false, false, {}, QStringLiteral("answered at once"), {}};
     if (!QTest::qWaitFor([&] { return result.has_value(); }, 20000)) return {};
     QTest::qWait(20);
-    if (answers != 1) return {false, false, {}, QStringLiteral("answered twice")};
+    if (answers != 1) return {false, false, {}, QStringLiteral("answered twice"), {}};
     return *result;
 }
 
@@ -72,6 +73,8 @@ class FakeShortcutsPortal final : public QObject {
 };
 
 }  // namespace
+
+Q_DECLARE_METATYPE(desktop::ShortcutGrab)
 
 class TestGnomeKeybinding final : public QObject {
     Q_OBJECT
@@ -133,6 +136,88 @@ class TestGnomeKeybinding final : public QObject {
         binding.probe([&](const std::optional<QString>& missing) { probed = missing; });
         QTRY_VERIFY(probed.has_value());
         QCOMPARE(*probed, std::nullopt);
+    }
+
+    void sameChord_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("as written") << "<Control><Alt>k"
+                                    << "<Control><Alt>k" << true;
+        QTest::newRow("Primary is Control") << "<Primary><Alt>k"
+                                            << "<Control><Alt>k" << true;
+        QTest::newRow("Ctrl, another order, upper case") << "<Alt><Ctrl>K"
+                                                         << "<Control><Alt>k" << true;
+        QTest::newRow("another key") << "<Control><Alt>t"
+                                     << "<Control><Alt>k" << false;
+        QTest::newRow("a modifier more") << "<Shift><Control><Alt>k"
+                                         << "<Control><Alt>k" << false;
+        QTest::newRow("no keys") << ""
+                                 << "" << false;
+        QTest::newRow("modifiers only") << "<Control><Alt>"
+                                        << "<Control><Alt>" << false;
+    }
+    void sameChord() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QCOMPARE(desktop::sameGnomeChord(a, b), same);
+        QCOMPARE(desktop::sameGnomeChord(b, a), same);
+    }
+
+    void aBindingOnTheSameKeysIsNamedAndNothingIsWritten_data() {
+        QTest::addColumn<QString>("others");
+        QTest::addColumn<bool>("clash");
+        QTest::newRow("the same keys, spelled otherwise") << "<Primary><Alt>K" << true;
+        QTest::newRow("other keys") << "<Control><Alt>t" << false;
+        QTest::newRow("a binding without keys") << "" << false;
+    }
+    void aBindingOnTheSameKeysIsNamedAndNothingIsWritten() {
+        QFETCH(QString, others);
+        QFETCH(bool, clash);
+        const QString second = QStringLiteral(
+            "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/custom1/");
+        // The user's own two, the one that may clash listed last.
+        for (const auto& [path, name, keys] :
+             {std::tuple{kOther, QStringLiteral("Files"), QStringLiteral("<Super>e")},
+              std::tuple{second, QStringLiteral("Terminal"), others}}) {
+            QCOMPARE(gsettings({"set", at(path), "name", desktop::variantString(name)}), QString());
+            QCOMPARE(gsettings({"set", at(path), "command", "'xterm'"}), QString());
+            QCOMPARE(gsettings({"set", at(path), "binding", desktop::variantString(keys)}),
+                     QString());
+        }
+        QCOMPARE(gsettings({"set", kMediaKeys, "custom-keybindings",
+                            desktop::variantStringArray({kOther, second})}),
+                 QString());
+
+        GnomeKeybinding binding;
+        GnomeKeybindingEntry entry{QStringLiteral("顔文字を選ぶ"), QStringLiteral("picoran --pick"),
+                                   QStringLiteral("<Control><Alt>k")};
+        GnomeKeybindingResult result = written(binding, entry);
+        QCOMPARE(result.error, QString());
+        QCOMPARE(result.written, !clash);
+        QCOMPARE(result.clash.has_value(), clash);
+        if (!clash) {
+            QCOMPARE(list(), (QStringList{kOther, second, kOurs}));
+            QCOMPARE(text(kOurs, "binding"), entry.binding);
+            return;
+        }
+        QCOMPARE(result.clash->path, second);
+        QCOMPARE(result.clash->name, QStringLiteral("Terminal"));
+        QCOMPARE(result.clash->command, QStringLiteral("xterm"));
+        QCOMPARE(result.clash->binding, others);
+        QCOMPARE(list(), (QStringList{kOther, second}));
+        QCOMPARE(text(kOurs, "name"), QString());  // not a key of ours written
+
+        // Without keys, for the user to choose in GNOME's settings: written, never a clash.
+        entry.binding.clear();
+        result = written(binding, entry);
+        QVERIFY(result.written);
+        QVERIFY(!result.clash);
+        QCOMPARE(list(), (QStringList{kOther, second, kOurs}));
+        QCOMPARE(text(kOurs, "name"), entry.name);
+        QCOMPARE(text(kOurs, "binding"), QString());
+        QCOMPARE(text(second, "binding"), others);
     }
 
     void theFirstKeybindingMakesTheList() {
@@ -243,6 +328,32 @@ class TestGnomeKeybinding final : public QObject {
         QFETCH(QByteArray, currentDesktop);
         QFETCH(bool, gnome);
         QCOMPARE(desktop::isGnomeDesktop(currentDesktop), gnome);
+    }
+
+    void offersGnomeKeybinding_data() {
+        QTest::addColumn<QByteArray>("currentDesktop");
+        QTest::addColumn<desktop::ShortcutGrab>("grab");
+        QTest::addColumn<bool>("offered");
+        using desktop::ShortcutGrab;
+        QTest::newRow("GNOME before 48: no portal for it")
+            << QByteArray("GNOME") << ShortcutGrab::Unsupported << true;
+        QTest::newRow("GNOME 48, the dialog said no")
+            << QByteArray("ubuntu:GNOME") << ShortcutGrab::Refused << true;
+        QTest::newRow("GNOME 48, no answer")
+            << QByteArray("GNOME") << ShortcutGrab::NoAnswer << true;
+        QTest::newRow("GNOME 48, bound by the portal")
+            << QByteArray("GNOME") << ShortcutGrab::RegisteredWithDesktop << false;
+        QTest::newRow("GNOME on X11, grabbed")
+            << QByteArray("GNOME") << ShortcutGrab::Registered << false;
+        QTest::newRow("GNOME on X11, held by another program")
+            << QByteArray("GNOME") << ShortcutGrab::Taken << true;
+        QTest::newRow("KDE, refused") << QByteArray("KDE") << ShortcutGrab::Refused << false;
+    }
+    void offersGnomeKeybinding() {
+        QFETCH(QByteArray, currentDesktop);
+        QFETCH(desktop::ShortcutGrab, grab);
+        QFETCH(bool, offered);
+        QCOMPARE(desktop::offersGnomeKeybinding(currentDesktop, grab), offered);
     }
 
     void pickCommand_data() {

@@ -6,6 +6,7 @@
 using namespace Qt::StringLiterals;
 
 using kao::foldForSearch;
+using kao::looseKana;
 using kao::pendingKana;
 using kao::readingForm;
 using kao::romajiToKana;
@@ -21,7 +22,56 @@ class TestKana final : public QObject {
     void pending();
     void reading_data();
     void reading();
+    void everyWayTheRomajiIsMeant_data();
+    void everyWayTheRomajiIsMeant();
+    void looseFormsMeet_data();
+    void looseFormsMeet();
 };
+
+void TestKana::everyWayTheRomajiIsMeant_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("kana");
+    QTest::newRow("nn before a vowel, both ways")
+        << "konnichiwa" << QStringList{u"こんいちわ"_s, u"こんにちわ"_s};
+    QTest::newRow("nn before ya") << "konnya" << QStringList{u"こんや"_s, u"こんにゃ"_s};
+    QTest::newRow("every nn the same way")
+        << "gomennasainn" << QStringList{u"ごめんあさいん"_s, u"ごめんなさいん"_s};
+    QTest::newRow("three n are ん and a syllable") << "konnnichiha" << QStringList{u"こんにちは"_s};
+    QTest::newRow("mm also ん") << "ammitsu" << QStringList{u"あっみつ"_s, u"あんみつ"_s};
+    QTest::newRow("no doubled letters, one way") << "warai" << QStringList{u"わらい"_s};
+}
+
+void TestKana::everyWayTheRomajiIsMeant() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, kana);
+    QStringList got;
+    for (const kao::RomajiKana& reading : kao::romajiReadings(typed)) got << reading.kana;
+    QCOMPARE(got, kana);
+}
+
+void TestKana::looseFormsMeet_data() {
+    QTest::addColumn<QString>("one");
+    QTest::addColumn<QString>("other");
+    QTest::newRow("ー for う after o") << u"おはよー"_s << u"おはよう"_s;
+    QTest::newRow("ー for お after o") << u"おはよー"_s << u"おはよお"_s;
+    QTest::newRow("ー for い after e") << u"せんせー"_s << u"せんせい"_s;
+    QTest::newRow("ー for a doubled vowel") << u"かわいー"_s << u"かわいい"_s;
+    QTest::newRow("small kana") << u"やぁ"_s << u"やあ"_s;
+    QTest::newRow("small kana lengthen too") << u"やぁ"_s << u"やー"_s;
+    QTest::newRow("small tsu and ya") << u"きゃっ"_s << u"きやつ"_s;
+    QTest::newRow("wave dash") << u"やだね〜"_s << u"やだねー"_s;
+    QTest::newRow("full-width tilde, folded") << foldForSearch(u"やだね～") << u"やだねー"_s;
+    QTest::newRow("wo as o") << u"てをふる"_s << u"ておふる"_s;
+}
+
+void TestKana::looseFormsMeet() {
+    QFETCH(QString, one);
+    QFETCH(QString, other);
+    QCOMPARE(looseKana(one), looseKana(other));
+    // A prefix folds to a prefix of the fold, so typing on never loses a match.
+    for (qsizetype n = 1; n < one.size(); ++n)
+        QVERIFY(looseKana(one).startsWith(looseKana(QStringView(one).left(n))));
+}
 
 void TestKana::fold_data() {
     QTest::addColumn<QString>("text");
@@ -62,6 +112,9 @@ void TestKana::romaji_data() {
         << "konnichiha" << u"こんいちは"_s << "";
     QTest::newRow("n apostrophe") << "kan'i" << u"かんい"_s << "";
     QTest::newRow("n before a consonant") << "ganbare" << u"がんばれ"_s << "";
+    QTest::newRow("m before b") << "gambare" << u"がんばれ"_s << "";
+    QTest::newRow("m before p") << "kampai" << u"かんぱい"_s << "";
+    QTest::newRow("m before a vowel stays ma") << "mame" << u"まめ"_s << "";
     QTest::newRow("ny is not ん") << "nyan" << u"にゃ"_s << "n";
     QTest::newRow("small with x") << "xa" << u"ぁ"_s << "";
     QTest::newRow("small with l") << "sayaxtu" << u"さやっ"_s << "";

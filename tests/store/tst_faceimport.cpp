@@ -145,12 +145,15 @@ void TestFaceImport::lines() {
 
 void TestFaceImport::limits() {
     QByteArray many;
-    for (int i = 0; i < store::kMaxImportFaces + 5; ++i) many += QByteArray::number(i) + '\n';
+    for (int i = 0; i < store::kMaxUserFaces + 5; ++i) many += QByteArray::number(i) + '\n';
     many += QByteArray(store::kMaxImportFaceLength + 1, 'x') + '\n';
-    many += "0\n";  // a face already taken still gathers readings past the cap
+    many += "0\tぜろ\n";  // a face already taken still gathers readings past the cap
     FaceImport got = store::parseFaceImport(many);
-    QCOMPARE(got.faces.size(), store::kMaxImportFaces);
-    QCOMPARE(got.skipped, 6);
+    QCOMPARE(got.faces.size(), store::kMaxUserFaces);
+    QCOMPARE(got.faces.first().readings, QStringList{u"ぜろ"_s});
+    // Lines past the cap are told apart from lines that held no face.
+    QCOMPARE(got.beyondLimit, 5);
+    QCOMPARE(got.skipped, 1);
 
     got = store::parseFaceImport("(^^)\t" + QByteArray(store::kMaxImportReadingLength + 1, 'a'));
     QVERIFY(got.faces.isEmpty());

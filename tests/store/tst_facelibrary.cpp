@@ -10,6 +10,8 @@
 #include "kao/facelibrary.h"
 #include "store/datafiles.h"
 
+using namespace Qt::StringLiterals;
+
 // The library shipped in data/, checked as a user of the picker would need it: every face
 // findable, none twice, nothing that could upset a terminal it is pasted into.
 class TestFaceLibrary final : public QObject {
@@ -18,6 +20,7 @@ class TestFaceLibrary final : public QObject {
     void initTestCase();
     void parsesWithoutProblems();
     void facesAreDistinctAndClean();
+    void noTwinsByWidthOrSpacing();
     void readingsAreHiraganaAndTagsEnglish();
     void enoughFacesAndCategories();
     void everyCharacterHasAFont();
@@ -60,9 +63,27 @@ void TestFaceLibrary::facesAreDistinctAndClean() {
     for (char byte : m_bytes) QVERIFY(uchar(byte) >= 0x20 || byte == '\n' || byte == '\t');
 }
 
+// (^o^) and (＾o＾), or ( ´ ▽ ` ) and (´▽｀), are one face to a user: kept twice they fill
+// the first page with copies and drift apart in readings and category.
+void TestFaceLibrary::noTwinsByWidthOrSpacing() {
+    QHash<QString, QString> firstOf;
+    QStringList twins;
+    for (int i = 0; i < m_library.size(); ++i) {
+        const QString face = m_library.at(i).face;
+        QString key = face.normalized(QString::NormalizationForm_KC);
+        key.removeIf([](QChar c) { return c.isSpace(); });
+        const auto it = firstOf.constFind(key);
+        if (it == firstOf.constEnd())
+            firstOf.insert(key, face);
+        else
+            twins << *it + u" = "_s + face;
+    }
+    QVERIFY2(twins.isEmpty(), qPrintable(twins.join(u", "_s)));
+}
+
 void TestFaceLibrary::readingsAreHiraganaAndTagsEnglish() {
     static const QRegularExpression hiragana(QStringLiteral("^[\\x{3041}-\\x{3096}ー]+$"));
-    static const QRegularExpression english(QStringLiteral("^[a-z]+$"));
+    static const QRegularExpression english(QStringLiteral("^[a-z]+( [a-z]+)*$"));
     for (int i = 0; i < m_library.size(); ++i) {
         const kao::LibraryFace face = m_library.at(i);
         QVERIFY2(!face.readings.isEmpty(), qPrintable(face.face));

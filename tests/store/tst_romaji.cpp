@@ -12,6 +12,8 @@ class TestRomaji final : public QObject {
   private slots:
     void fromKana_data();
     void fromKana();
+    void typedKeys_data();
+    void typedKeys();
     void everyHiraganaHasLetters();
     void toHiragana_data();
     void toHiragana();
@@ -56,6 +58,31 @@ void TestRomaji::fromKana() {
     QFETCH(QString, reading);
     QFETCH(QString, key);
     QCOMPARE(romaji::fromKana(reading), key);
+}
+
+void TestRomaji::typedKeys_data() {
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<QStringList>("keys");
+    // A small kana standing alone: as people write it first, then as the input method does.
+    QTest::newRow("small tsu at the end") << u"ほっ"_s << QStringList{"hotsu", "hoxtu"};
+    QTest::newRow("small tsu at the end, m") << u"むっ"_s << QStringList{"mutsu", "muxtu"};
+    QTest::newRow("small vowel after a syllable") << u"はぁ"_s << QStringList{"haa", "haxa"};
+    QTest::newRow("small tsu before a small vowel")
+        << u"えっぇ"_s << QStringList{"etsue", "extuxe"};
+    QTest::newRow("small kana alone") << u"ぁゃ"_s << QStringList{"aya", "xaxya"};
+    QTest::newRow("n before a small vowel") << u"んぁ"_s << QStringList{"nna", "nxa"};
+    QTest::newRow("katakana small") << u"ハァッ"_s << QStringList{"haatsu", "haxaxtu"};
+    // Nothing stands alone: one key.
+    QTest::newRow("small tsu doubling") << u"びっくり"_s << QStringList{"bikkuri"};
+    QTest::newRow("digraphs") << u"きゃふぁ"_s << QStringList{"kyafa"};
+    QTest::newRow("letters") << "Smile" << QStringList{"smile"};
+    QTest::newRow("kanji: none") << u"笑い"_s << QStringList{};
+}
+
+void TestRomaji::typedKeys() {
+    QFETCH(QString, reading);
+    QFETCH(QStringList, keys);
+    QCOMPARE(romaji::typedKeys(reading), keys);
 }
 
 void TestRomaji::everyHiraganaHasLetters() {

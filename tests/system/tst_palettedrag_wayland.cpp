@@ -12,6 +12,7 @@
 #include "desktop/pastetargetprocess.h"
 #include "desktop/wayland/waylanddesktop.h"
 #include "kao/faceeditor.h"
+#include "kao/kaoslots.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
 #include "wayland/waylandprobe.h"
@@ -21,6 +22,8 @@
 #include "windows/remotepalette.h"
 #include "windows/windowfixture.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kWaitMs = 10000;
@@ -29,9 +32,13 @@ const QPoint kEmptyPlace{640, 950};  // nothing is ever shown there
 using store::Area;
 namespace keys = store::keys;
 
-/** The program started over a fresh store with both windows shown, and a paste target. */
+/** The program started over a fresh store with both windows shown, and a paste target: a
+    Qt line edit, or a GTK 3 entry. */
 struct Running {
-    Running() {
+    explicit Running(bool gtk = false)
+        : target(gtk ? QStringLiteral("python3") : QStringLiteral(PASTE_TARGET),
+                 (gtk ? QStringList{QStringLiteral(GTK_PASTE_TARGET)} : QStringList()) +
+                     QStringList{QStringLiteral("--title"), kTargetTitle}) {
         program.setExitFunction([](int) {});
     }
     ~Running() { qunsetenv("XDG_RUNTIME_DIR"); }
@@ -54,7 +61,7 @@ struct Running {
     fixture::ProgramFolders folders;
     // Stored before the program is made: it reads the store then.
     bool viewStored = (folders.storeView(true, {100, 200}, {600, 400}), true);
-    PasteTargetProcess target{QStringLiteral(PASTE_TARGET)};
+    PasteTargetProcess target;
     app::Program program;
 };
 
@@ -93,34 +100,58 @@ class TestPaletteDragWayland final : public QObject {
     void aDraggedFace_data() {
         QTest::addColumn<bool>("fromPalette");
         QTest::addColumn<QString>("over");
-        QTest::newRow("palette to a Qt line edit") << true << "target";
-        QTest::newRow("handle to a Qt line edit") << false << "target";
-        QTest::newRow("palette to an empty place") << true << "empty";
-        QTest::newRow("handle to an empty place") << false << "empty";
-        QTest::newRow("palette to our own face field") << true << "own";
-        QTest::newRow("handle to our own face field") << false << "own";
-        QTest::newRow("palette press without moving") << true << "still";
-        QTest::newRow("handle press without moving") << false << "still";
+        // The face's parts; none: slot 0's (^o^) from the palette, (;_;) from the handle.
+        QTest::addColumn<QStringList>("parts");
+        const QStringList ascii;
+        QTest::newRow("palette to a Qt line edit") << true << "target" << ascii;
+        QTest::newRow("handle to a Qt line edit") << false << "target" << ascii;
+        QTest::newRow("palette to an empty place") << true << "empty" << ascii;
+        QTest::newRow("handle to an empty place") << false << "empty" << ascii;
+        QTest::newRow("palette to our own face field") << true << "own" << ascii;
+        QTest::newRow("handle to our own face field") << false << "own" << ascii;
+        QTest::newRow("palette press without moving") << true << "still" << ascii;
+        QTest::newRow("handle press without moving") << false << "still" << ascii;
+        // GTK reads a bare text/plain as Latin-1: (ｰ_ｰ#) arrived as (ï½°_ï½°#).
+        const QStringList halfWidth{"", "(", u"ｰ"_s, "_", u"ｰ"_s, "#", ")", ""};
+        const QStringList noCp932{"", u"ʕ"_s, u"•"_s, u"ᴥ"_s, u"•"_s, "", u"ʔ"_s, u"♡"_s};
+        QTest::newRow("palette to a GTK 3 entry: (ｰ_ｰ#)") << true << "gtk" << halfWidth;
+        QTest::newRow("handle to a GTK 3 entry: (ｰ_ｰ#)") << false << "gtk" << halfWidth;
+        QTest::newRow("palette to a GTK 3 entry: no code page 932 form")
+            << true << "gtk" << noCp932;
+        QTest::newRow("handle to a Qt line edit: (ｰ_ｰ#)") << false << "target" << halfWidth;
+        QTest::newRow("palette to a Qt line edit: no code page 932 form")
+            << true << "target" << noCp932;
     }
     void aDraggedFace() {
         QFETCH(bool, fromPalette);
         QFETCH(QString, over);
-        Running run;
+        QFETCH(QStringList, parts);
+        Running run(over == "gtk");
         QVERIFY(run.start());
         windows::MainWindow& main = run.program.mainWindow();
         windows::RemotePalette& palette = run.program.palette();
         auto* button = palette.findChild<QPushButton*>(QStringLiteral("cmdKao(0)"));
         QTRY_COMPARE(button->text(), QStringLiteral("(^o^)"));
-        if (!fromPalette) run.program.editor().setKao({"", "(", ";", "_", ";", "", ")", ""});
-        const QString face = fromPalette ? " (^o^) " : " (;_;) ";
+        kao::Kao kao = fromPalette ? kao::Kao{"", "(", "^", "o", "^", "", ")", ""}
+                                   : kao::Kao{"", "(", ";", "_", ";", "", ")", ""};
+        if (!parts.isEmpty()) std::copy(parts.begin(), parts.end(), kao.begin());
+        if (fromPalette) {
+            run.program.faceSlots().setSlot(0, kao);
+            run.program.faceSlots().refreshKaoButton(0);
+        } else {
+            run.program.editor().setKao(kao);
+        }
+        const QString face = kao::compose(kao);
         QWidget* source = fromPalette ? static_cast<QWidget*>(button)
                                       : main.findChild<QWidget*>(QStringLiteral("imgDrag"));
         auto* gousei = main.findChild<QLineEdit*>(QStringLiteral("txtGousei"));
+        const QString composed = gousei->text();
+        const bool delivered = over == "target" || over == "gtk";
 
         const auto from = WaylandProbe::centreOnOutput(source);
         QVERIFY(from);
         std::optional<QPoint> to = from;
-        if (over == "target") to = WaylandProbe::windowGeometry(kTargetTitle)->center();
+        if (delivered) to = WaylandProbe::windowGeometry(kTargetTitle)->center();
         if (over == "empty") to = kEmptyPlace;
         if (over == "own") to = WaylandProbe::centreOnOutput(gousei);
         QVERIFY(to);
@@ -137,7 +168,6 @@ class TestPaletteDragWayland final : public QObject {
             QVERIFY(hiddenWhileHeld);
         }
 
-        const bool delivered = over == "target";
         if (delivered) {
             QTRY_COMPARE_WITH_TIMEOUT(run.target.received(), QStringList{face}, kWaitMs);
         } else {
@@ -151,7 +181,7 @@ class TestPaletteDragWayland final : public QObject {
                               : over == "own" ? windows::pasteHintTitle(face)
                                               : face;
         QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), title, kWaitMs);
-        QCOMPARE(gousei->text(), face);  // our own field took nothing
+        QCOMPARE(gousei->text(), composed);  // our own field took nothing
         QTRY_VERIFY_WITH_TIMEOUT(main.isDragHandleVisible(), kWaitMs);
         QVERIFY(!button->isDown());
     }

@@ -19,6 +19,7 @@
 #include "desktop/x11probe.h"
 #include "desktop/xtermtarget.h"
 #include "kao/faceeditor.h"
+#include "kao/kaoslots.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
 #include "system/pointerscript.h"
@@ -26,6 +27,8 @@
 #include "windows/mainwindow.h"
 #include "windows/remotepalette.h"
 #include "windows/windowfixture.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -45,40 +48,58 @@ class TestPaletteDragX11 final : public QObject {
         QTest::addColumn<bool>("arrives");
         // Another program taking the selections while the button is down.
         QTest::addColumn<QStringList>("thief");
+        // The face's parts; none: slot 0's (^o^) from the palette, (;_;) from the handle.
+        QTest::addColumn<QStringList>("parts");
         const QStringList none;
-        QTest::newRow("palette to a Qt line edit") << true << "qt" << true << none;
+        QTest::newRow("palette to a Qt line edit") << true << "qt" << true << none << none;
         QTest::newRow("palette to a Qt line edit that never takes the focus: only a drop")
-            << true << "qt unfocused" << true << none;
+            << true << "qt unfocused" << true << none << none;
         QTest::newRow("handle to a Qt line edit that never takes the focus: only a drop")
-            << false << "qt unfocused" << true << none;
+            << false << "qt unfocused" << true << none << none;
         QTest::newRow("palette to xterm, which takes no drop: pasted")
-            << true << "xterm" << true << none;
+            << true << "xterm" << true << none << none;
         QTest::newRow("handle to xterm, which takes no drop: pasted")
-            << false << "xterm" << true << none;
+            << false << "xterm" << true << none << none;
         QTest::newRow("palette to xterm, PRIMARY taken meanwhile: the face is pasted")
-            << true << "xterm" << true << QStringList{"--primary"};
+            << true << "xterm" << true << QStringList{"--primary"} << none;
         QTest::newRow("handle to xterm, PRIMARY and CLIPBOARD taken meanwhile: the face is pasted")
-            << false << "xterm" << true << QStringList{"--primary", "--clipboard"};
+            << false << "xterm" << true << QStringList{"--primary", "--clipboard"} << none;
         QTest::newRow("palette to xterm, taken by a program that fights for them: nothing typed")
-            << true << "xterm" << false << QStringList{"--primary", "--clipboard", "--fight"};
-        QTest::newRow("palette to an empty place") << true << "empty" << false << none;
-        QTest::newRow("palette to our own face field") << true << "own" << false << none;
-        QTest::newRow("handle to our own face field") << false << "own" << false << none;
-        QTest::newRow("palette press without moving") << true << "still" << false << none;
-        QTest::newRow("handle press without moving") << false << "still" << false << none;
+            << true << "xterm" << false << QStringList{"--primary", "--clipboard", "--fight"}
+            << none;
+        QTest::newRow("palette to an empty place") << true << "empty" << false << none << none;
+        QTest::newRow("palette to our own face field") << true << "own" << false << none << none;
+        QTest::newRow("handle to our own face field") << false << "own" << false << none << none;
+        QTest::newRow("palette press without moving") << true << "still" << false << none << none;
+        QTest::newRow("handle press without moving") << false << "still" << false << none << none;
+        // GTK reads a bare text/plain as Latin-1; non-ASCII faces show it.
+        const QStringList halfWidth{"", "(", u"ｰ"_s, "_", u"ｰ"_s, "#", ")", ""};
+        const QStringList noCp932{"", u"ʕ"_s, u"•"_s, u"ᴥ"_s, u"•"_s, "", u"ʔ"_s, u"♡"_s};
+        QTest::newRow("palette to a GTK 3 entry: (ｰ_ｰ#)")
+            << true << "gtk" << true << none << halfWidth;
+        QTest::newRow("handle to a GTK 3 entry: no code page 932 form")
+            << false << "gtk" << true << none << noCp932;
+        QTest::newRow("palette to a Qt line edit: no code page 932 form")
+            << true << "qt" << true << none << noCp932;
+        QTest::newRow("handle to xterm: (ｰ_ｰ#) pasted")
+            << false << "xterm" << true << none << halfWidth;
     }
     void aDraggedFaceArrives() {
         QFETCH(bool, fromPalette);
         QFETCH(QString, over);
         QFETCH(bool, arrives);
         QFETCH(QStringList, thief);
+        QFETCH(QStringList, parts);
         fixture::ProgramFolders folders;
         folders.storeView(true, {700, 100}, {800, 550});  // both windows, away from the targets
         X11Probe hand;
         QVERIFY(hand.isOpen());
         const bool unfocused = over == "qt unfocused";
-        PasteTargetProcess target(QStringLiteral(PASTE_TARGET),
-                                  unfocused ? QStringList{"--no-focus"} : QStringList{});
+        const bool gtk = over == "gtk";
+        PasteTargetProcess target(gtk ? QStringLiteral(PYTHON) : QStringLiteral(PASTE_TARGET),
+                                  gtk         ? QStringList{QStringLiteral(GTK_PASTE_TARGET)}
+                                  : unfocused ? QStringList{"--no-focus"}
+                                              : QStringList{});
         const desktop::WindowId targetWindow = target.window(kWaitMs);
         QVERIFY(targetWindow != 0);
         std::optional<XtermTarget> xterm;
@@ -99,15 +120,24 @@ class TestPaletteDragX11 final : public QObject {
         auto* button = palette.findChild<QPushButton*>(QStringLiteral("cmdKao(0)"));
         QTRY_COMPARE(button->text(), QStringLiteral("(^o^)"));
         QTest::qWait(200);  // the window manager's placing
-        if (!fromPalette) program.editor().setKao({"", "(", ";", "_", ";", "", ")", ""});
-        const QString face = fromPalette ? " (^o^) " : " (;_;) ";
+        kao::Kao kao = fromPalette ? kao::Kao{"", "(", "^", "o", "^", "", ")", ""}
+                                   : kao::Kao{"", "(", ";", "_", ";", "", ")", ""};
+        if (!parts.isEmpty()) std::copy(parts.begin(), parts.end(), kao.begin());
+        if (fromPalette) {
+            program.faceSlots().setSlot(0, kao);
+            program.faceSlots().refreshKaoButton(0);
+        } else {
+            program.editor().setKao(kao);
+        }
+        const QString face = kao::compose(kao);
         QWidget* source = fromPalette ? static_cast<QWidget*>(button)
                                       : main.findChild<QWidget*>(QStringLiteral("imgDrag"));
         auto* gousei = main.findChild<QLineEdit*>(QStringLiteral("txtGousei"));
+        const QString composed = gousei->text();
 
         const QPoint from = source->mapToGlobal(source->rect().center());
         QPoint to = from;
-        if (over.startsWith("qt")) to = hand.centre(targetWindow);
+        if (over.startsWith("qt") || gtk) to = hand.centre(targetWindow);
         if (over == "xterm") to = hand.centre(xtermWindow);
         if (over == "empty") to = kEmptyCorner;
         if (over == "own") to = gousei->mapToGlobal(gousei->rect().center());
@@ -140,8 +170,8 @@ class TestPaletteDragX11 final : public QObject {
             hand.typeKey("z");
             QTRY_COMPARE_WITH_TIMEOUT(xterm->received(), QStringLiteral("z"), kWaitMs);
         }
-        if (over != "qt" && over != "qt unfocused") QVERIFY(target.received().isEmpty());
-        QCOMPARE(gousei->text(), face);  // our own field took nothing
+        if (over != "qt" && over != "qt unfocused" && !gtk) QVERIFY(target.received().isEmpty());
+        QCOMPARE(gousei->text(), composed);  // our own field took nothing
         // A program fighting for the clipboard keeps it; everyone else leaves it with the face.
         if (!thief.contains("--fight")) QCOMPARE(QGuiApplication::clipboard()->text(), face);
         QVERIFY(main.isDragHandleVisible());

@@ -22,6 +22,14 @@ using store::Area;
 
 namespace {
 
+// The number before " 個" after the text, in a box's text; -1 when it says no such thing.
+int countAfter(const QString& text, const QString& before) {
+    const qsizetype at = text.indexOf(before);
+    if (at < 0) return -1;
+    const qsizetype from = at + before.size();
+    return text.mid(from, text.indexOf(u' ', from) - from).toInt();
+}
+
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -51,6 +59,8 @@ class TestFaceExchange final : public QObject {
     void libraryFacesOnlyWhenAsked();
     void importShowsCountsAndAddsNewFacesOnly();
     void importOfNothingNew();
+    void importTellsAndKeepsTheLimit_data();
+    void importTellsAndKeepsTheLimit();
     void exportWritesChosenFormat_data();
     void exportWritesChosenFormat();
 
@@ -211,10 +221,13 @@ void TestFaceExchange::importShowsCountsAndAddsNewFacesOnly() {
     QSignalSpy stored(m_exchange.get(), &windows::FaceExchange::storeChanged);
     m_exchange->mnuImport()->trigger();
 
-    QCOMPARE(prompts.calls.size(), 2);
+    QCOMPARE(prompts.calls.size(), 3);
     QCOMPARE(prompts.calls.at(1).text,
              u"顔文字が 4 個見つかりました。新しい顔文字: 2 個、読み飛ばした行: 0 行。\n"
-             u"新しい顔文字を取り込みますか？"_s);
+             u"新しい顔文字 2 個を取り込みますか？"_s);
+    QCOMPARE(prompts.calls.at(2).text,
+             u"顔文字を 2 個取り込みました。読みの付いた顔文字が 1 個増えました。"_s);
+    QCOMPARE(prompts.calls.at(2).style, int(windows::Prompts::kOkInformation));
     QCOMPARE(store::loadUserFaces(*m_windows->store), (QStringList{"(;_;)", "(>_<)"}));
     const store::UserReadings readings = store::loadUserReadings(*m_windows->store);
     QCOMPARE(readings.value("(T_T)"), QStringList{u"かなしい"_s});  // not overwritten
@@ -236,6 +249,84 @@ void TestFaceExchange::importOfNothingNew() {
     prompts.picks.fileNames << QStringLiteral("/dev/null/none.txt");
     m_exchange->importFaces();
     QVERIFY(prompts.calls.constLast().text.startsWith(u"このファイルは読み込めません。"_s));
+}
+
+void TestFaceExchange::importTellsAndKeepsTheLimit_data() {
+    QTest::addColumn<int>("held");          // faces taken in before
+    QTest::addColumn<int>("heldReadings");  // faces with readings before, not among them
+    QTest::addColumn<int>("inFile");        // new faces in the file, each with a reading
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<int>("readingsKept");
+    QTest::addColumn<QStringList>("told");  // parts of the question
+    const int limit = store::kMaxUserFaces;
+    const QString full = u"取り込んだ顔文字は %1 個まで持てます"_s.arg(limit);
+    const QString readingsFull = u"読みを付けられる顔文字は %1 個までです"_s.arg(limit);
+    QTest::newRow("below the limit: all of them, nothing said of it")
+        << limit - 100 << 0 << 50 << 50 << 50 << QStringList{u"新しい顔文字 50 個を"_s};
+    QTest::newRow("up to the limit exactly")
+        << limit - 100 << 0 << 100 << 100 << 100 << QStringList{u"新しい顔文字 100 個を"_s};
+    QTest::newRow("above the limit: the room there is, the rest told")
+        << limit - 100 << 0 << 150 << 100 << 100
+        << QStringList{full, u"（今 %1 個）"_s.arg(limit - 100), u"うち 50 個は取り込みません"_s,
+                       u"新しい顔文字 100 個を"_s};
+    QTest::newRow("the list full: nothing to take in, and why")
+        << limit << 0 << 10 << 0 << 0
+        << QStringList{full, u"（今 %1 個）"_s.arg(limit), u"うち 10 個は取り込みません"_s,
+                       u"取り込む顔文字はありません"_s};
+    QTest::newRow("readings at their limit: the faces, without their readings")
+        << 0 << limit - 10 << 30 << 30 << 10
+        << QStringList{readingsFull, u"20 個の顔文字の読みは取り込みません"_s,
+                       u"新しい顔文字 30 個を"_s};
+    QTest::newRow("a file of more faces than the limit: the lines past it told")
+        << 0 << 0 << limit + 500 << limit << limit
+        << QStringList{
+               u"1 つのファイルから読む顔文字は %1 個までです。残りの 500 行は"_s.arg(limit),
+               u"新しい顔文字 %1 個を"_s.arg(limit)};
+}
+
+void TestFaceExchange::importTellsAndKeepsTheLimit() {
+    QFETCH(int, held);
+    QFETCH(int, heldReadings);
+    QFETCH(int, inFile);
+    QFETCH(int, kept);
+    QFETCH(int, readingsKept);
+    QFETCH(QStringList, told);
+    store::SettingsStore& stored = *m_windows->store;
+    QStringList faces;
+    for (int i = 0; i < held; ++i) faces << u"(held %1)"_s.arg(i);
+    store::saveUserFaces(stored, faces);
+    store::UserReadings readings;
+    for (int i = 0; i < heldReadings; ++i) readings.insert(u"(read %1)"_s.arg(i), {u"よみ"_s});
+    store::saveUserReadings(stored, readings);
+    QByteArray list;
+    for (int i = 0; i < inFile; ++i) list += u"(new %1)\tあたらしい\n"_s.arg(i).toUtf8();
+    const QString path = m_data.filePath("many.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(list) == list.size());
+    file.close();
+
+    ScriptedPrompts& prompts = m_windows->prompts;
+    prompts.picks.fileNames << path;
+    prompts.answers << windows::Prompts::Ok;
+    m_exchange->importFaces();
+    QCOMPARE(prompts.calls.size(), kept > 0 ? 3 : 2);
+    const QString question = prompts.calls.at(1).text;
+    for (const QString& part : told) QVERIFY2(question.contains(part), qPrintable(question));
+    if (told.size() == 1) QVERIFY2(!question.contains(u"まで"_s), qPrintable(question));
+
+    // What the boxes say is what the store holds: nothing stored before was given up.
+    const QStringList facesNow = store::loadUserFaces(stored);
+    const store::UserReadings readingsNow = store::loadUserReadings(stored);
+    QCOMPARE(facesNow.mid(0, held), faces);
+    for (auto it = readings.cbegin(); it != readings.cend(); ++it)
+        QCOMPARE(readingsNow.value(it.key()), it.value());
+    QCOMPARE(facesNow.size() - held, kept);
+    QCOMPARE(readingsNow.size() - heldReadings, readingsKept);
+    if (kept == 0) return;
+    QCOMPARE(countAfter(question, u"新しい顔文字 "_s), kept);
+    const QString done = prompts.calls.at(2).text;
+    QCOMPARE(countAfter(done, u"顔文字を "_s), kept);
+    QCOMPARE(countAfter(done, u"読みの付いた顔文字が "_s), readingsKept);
 }
 
 void TestFaceExchange::exportWritesChosenFormat_data() {

@@ -167,8 +167,7 @@ void WaylandDesktop::pasteIntoTypingTarget(const TypingTarget& target, const QSt
 
 void WaylandDesktop::grabShortcut(QKeyCombination chord, std::function<void()> pressed,
                                   std::function<void(const ShortcutAnswer&)> answered) {
-    if (!m_shortcuts)
-        m_shortcuts = std::make_unique<GlobalShortcuts>(QDBusConnection::sessionBus(), ownAppId());
+    if (!m_shortcuts) m_shortcuts = std::make_unique<GlobalShortcuts>(ownAppId());
     m_shortcuts->bind(chord, std::move(pressed), std::move(answered));
 }
 

@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
+#include "desktop/desktop.h"
 #include "desktop/x11/x11handles.h"
 
 namespace desktop {
@@ -57,7 +58,7 @@ void X11Selections::retake(const QString& text) const {
         const Atom selection = mode == QClipboard::Selection ? m_primary : m_clipboard;
         if (!ownedByClient(XGetSelectionOwner(m_display, selection), m_qtBase, m_qtMask) ||
             clipboard->text(mode) != text)
-            clipboard->setText(text, mode);
+            setClipboardText(text, mode);
     }
 }
 

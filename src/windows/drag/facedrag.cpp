@@ -5,7 +5,6 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QFontMetrics>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -98,9 +97,7 @@ bool FaceDrag::start(QWidget* source) {
     m_overOwnWindow = false;
     m_leftOwnWindow.invalidate();
     auto* drag = new QDrag(source);  // Qt deletes it once the drag is over
-    auto* mime = new QMimeData;
-    mime->setText(m_face);
-    drag->setMimeData(mime);
+    drag->setMimeData(desktop::textMimeData(m_face));
     drag->setPixmap(facePicture(m_face, source->devicePixelRatioF()));
     drag->setHotSpot(QPoint(0, 0));
     const QPixmap pointer = dragCursor().pixmap();

@@ -44,6 +44,10 @@ class DialogPrompts final : public Prompts {
                 box.setIcon(QMessageBox::Warning);
                 box.setDefaultButton(add(u"OK", QMessageBox::AcceptRole, Ok));
                 break;
+            case kOkInformation:
+                box.setIcon(QMessageBox::Information);
+                box.setDefaultButton(add(u"OK", QMessageBox::AcceptRole, Ok));
+                break;
             case kOkCancelQuestion:
                 box.setIcon(QMessageBox::Question);
                 add(u"OK", QMessageBox::AcceptRole, Ok);
@@ -53,7 +57,8 @@ class DialogPrompts final : public Prompts {
         box.exec();
         for (const auto& [button, answer] : answers)
             if (box.clickedButton() == button) return answer;
-        return style == kOkExclamation ? Ok : style == kAbortRetryIgnoreStop ? Abort : Cancel;
+        if (style == kOkExclamation || style == kOkInformation) return Ok;
+        return style == kAbortRetryIgnoreStop ? Abort : Cancel;
     }
 
     std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title,

@@ -19,6 +19,7 @@ class Prompts {
     enum Style {
         kAbortRetryIgnoreStop = 18,  // Abort, Retry, Ignore; stop icon
         kOkExclamation = 48,         // OK; exclamation icon
+        kOkInformation = 64,         // OK; information icon
         kOkCancelQuestion = 289,     // OK, Cancel; question icon; Cancel the default
     };
     enum Answer { Ok, Cancel, Abort, Retry, Ignore };

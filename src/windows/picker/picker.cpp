@@ -126,10 +126,38 @@ void Picker::writeGnomeKeybinding(std::function<void()> answered) {
         executable, found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath(),
         QFileInfo(QDir::homePath()).canonicalFilePath());
     entry.binding = desktop::gnomeBinding(m_shortcut);
+    writeGnomeKeybinding(entry, std::move(answered));
+}
+
+void Picker::writeGnomeKeybinding(const desktop::GnomeKeybindingEntry& entry,
+                                  std::function<void()> answered) {
     const QString chord = desktop::shortcutText(m_shortcut);
     m_gnomeKeybinding->write(entry, [this, entry, chord,
                                      answered](const desktop::GnomeKeybindingResult& r) {
         QWidget* parent = m_window && m_window->isVisible() ? m_window.get() : nullptr;
+        if (r.clash) {
+            // Two bindings on one chord: GNOME would run only one of them, and not say which.
+            const QString other = r.clash->name.isEmpty()
+                                      ? QStringLiteral("（名前なし）")
+                                      : QStringLiteral("「%1」").arg(r.clash->name);
+            const int choice = prompts().choose(
+                parent,
+                QStringLiteral("%1 は、GNOME のショートカット%2がすでに使っています。\n"
+                               "コマンド: %3\n\n"
+                               "「%4」をキーなしで登録して、キーは GNOME の「設定」の"
+                               "「キーボード」で選べます。")
+                    .arg(chord, other, r.clash->command, entry.name),
+                kao::appTitle(), {QStringLiteral("キーなしで登録"), QStringLiteral("キャンセル")},
+                1, 1);
+            if (choice != 0) {
+                answered();
+                return;
+            }
+            desktop::GnomeKeybindingEntry keyless = entry;
+            keyless.binding.clear();
+            writeGnomeKeybinding(keyless, answered);
+            return;
+        }
         if (!r.written) {
             prompts().message(
                 parent,
@@ -138,6 +166,11 @@ void Picker::writeGnomeKeybinding(std::function<void()> answered) {
             answered();
             return;
         }
+        const QString keys = entry.binding.isEmpty()
+                                 ? QStringLiteral(
+                                       "なし（GNOME の「設定」の「キーボード」で"
+                                       "選んでください）")
+                                 : chord;
         prompts().message(
             parent,
             QStringLiteral("GNOME のショートカットに%1しました。\n\n"
@@ -146,9 +179,9 @@ void Picker::writeGnomeKeybinding(std::function<void()> answered) {
                            "設定の場所: %4\n\n"
                            "変えるときや消すときは、GNOME の「設定」の「キーボード」から"
                            "どうぞ。")
-                .arg(r.added ? QStringLiteral("登録") : QStringLiteral("登録し直"), chord,
+                .arg(r.added ? QStringLiteral("登録") : QStringLiteral("登録し直"), keys,
                      entry.command, r.settingsPath),
-            Prompts::kOkExclamation, kao::appTitle());
+            Prompts::kOkInformation, kao::appTitle());
         answered();
     });
 }

@@ -63,6 +63,8 @@ class Picker final : public QObject {
     desktop::Autostart autostart() const;
     void addGnomeKeybindingCommand();
     void writeGnomeKeybinding(std::function<void()> answered);
+    void writeGnomeKeybinding(const desktop::GnomeKeybindingEntry& entry,
+                              std::function<void()> answered);
 
     kao::FaceEditor& m_editor;
     kao::KaoSlots& m_slots;

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "windows/picker/pickermodel.h"
 
+#include <QSet>
+
+#include "store/cp932.h"
+
 namespace windows {
 
 namespace {
@@ -14,16 +18,19 @@ QString keyLabelOf(int row) {
 std::vector<PickerEntry> PickerModel::candidatesFrom(const std::array<kao::Kao, kao::kSlots>& faces,
                                                      const QStringList& history) {
     std::vector<PickerEntry> entries;
-    QStringList sentBySlots;
+    // A face is listed once, however it was sent: from a slot with spaces around it, from
+    // the library without, or by two slots.
+    QSet<QString> listed;
     for (int k = 0; k < kao::kSlots; ++k) {
         const QString caption = kao::concat(faces[k]);
-        if (caption.trimmed().isEmpty()) continue;
+        if (caption.trimmed().isEmpty() || listed.contains(caption.trimmed())) continue;
+        listed.insert(caption.trimmed());
         entries.push_back({caption, PickerEntry::Source::Slot, k, {}});
-        sentBySlots << caption.trimmed();
     }
     // A slot's face sent from the palette (spaced) or from the picker (as listed) is the slot's.
     for (const QString& face : history) {
-        if (sentBySlots.contains(face.trimmed())) continue;
+        if (listed.contains(face.trimmed())) continue;
+        listed.insert(face.trimmed());
         entries.push_back({face, PickerEntry::Source::History, -1, {}});
     }
     return entries;
@@ -46,8 +53,17 @@ void PickerModel::refilter() {
         if (m_filter && !m_filter(candidate)) continue;
         m_rows.push_back(candidate);
         m_rows.back().keyLabel = keyLabelOf(int(m_rows.size()) - 1);
+        int lost = 0;
+        store::cp932::encode(candidate.face.trimmed(), &lost);
+        m_rows.back().faceFileLoses = lost > 0;
     }
     endResetModel();
+}
+
+QString PickerModel::faceFileWarning() {
+    return QStringLiteral(
+        "顔文字ファイル（Shift_JIS）に保存できない文字があります。"
+        "スロットに置いて保存すると、その文字は「?」になります。");
 }
 
 int PickerModel::rowCount(const QModelIndex& parent) const {
@@ -59,10 +75,14 @@ QVariant PickerModel::data(const QModelIndex& index, int role) const {
     const PickerEntry& row = m_rows[size_t(index.row())];
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
             return row.face.trimmed();
+        case Qt::ToolTipRole:
+            return row.faceFileLoses ? row.face.trimmed() + u'\n' + faceFileWarning()
+                                     : row.face.trimmed();
         case KeyLabelRole:
             return row.keyLabel;
+        case FaceFileLosesRole:
+            return row.faceFileLoses;
         default:
             return {};
     }

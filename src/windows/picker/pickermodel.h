@@ -21,6 +21,8 @@ struct PickerEntry {
     int slot = -1;
     /** "1" to "9" and "0" for the first ten rows shown, else empty; set by the model. */
     QString keyLabel;
+    /** A face file cannot hold every character of the face; set by the model. */
+    bool faceFileLoses = false;
 
     bool operator==(const PickerEntry&) const = default;
 };
@@ -33,14 +35,17 @@ struct PickerEntry {
 class PickerModel final : public QAbstractListModel {
     Q_OBJECT
   public:
-    enum Role { KeyLabelRole = Qt::UserRole + 1 };
+    enum Role { KeyLabelRole = Qt::UserRole + 1, FaceFileLosesRole };
+
+    /** Why a face is marked: a face file (code page 932) cannot hold all its characters. */
+    static QString faceFileWarning();
     using Filter = std::function<bool(const PickerEntry&)>;
 
     explicit PickerModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
 
     /**
-     * The slots' faces (empty slots left out), then the history's, newest first, leaving out
-     * those a slot already shows.
+     * The slots' faces (empty slots left out), then the history's, newest first, each face
+     * once whatever spaces it was sent with.
      */
     static std::vector<PickerEntry> candidatesFrom(const std::array<kao::Kao, kao::kSlots>& faces,
                                                    const QStringList& history);

@@ -19,6 +19,7 @@
 #include "store/datafiles.h"
 #include "store/facefile.h"
 #include "store/keys.h"
+#include "store/searchindex.h"
 #include "store/settingsstore.h"
 #include "store/userfaces.h"
 #include "windows/picker/picker.h"
@@ -70,6 +71,7 @@ void PickerSearch::setUp(PickerWindow& window) {
     m_window = &window;
     // First use of the picker: only now is the library read.
     m_library = store::loadFaceLibrary();
+    m_lexicon = std::make_shared<const kao::SearchLexicon>(store::loadSearchLexicon());
 
     m_field = new QLineEdit(&window);
     m_field->setObjectName(QStringLiteral("pickerSearch"));
@@ -113,12 +115,22 @@ void PickerSearch::setUp(PickerWindow& window) {
     bar->addWidget(m_readingField, 1);
     m_readingBar->hide();
     if (layout) layout->addWidget(m_readingBar);
+    m_readingNote = new QLabel(&window);
+    m_readingNote->setObjectName(QStringLiteral("pickerReadingNote"));
+    m_readingNote->setWordWrap(true);
+    m_readingNote->hide();
+    if (layout) layout->addWidget(m_readingNote);
 
     // Added to a window already shown: shown now, so the field can take the focus at once.
     m_field->show();
     m_tabs->show();
 
     QListView* list = window.list();
+    m_noMatch = new QLabel(QStringLiteral("見つかりません"), list->viewport());
+    m_noMatch->setObjectName(QStringLiteral("pickerNoMatch"));
+    m_noMatch->setAlignment(Qt::AlignCenter);
+    m_noMatch->setForegroundRole(QPalette::PlaceholderText);
+    m_noMatch->hide();
     list->installEventFilter(this);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QWidget::customContextMenuRequested, this, &PickerSearch::showContextMenu);
@@ -129,12 +141,12 @@ void PickerSearch::opened() {
     if (!window) return;
     const bool first = m_window != window;
     if (first) setUp(*window);
-    // Each opening starts from the slots and the history, as the picker lists them.
-    const QSignalBlocker blockField(m_field);
+    // Each opening starts from the slots and the history, as the picker lists them. The
+    // field's own signals stay on: its clear button goes with its text.
     const QSignalBlocker blockTabs(m_tabs);
     m_field->clear();
     m_tabs->setCurrentIndex(0);
-    m_readingBar->hide();
+    endReading();
     // Faces taken in since the last opening may have brought readings with them.
     m_readings = store::loadUserReadings(m_store);
     // The slots, the history and the folder may have changed since: built again when the
@@ -156,56 +168,30 @@ void PickerSearch::opened() {
 }
 
 kao::FaceUses PickerSearch::uses() const {
-    kao::FaceUses out;
-    const QStringList& sent = m_history.faces();
-    for (int i = 0; i < int(sent.size()); ++i) {
-        const QString face = sent.at(i).trimmed();
-        if (!out.contains(face)) out.insert(face, kao::FaceUse{qMax(1, m_counts.value(face)), i});
-    }
-    return out;
+    return store::faceUses(m_history.faces(), m_counts);
 }
 
 void PickerSearch::rebuildIndex() {
     // The old index goes first, so the new one can take its memory.
     m_index.reset();
-    kao::FaceIndex index;
+    store::SearchSources sources;
     m_slotOf.clear();
     m_sendText.clear();
     for (int k = 0; k < kao::kSlots; ++k) {
         const QString caption = kao::concat(m_slots.slot(k)).trimmed();
         if (caption.isEmpty()) continue;
-        index.add(caption, m_readings.value(caption));
+        sources.slotFaces << caption;
         if (!m_slotOf.contains(caption)) m_slotOf.insert(caption, k);
     }
-    for (const QString& sent : m_history.faces()) {
-        const QString face = sent.trimmed();
-        index.add(face, m_readings.value(face));
-        if (!m_sendText.contains(face)) m_sendText.insert(face, sent);
-    }
-    // Faces taken in from other tools, in their order, with or without readings.
-    for (const QString& face : store::loadUserFaces(m_store))
-        index.add(face, m_readings.value(face));
-    for (auto it = m_readings.cbegin(); it != m_readings.cend(); ++it)
-        index.add(it.key(), it.value());
-    index.addLibrary(m_library);
-
-    // The face files of the folder the file dialog showed last, by their faces' text.
-    const QString folder = m_store.read(store::Area::Picoran, QLatin1String(store::keys::kFormFile),
-                                        QLatin1String(store::keys::kPath), QString());
-    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
-        const QStringList files = QDir(folder).entryList({QStringLiteral("*.pcr")},
-                                                         QDir::Files | QDir::Readable, QDir::Name);
-        for (const QString& name : files.mid(0, kMaxFolderFiles)) {
-            store::FaceFileData data;
-            if (!store::readFaceFile(QDir(folder).filePath(name), &data)) continue;
-            for (const kao::Kao& face : data.faces) {
-                const QString caption = kao::concat(face).trimmed();
-                if (!caption.isEmpty()) index.add(caption, {});
-            }
-        }
-    }
-    index.squeeze();
-    m_index = std::move(index);
+    sources.history = m_history.faces();
+    for (const QString& sent : sources.history)
+        if (!m_sendText.contains(sent.trimmed())) m_sendText.insert(sent.trimmed(), sent);
+    sources.userFaces = store::loadUserFaces(m_store);
+    sources.readings = m_readings;
+    sources.library = &m_library;
+    sources.lexicon = m_lexicon;
+    sources.folder = store::searchFolder(m_store);
+    m_index = store::buildSearchIndex(sources);
     m_indexStale = false;
 }
 
@@ -247,6 +233,10 @@ void PickerSearch::showFaces(std::vector<PickerEntry> entries) {
     QListView* list = m_window->list();
     if (model.rowCount() > 0) list->setCurrentIndex(model.index(0));
     list->scrollToTop();
+    // A search that found nothing says so, rather than leaving a blank list.
+    const bool nothing = model.rowCount() == 0 && !m_field->text().trimmed().isEmpty();
+    m_noMatch->setVisible(nothing);
+    if (nothing) m_noMatch->setGeometry(list->viewport()->rect());
 }
 
 void PickerSearch::showContextMenu(const QPoint& pos) {
@@ -282,20 +272,46 @@ void PickerSearch::askReadings(const QString& face) {
     m_readingFace = face;
     m_readingLabel->setText(QStringLiteral("「%1」の読み:").arg(face));
     m_readingField->setText(m_readings.value(face).join(u' '));
+    // Told before the user types: at the limit a face without readings cannot gain any.
+    m_readingNote->setText(readingsFull(face) ? readingsFullText() : QString());
+    m_readingNote->setVisible(readingsFull(face));
     m_readingBar->show();
     m_readingField->setFocus(Qt::OtherFocusReason);
     m_readingField->selectAll();
 }
 
+bool PickerSearch::readingsFull(const QString& face) const {
+    return !m_readings.contains(face) && m_readings.size() >= store::kMaxUserFaces;
+}
+
+QString PickerSearch::readingsFullText() {
+    return QStringLiteral(
+               "読みを付けられる顔文字は %1 個までで、もういっぱいです。"
+               "ほかの顔文字の読みを消すと付けられます。")
+        .arg(store::kMaxUserFaces);
+}
+
+void PickerSearch::endReading() {
+    m_readingBar->hide();
+    m_readingNote->hide();
+}
+
 void PickerSearch::saveReadings() {
     const QStringList readings = store::readingsFromInput(m_readingField->text());
+    if (!readings.isEmpty() && readingsFull(m_readingFace)) {
+        // No other face's readings are given up for these: the field stays, and says why.
+        m_readingNote->setText(readingsFullText());
+        m_readingNote->show();
+        m_readingField->selectAll();
+        return;
+    }
     if (readings.isEmpty())
         m_readings.remove(m_readingFace);
     else
         m_readings.insert(m_readingFace, readings);
     store::saveUserReadings(m_store, m_readings);
     emit changed();
-    m_readingBar->hide();
+    endReading();
     m_indexStale = true;
     m_field->setFocus(Qt::OtherFocusReason);
     refresh();
@@ -317,7 +333,7 @@ bool PickerSearch::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_readingField) {
         // Esc and Enter end the reading, not the picker.
         if (key->key() == Qt::Key_Escape) {
-            m_readingBar->hide();
+            endReading();
             m_field->setFocus(Qt::OtherFocusReason);
             return true;
         }

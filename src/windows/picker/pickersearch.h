@@ -9,6 +9,7 @@
 
 #include "kao/faceindex.h"
 #include "kao/facelibrary.h"
+#include "kao/searchlexicon.h"
 #include "store/sentcounts.h"
 #include "store/userreadings.h"
 
@@ -51,8 +52,6 @@ class PickerSearch final : public QObject {
   public:
     /** Most faces listed for one search. */
     static constexpr int kMaxResults = 300;
-    /** Most face files read from the file dialog's folder. */
-    static constexpr int kMaxFolderFiles = 64;
 
     /** counts: how often each face was sent, kept up to date by the program. */
     PickerSearch(Picker& picker, kao::KaoSlots& faceSlots, kao::FaceHistory& history,
@@ -82,7 +81,11 @@ class PickerSearch final : public QObject {
     PickerEntry entryFor(const QString& face) const;
     void showContextMenu(const QPoint& pos);
     void askReadings(const QString& face);
+    /** Whether the face cannot gain readings: it has none and the store holds the most. */
+    bool readingsFull(const QString& face) const;
+    static QString readingsFullText();
     void saveReadings();
+    void endReading();
     void putIntoSlot(const QString& face, int k);
 
     Picker& m_picker;
@@ -97,9 +100,12 @@ class PickerSearch final : public QObject {
     QWidget* m_readingBar = nullptr;
     QLabel* m_readingLabel = nullptr;
     QLineEdit* m_readingField = nullptr;
+    QLabel* m_noMatch = nullptr;
+    QLabel* m_readingNote = nullptr;  // why a reading cannot be given
     QString m_readingFace;
 
     kao::FaceLibrary m_library;
+    std::shared_ptr<const kao::SearchLexicon> m_lexicon;
     store::UserReadings m_readings;
     std::optional<kao::FaceIndex> m_index;
     bool m_indexStale = false;  // rebuilt at the first keystroke after an opening

@@ -68,7 +68,19 @@ class PickerDelegate final : public QStyledItemDelegate {
                           index.data(PickerModel::KeyLabelRole).toString());
         painter->setPen(
             option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-        const QRect textRect = option.rect.adjusted(padding() + keyWidth + padding(), 0, 0, 0);
+        QRect textRect = option.rect.adjusted(padding() + keyWidth + padding(), 0, 0, 0);
+        if (index.data(PickerModel::FaceFileLosesRole).toBool()) {
+            // A small mark at the end of the row; the tooltip says what it means.
+            const int markWidth = markColumnWidth(option.fontMetrics);
+            QRect markRect = textRect;
+            markRect.setLeft(textRect.right() - markWidth - padding());
+            painter->save();
+            painter->setPen(option.palette.color(
+                group, selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
+            painter->drawText(markRect, Qt::AlignVCenter | Qt::AlignHCenter, markText());
+            painter->restore();
+            textRect.setRight(markRect.left() - 1);
+        }
         // One line drawn at its baseline: laying a face out in a rectangle would run the line
         // breaker over it, which for a single Thai character (๑, ฅ) loads a Thai word
         // dictionary of most of a megabyte and keeps it for good.
@@ -82,9 +94,17 @@ class PickerDelegate final : public QStyledItemDelegate {
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const QFontMetrics& metrics = option.fontMetrics;
+        const int mark = index.data(PickerModel::FaceFileLosesRole).toBool()
+                             ? markColumnWidth(metrics) + padding()
+                             : 0;
         return {padding() * 3 + keyColumnWidth(metrics) +
-                    metrics.horizontalAdvance(index.data().toString()),
+                    metrics.horizontalAdvance(index.data().toString()) + mark,
                 metrics.height() + padding()};
+    }
+
+    static QString markText() { return QStringLiteral("※"); }
+    static int markColumnWidth(const QFontMetrics& metrics) {
+        return metrics.horizontalAdvance(markText());
     }
 
     static int padding() { return 6; }

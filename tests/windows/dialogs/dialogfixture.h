@@ -28,7 +28,7 @@ class ScriptedPrompts final : public windows::Prompts {
     Answer message(QWidget*, const QString& text, Style style, const QString& title) override {
         calls.append({text, style, title});
         if (!answers.isEmpty()) return answers.takeFirst();
-        return style == kOkExclamation ? Ok : Cancel;
+        return style == kOkExclamation || style == kOkInformation ? Ok : Cancel;
     }
     std::optional<QString> input(QWidget*, const QString&, const QString&,
                                  const QString&) override {

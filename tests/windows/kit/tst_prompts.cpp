@@ -66,20 +66,24 @@ void TestPrompts::messageButtons_data() {
     QTest::addColumn<QString>("defaultButton");
     QTest::addColumn<QString>("press");
     QTest::addColumn<Prompts::Answer>("answer");
+    QTest::addColumn<QMessageBox::Icon>("icon");
     const QStringList ari{"中止(&A)", "再試行(&R)", "無視(&I)"};
     QTest::newRow("18: abort") << Prompts::kAbortRetryIgnoreStop << ari << "中止(&A)"
-                               << "中止(&A)" << Prompts::Abort;
+                               << "中止(&A)" << Prompts::Abort << QMessageBox::Critical;
     QTest::newRow("18: retry") << Prompts::kAbortRetryIgnoreStop << ari << "中止(&A)"
-                               << "再試行(&R)" << Prompts::Retry;
+                               << "再試行(&R)" << Prompts::Retry << QMessageBox::Critical;
     QTest::newRow("18: ignore") << Prompts::kAbortRetryIgnoreStop << ari << "中止(&A)"
-                                << "無視(&I)" << Prompts::Ignore;
+                                << "無視(&I)" << Prompts::Ignore << QMessageBox::Critical;
     QTest::newRow("48: ok") << Prompts::kOkExclamation << QStringList{"OK"} << "OK"
-                            << "OK" << Prompts::Ok;
+                            << "OK" << Prompts::Ok << QMessageBox::Warning;
+    // Something done, nothing wrong: not the warning's icon.
+    QTest::newRow("64: ok") << Prompts::kOkInformation << QStringList{"OK"} << "OK"
+                            << "OK" << Prompts::Ok << QMessageBox::Information;
     const QStringList okCancel{"OK", "キャンセル"};
     QTest::newRow("289: ok") << Prompts::kOkCancelQuestion << okCancel << "キャンセル"
-                             << "OK" << Prompts::Ok;
+                             << "OK" << Prompts::Ok << QMessageBox::Question;
     QTest::newRow("289: cancel") << Prompts::kOkCancelQuestion << okCancel << "キャンセル"
-                                 << "キャンセル" << Prompts::Cancel;
+                                 << "キャンセル" << Prompts::Cancel << QMessageBox::Question;
 }
 
 void TestPrompts::messageButtons() {
@@ -88,11 +92,14 @@ void TestPrompts::messageButtons() {
     QFETCH(QString, defaultButton);
     QFETCH(QString, press);
     QFETCH(Prompts::Answer, answer);
+    QFETCH(QMessageBox::Icon, icon);
     QStringList shown;
+    QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
     QString shownDefault;
     QString title;
     whenShown<QMessageBox>([&](QMessageBox* box) {
         title = box->windowTitle();
+        shownIcon = box->icon();
         QAbstractButton* target = nullptr;
         for (QAbstractButton* b : box->buttons()) {
             shown << b->text();
@@ -112,6 +119,7 @@ void TestPrompts::messageButtons() {
     QCOMPARE(shownDefault, defaultButton);
     QCOMPARE(title, QStringLiteral("題"));
     QCOMPARE(got, answer);
+    QCOMPARE(shownIcon, icon);
 }
 
 void TestPrompts::abortRetryIgnoreOrder_data() {

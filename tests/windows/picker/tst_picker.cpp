@@ -69,6 +69,12 @@ class GnomeSettings {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path()));
         qputenv("GSETTINGS_BACKEND", "keyfile");
     }
+    static void set(const QStringList& arguments) {
+        QProcess process;
+        process.start(QStringLiteral("gsettings"), QStringList{"set"} + arguments);
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 0);
+    }
     static QString get(const QStringList& arguments) {
         QProcess process;
         process.start(QStringLiteral("gsettings"), QStringList{"get"} + arguments);
@@ -78,6 +84,27 @@ class GnomeSettings {
 
   private:
     QTemporaryDir m_dir;
+};
+
+// The picker offering GNOME's command, on Ctrl+Alt+J, its boxes answered by a script.
+struct GnomeCommandPicker {
+    fixture::ScriptedPrompts prompts;
+    kao::FaceEditor editor;
+    kao::KaoSlots faceSlots{editor};
+    kao::FaceHistory history;
+    TypingDesktop desktop;
+    windows::Picker picker{editor, faceSlots, history, desktop};
+
+    GnomeCommandPicker() {
+        windows::setPrompts(&prompts);
+        picker.setShortcut(*desktop::parseShortcut(QStringLiteral("Ctrl+Alt+J")));
+        picker.setKeybindingOffer([](QObject*, auto done) { done(true); });
+        picker.open();
+    }
+    ~GnomeCommandPicker() { windows::setPrompts(nullptr); }
+    QAction* command() const {
+        return picker.window()->findChild<QAction*>(QStringLiteral("pickerGnomeShortcut"));
+    }
 };
 
 }  // namespace
@@ -342,17 +369,9 @@ class TestPicker final : public QObject {
 
     void theGnomeCommandWritesTheKeybindingAndSaysWhat() {
         GnomeSettings settings;
-        fixture::ScriptedPrompts prompts;
-        windows::setPrompts(&prompts);
-        kao::FaceEditor editor;
-        kao::KaoSlots faceSlots(editor);
-        kao::FaceHistory history;
-        TypingDesktop desktop;
-        windows::Picker picker(editor, faceSlots, history, desktop);
-        picker.setShortcut(*desktop::parseShortcut(QStringLiteral("Ctrl+Alt+J")));
-        picker.setKeybindingOffer([](QObject*, auto done) { done(true); });
-        picker.open();
-        auto* command = picker.window()->findChild<QAction*>(QStringLiteral("pickerGnomeShortcut"));
+        GnomeCommandPicker f;
+        fixture::ScriptedPrompts& prompts = f.prompts;
+        QAction* command = f.command();
         QTRY_VERIFY(command->isVisible());
         for (const bool again : {false, true}) {
             command->trigger();
@@ -371,6 +390,8 @@ class TestPicker final : public QObject {
                 QStringLiteral(" --pick\n")));
             QVERIFY(told.contains(QLatin1String(desktop::kPickerKeybindingPath)));
             QCOMPARE(prompts.calls.last().title, kao::appTitle());
+            // Done, nothing wrong: the information icon, not the warning's.
+            QCOMPARE(prompts.calls.last().style, windows::Prompts::kOkInformation);
             QVERIFY(command->isEnabled());
         }
         QCOMPARE(
@@ -380,7 +401,52 @@ class TestPicker final : public QObject {
                              QLatin1String(desktop::kPickerKeybindingPath);
         QCOMPARE(GnomeSettings::get({ours, "binding"}), QStringLiteral("'<Control><Alt>j'"));
         QCOMPARE(GnomeSettings::get({ours, "name"}), QStringLiteral("'顔文字を選ぶ'"));
-        windows::setPrompts(nullptr);
+    }
+
+    void theGnomeCommandSaysWhichBindingHasTheKeys_data() {
+        QTest::addColumn<int>("choice");
+        QTest::newRow("registered without keys") << 0;
+        QTest::newRow("cancelled") << 1;
+    }
+    void theGnomeCommandSaysWhichBindingHasTheKeys() {
+        QFETCH(int, choice);
+        GnomeSettings settings;
+        const QString mediaKeys = QLatin1String(desktop::kMediaKeysSchema);
+        const QString schema = QLatin1String(desktop::kCustomKeybindingSchema) + QLatin1Char(':');
+        const QString theirs = QStringLiteral(
+            "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/custom0/");
+        GnomeSettings::set({schema + theirs, "name", "'Notes'"});
+        GnomeSettings::set({schema + theirs, "command", "'gedit notes.txt'"});
+        GnomeSettings::set({schema + theirs, "binding", "'<Primary><Alt>j'"});
+        GnomeSettings::set({mediaKeys, "custom-keybindings", "['" + theirs + "']"});
+        GnomeCommandPicker f;
+        fixture::ScriptedPrompts& prompts = f.prompts;
+        prompts.picks.choices = {choice};
+        QAction* command = f.command();
+        QTRY_VERIFY(command->isVisible());
+        command->trigger();
+        QTRY_VERIFY(command->isEnabled());
+        QCOMPARE(prompts.calls.first().style, fixture::ScriptedPrompts::kChoice);
+        const QString asked = prompts.calls.first().text;
+        QVERIFY2(asked.startsWith(
+                     u"Ctrl+Alt+J は、GNOME のショートカット「Notes」がすでに使っています。"_s),
+                 qPrintable(asked));
+        QVERIFY(asked.contains(u"gedit notes.txt"_s));
+        const QString ours = schema + QLatin1String(desktop::kPickerKeybindingPath);
+        // Theirs is never touched; ours is there without keys, or not at all.
+        QCOMPARE(GnomeSettings::get({schema + theirs, "binding"}), "'<Primary><Alt>j'");
+        if (choice == 0) {
+            QCOMPARE(prompts.calls.size(), 2);
+            QCOMPARE(prompts.calls.last().style, windows::Prompts::kOkInformation);
+            QVERIFY(prompts.calls.last().text.contains(u"キー: なし"_s));
+            QCOMPARE(GnomeSettings::get({mediaKeys, "custom-keybindings"}),
+                     "['" + theirs + "', '" + QLatin1String(desktop::kPickerKeybindingPath) + "']");
+            QCOMPARE(GnomeSettings::get({ours, "binding"}), "''");
+        } else {
+            QCOMPARE(prompts.calls.size(), 1);
+            QCOMPARE(GnomeSettings::get({mediaKeys, "custom-keybindings"}), "['" + theirs + "']");
+            QCOMPARE(GnomeSettings::get({ours, "name"}), "''");
+        }
     }
 
     // Keys go in as the window system gives them, to the window: a key sent straight to a

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -211,6 +212,58 @@ class TestPickerSearch final : public QObject {
         QTest::keyClick(reading, Qt::Key_Escape);
         QVERIFY(f.picker.window()->isVisible());
         QCOMPARE(store::loadUserReadings(f.store).value(u"(o_o)"_s).size(), 2);
+    }
+
+    // At the limit a face without readings gains none, and says so before and after the
+    // typing; no other face's readings are given up for it. A reading taken away makes room.
+    void readingsAtTheLimit() {
+        Fixture f;
+        f.faceSlots.setSlot(3, {"", "(", "x", "_", "x", "", ")", ""});
+        f.faceSlots.refreshKaoButton(3);
+        store::UserReadings readings;
+        for (int i = 0; readings.size() < store::kMaxUserFaces - 1; ++i)
+            readings.insert(u"(%1)"_s.arg(i), {u"よみ"_s});
+        store::saveUserReadings(f.store, readings);
+        QVERIFY(f.open());
+        QCOMPARE(f.rows().mid(0, 2), (QStringList{u"(o_o)"_s, u"(x_x)"_s}));
+        auto* field = f.picker.window()->findChild<QLineEdit*>(u"pickerReading"_s);
+        auto* note = f.picker.window()->findChild<QLabel*>(u"pickerReadingNote"_s);
+        QVERIFY(field && note);
+        const auto give = [&](int row, const QString& typed) {
+            f.chooseFromFaceMenu(row, {u"pickerAddReading"_s});
+            field->clear();
+            QTest::keyClicks(field, typed);
+            QTest::keyClick(field, Qt::Key_Return);
+        };
+
+        give(0, u"jito"_s);  // the last one there is room for
+        QVERIFY(!field->isVisible());
+        readings.insert(u"(o_o)"_s, {u"じと"_s});
+        QCOMPARE(store::loadUserReadings(f.store), readings);
+
+        f.chooseFromFaceMenu(1, {u"pickerAddReading"_s});
+        QVERIFY(field->isVisible());
+        QVERIFY(note->isVisible());
+        QVERIFY2(note->text().contains(QString::number(store::kMaxUserFaces)),
+                 qPrintable(note->text()));
+        QTest::keyClicks(field, u"batsu"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(field->isVisible() && note->isVisible());
+        QCOMPARE(store::loadUserReadings(f.store), readings);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!note->isVisible());
+
+        // A face that has readings keeps taking new ones at the limit.
+        give(0, u"jitome"_s);
+        readings.insert(u"(o_o)"_s, {u"じとめ"_s});
+        QCOMPARE(store::loadUserReadings(f.store), readings);
+        give(0, QString());  // taken away
+        QVERIFY(!note->isVisible());
+        give(1, u"batsu"_s);
+        QVERIFY(!field->isVisible());
+        readings.remove(u"(o_o)"_s);
+        readings.insert(u"(x_x)"_s, {u"ばつ"_s});
+        QCOMPARE(store::loadUserReadings(f.store), readings);
     }
 
     void facesTakenInAreFound_data() {

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+#include "app/facesearch.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include "kao/defaults.h"
+#include "kao/faceeditor.h"
+#include "kao/facehistory.h"
+#include "kao/kaoslots.h"
+#include "store/datafiles.h"
+#include "store/keys.h"
+#include "store/searchindex.h"
+#include "store/settingsstore.h"
+#include "store/userfaces.h"
+
+namespace app {
+
+namespace {
+
+// What the picker searches, read as the program reads it at start-up, from a store that is
+// never written: no damaged file is moved aside, nothing is saved.
+struct Sources {
+    store::SettingsStore store{store::SettingsStore::Access::ReadOnly};
+    kao::FaceLibrary library = store::loadFaceLibrary();
+    store::SearchSources search;
+    store::SentCounts counts;
+
+    Sources() {
+        kao::FaceEditor editor;
+        kao::KaoSlots faceSlots(editor);
+        kao::FaceHistory history;
+        store::loadKaoSlots(store, faceSlots);
+        store::loadFaceHistory(store, history);
+        // A first run seeds the slots before the picker can open; so do we, in memory.
+        if (!store
+                 .readDate(store::Area::Picoran, QLatin1String(store::keys::kUser),
+                           QLatin1String(store::keys::kInitDate))
+                 .isValid() &&
+            !store.holdsFaces())
+            kao::seedDefaults(editor, faceSlots);
+        for (int k = 0; k < kao::kSlots; ++k) {
+            const QString caption = kao::concat(faceSlots.slot(k)).trimmed();
+            if (!caption.isEmpty()) search.slotFaces << caption;
+        }
+        search.history = history.faces();
+        search.userFaces = store::loadUserFaces(store);
+        search.readings = store::loadUserReadings(store);
+        search.library = &library;
+        search.folder = store::searchFolder(store);
+        counts = store::loadSentCounts(store);
+    }
+};
+
+}  // namespace
+
+int searchFaces(const QString& query, int limit, QByteArray* out) {
+    Sources sources;
+    sources.search.lexicon = std::make_shared<const kao::SearchLexicon>(store::loadSearchLexicon());
+    const kao::FaceIndex index = store::buildSearchIndex(sources.search);
+    const QList<kao::SearchHit> hits =
+        index.search(query, store::faceUses(sources.search.history, sources.counts));
+    for (qsizetype i = 0; i < hits.size() && i < limit; ++i)
+        *out += index.face(hits.at(i).entry).toUtf8() + '\n';
+    return hits.isEmpty() ? 1 : 0;
+}
+
+int listFaces(QByteArray* out) {
+    Sources sources;
+    struct Row {
+        QString face;
+        QStringList readings;
+        QStringList tags;
+    };
+    QList<Row> rows;
+    QHash<QString, qsizetype> rowOf;
+    const auto add = [&](const QString& text, const QStringList& readings,
+                         const QStringList& tags) {
+        const QString face = text.trimmed();
+        if (face.isEmpty()) return;
+        auto it = rowOf.constFind(face);
+        if (it == rowOf.constEnd()) {
+            it = rowOf.insert(face, rows.size());
+            rows.append(Row{face, {}, {}});
+        }
+        Row& row = rows[*it];
+        for (const QString& r : readings)
+            if (!row.readings.contains(r)) row.readings << r;
+        for (const QString& t : tags)
+            if (!row.tags.contains(t)) row.tags << t;
+    };
+    const store::SearchSources& s = sources.search;
+    for (const QString& face : s.slotFaces) add(face, s.readings.value(face), {});
+    for (const QString& face : s.history) add(face, s.readings.value(face.trimmed()), {});
+    for (const QString& face : s.userFaces) add(face, s.readings.value(face), {});
+    for (auto it = s.readings.cbegin(); it != s.readings.cend(); ++it) add(it.key(), *it, {});
+    for (int i = 0; i < sources.library.size(); ++i) {
+        const kao::LibraryFace face = sources.library.at(i);
+        add(face.face, face.readings, face.tags);
+    }
+    for (const Row& row : std::as_const(rows))
+        *out +=
+            (row.face + u'\t' + row.readings.join(u' ') + u'\t' + row.tags.join(u' ')).toUtf8() +
+            '\n';
+    return 0;
+}
+
+}  // namespace app

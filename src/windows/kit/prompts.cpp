@@ -12,11 +12,19 @@ namespace windows {
 
 namespace {
 
+// A box with no window of ours to stand on (the second copy's, one from a hidden picker) is
+// the user's to see now: a desktop that keeps a new window from taking the focus would stack
+// it behind the window in front, the first copy's among them.
+void keepAloneOnTop(QMessageBox& box, QWidget* parent) {
+    if (!parent) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
 class DialogPrompts final : public Prompts {
   public:
     Answer message(QWidget* parent, const QString& text, Style style,
                    const QString& title) override {
         QMessageBox box(parent);
+        keepAloneOnTop(box, parent);
         box.setWindowTitle(title);
         box.setText(text);
         // The program speaks Japanese whatever the locale; the buttons read as the system's
@@ -80,6 +88,7 @@ class DialogPrompts final : public Prompts {
     int choose(QWidget* parent, const QString& text, const QString& title,
                const QStringList& buttons, int preferred, int cancel) override {
         QMessageBox box(parent);
+        keepAloneOnTop(box, parent);
         box.setWindowTitle(title);
         box.setText(text);
         box.setIcon(QMessageBox::Question);

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QToolTip>
 
 #include "desktop/autostart.h"
 #include "desktop/pastehint.h"
@@ -38,7 +39,22 @@ Picker::Picker(kao::FaceEditor& editor, kao::KaoSlots& faceSlots, kao::FaceHisto
 
 Picker::~Picker() = default;
 
+QString Picker::busyText() {
+    return QStringLiteral("顔文字を選ぶ前に、この確認に答えてください。");
+}
+
 void Picker::open(const QByteArray& startupToken) {
+    // A box of ours waits for an answer (an import asking before it goes on): a picker shown
+    // now would take no keys. The box comes to the front instead and says why, without the
+    // focus, so that keys meant for the picker (Esc) stay where the user typed and never
+    // answer it.
+    if (QWidget* box = QApplication::activeModalWidget()) {
+        box->raise();
+        QToolTip::showText(box->mapToGlobal(QPoint(box->width() / 2, box->height())), busyText(),
+                           box, {}, kBusyNoticeMs);
+        emit refused();
+        return;
+    }
     if (!m_window) {
         m_window = std::make_unique<PickerWindow>(*m_model);
         connect(m_window.get(), &PickerWindow::picked, this, &Picker::picked);
@@ -56,11 +72,6 @@ void Picker::open(const QByteArray& startupToken) {
     m_model->setCandidates(PickerModel::candidatesFrom(faces, m_history.faces()));
     std::optional<QPoint> pointer;
     if (desktop::windowPlacesKnown(QGuiApplication::platformName())) pointer = QCursor::pos();
-    // With a box of ours up (an import asking before it goes on) the picker would show and
-    // take no keys. Modal itself, it goes above the box: its keys, Esc too, reach the picker
-    // and never the box, which waits as it was until the picker is gone.
-    m_window->setWindowModality(QApplication::activeModalWidget() ? Qt::ApplicationModal
-                                                                  : Qt::NonModal);
     m_window->prepareNativeWindow();
     m_desktop.showWithFocus(m_window->windowHandle(), startupToken,
                             [this, pointer] { m_window->popUp(pointer); });

@@ -331,6 +331,36 @@ class TestPickerSearch final : public QObject {
         QCOMPARE(f.picker.model().entry(0).slot, slot);
     }
 
+    void theReadingBarFitsItsTextsAndTheScreen_data() {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<bool>("atTheBottom");
+        QTest::newRow("a short face") << u"(o_o)"_s << false;
+        QTest::newRow("a face wider than the picker")
+            << u"ヽ(๑╹ω╹๑)ﾉ≡≡≡≡≡≡≡≡≡≡≡≡≡≡≡≡≡≡≡≡≡≡≡≡ヽ(๑╹ω╹๑)ﾉ"_s << false;
+        QTest::newRow("a picker at the screen's bottom") << u"(o_o)"_s << true;
+    }
+    void theReadingBarFitsItsTextsAndTheScreen() {
+        QFETCH(QString, face);
+        QFETCH(bool, atTheBottom);
+        Fixture f;
+        f.history.add(face);
+        QVERIFY(f.open());
+        windows::PickerWindow* window = f.picker.window();
+        const QRect screen = window->screen()->availableGeometry();
+        if (atTheBottom) window->move(window->x(), screen.bottom() + 1 - window->height());
+        const int width = window->width();
+        f.chooseFromFaceMenu(int(f.rows().indexOf(face)), {u"pickerAddReading"_s});
+        auto* field = window->findChild<QLineEdit*>(u"pickerReading"_s);
+        auto* label = window->findChild<QLabel*>(u"pickerReadingLabel"_s);
+        QTRY_VERIFY(field->isVisible());
+        QTRY_VERIFY(screen.contains(window->geometry()));
+        // The hint whole, the face cut to the picker's width rather than widening it.
+        QVERIFY(field->width() >= field->fontMetrics().horizontalAdvance(field->placeholderText()));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+        QCOMPARE(label->toolTip(), face);
+        QCOMPARE(window->width(), width);
+    }
+
     void categoryTabsBrowseAndNarrow() {
         Fixture f;
         QVERIFY(f.open());

@@ -6,7 +6,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QToolTip>
 #include <vector>
+
+#include "kao/kao.h"
 
 namespace windows {
 
@@ -122,6 +125,25 @@ DialogPrompts g_dialogs;
 Prompts* g_current = nullptr;
 
 }  // namespace
+
+QString controlCharsRefusedText() {
+    return QStringLiteral("タブ・改行などの制御文字は顔文字に使えません。入力は取り消しました。");
+}
+
+void tellControlCharsRefused(QWidget* box) {
+    if (!box) return;
+    // Under the box, where the eye is; it goes at the next keystroke or move of the pointer.
+    QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), controlCharsRefusedText(), box);
+}
+
+ControlCharsRefused::ControlCharsRefused(QWidget* field) : QValidator(field), m_field(field) {}
+
+QValidator::State ControlCharsRefused::validate(QString& input, int& pos) const {
+    (void)pos;
+    if (!kao::holdsControlChars(input)) return Acceptable;
+    tellControlCharsRefused(m_field);
+    return Invalid;
+}
 
 Prompts& prompts() {
     return g_current ? *g_current : g_dialogs;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "desktop/facecommit.h"
 #include "desktop/shortcut.h"
 
 class QMimeData;
@@ -140,6 +141,13 @@ class Desktop {
         (void)face;
         done(false);
     }
+
+    /** The face written straight into the focused field by the input method; never null. */
+    FaceCommit& faceCommit() { return *m_faceCommit; }
+    void setFaceCommit(std::unique_ptr<FaceCommit> commit) { m_faceCommit = std::move(commit); }
+
+  private:
+    std::unique_ptr<FaceCommit> m_faceCommit = std::make_unique<FaceCommit>();
 };
 
 /**

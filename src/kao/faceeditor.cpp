@@ -123,14 +123,14 @@ bool FaceEditor::editGousei(const QString& text) {
     return true;
 }
 
-bool FaceEditor::copyGousei() {
+bool FaceEditor::copyGousei(bool toClipboard) {
     // Only the composition of eight empty parts is refused; a hand-typed text, even an
     // empty one, is copied as it stands.
     if (m_gousei == QLatin1String("  ")) {
         emit beepRequested();
         return false;
     }
-    emit clipboardRequested(m_gousei);
+    if (toClipboard) emit clipboardRequested(m_gousei);
     setCopied(true);
     emit faceCopied(m_gousei);
     return true;

@@ -98,9 +98,10 @@ class FaceEditor final : public QObject {
     /**
      * Copies the composed face: refuses exactly two spaces with beepRequested(); otherwise
      * emits clipboardRequested, marks the face copied and emits faceCopied. Returns whether
-     * it copied.
+     * it copied. Without toClipboard the face goes out all the same (copied, faceCopied) but the
+     * clipboard is left as it was: it is written straight into a field instead.
      */
-    bool copyGousei();
+    bool copyGousei(bool toClipboard = true);
 
     // --- undo and whole faces --------------------------------------------------------------
     void saveUndo();

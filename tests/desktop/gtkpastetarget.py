@@ -5,7 +5,7 @@
 # text that arrives, and clears the entry so that each line is one paste. On X11 it says
 # "ready <window id>"; a Wayland window has no id to give, so there it says
 # "ready <process id>" instead, never 0.
-# --title TEXT names the window.
+# --title TEXT names the window; --password makes the entry a password entry.
 import os
 import sys
 
@@ -34,6 +34,9 @@ def main():
     window = Gtk.Window(title=title)
     window.set_default_size(400, 120)
     entry = Gtk.Entry()
+    if "--password" in sys.argv[1:]:
+        entry.set_visibility(False)
+        entry.set_input_purpose(Gtk.InputPurpose.PASSWORD)
     window.add(entry)
 
     def changed(widget):

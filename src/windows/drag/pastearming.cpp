@@ -23,7 +23,8 @@ PasteArming::PasteArming(desktop::Desktop& desktop, ArmedPasteTiming timing, QOb
 }
 
 bool PasteArming::arm(const QString& face) {
-    if (!m_desktop.sendsPasteKeys()) {
+    m_desktop.faceCommit().probe();
+    if (!m_desktop.sendsPasteKeys() && !m_desktop.faceCommit().isAvailable()) {
         qCDebug(desktop::lcPaste) << "armed paste: this desktop lets us type nowhere";
         return false;
     }
@@ -80,27 +81,11 @@ void PasteArming::settle(ArmedStep step) {
             return;
         case ArmedStep::Paste: {
             stopWatching();
-            // Another program may have taken the clipboard since the copy; the keys would
-            // then paste its text.
-            if (!m_desktop.keepOnClipboards(m_face)) {
-                qCDebug(desktop::lcPaste)
-                    << "armed paste: another program holds the clipboard: no keys sent";
-                emit titleRequested(pasteFailedTitle(m_face),
-                                    noticeToolTip(PasteNotice::Failed, m_face));
+            if (m_desktop.faceCommit().isAvailable()) {
+                commitThroughInputMethod();
                 return;
             }
-            // The answer may come later, from a desktop that asked the user first.
-            QPointer<PasteArming> self(this);
-            m_desktop.sendPasteKeys([self, face = m_face](bool sent) {
-                if (!self) return;
-                qCDebug(desktop::lcPaste)
-                    << "armed paste:" << (sent ? "pasted" : "the keys could not be sent");
-                if (sent)
-                    emit self->titleRequested(face, {});
-                else
-                    emit self->titleRequested(pasteFailedTitle(face),
-                                              noticeToolTip(PasteNotice::Failed, face));
-            });
+            sendKeys();
             return;
         }
         case ArmedStep::Expired:
@@ -110,6 +95,53 @@ void PasteArming::settle(ArmedStep step) {
             emit titleRequested(pasteHintTitle(m_face), noticeToolTip(PasteNotice::Hint, m_face));
             return;
     }
+}
+
+void PasteArming::commitThroughInputMethod() {
+    QPointer<PasteArming> self(this);
+    m_desktop.faceCommit().commit(
+        m_face, {}, [self, face = m_face](const desktop::CommitAnswer& answer) {
+            if (!self || self->m_face != face) return;  // armed anew meanwhile
+            if (answer.committed) {
+                qCDebug(desktop::lcPaste)
+                    << "armed paste: through the input method into" << answer.program;
+                emit self->titleRequested(
+                    noticeTitle(PasteNotice::InputMethod, face),
+                    noticeToolTip(PasteNotice::InputMethod, face, answer.program));
+                return;
+            }
+            qCDebug(desktop::lcPaste) << "armed paste: the input method did not take it ("
+                                      << answer.reason << answer.program << ")";
+            if (self->m_desktop.sendsPasteKeys()) {
+                self->sendKeys();
+            } else {
+                emit self->titleRequested(pasteHintTitle(face),
+                                          noticeToolTip(PasteNotice::Hint, face));
+            }
+        });
+}
+
+void PasteArming::sendKeys() {
+    // Another program may have taken the clipboard since the copy; the keys would
+    // then paste its text.
+    if (!m_desktop.keepOnClipboards(m_face)) {
+        qCDebug(desktop::lcPaste)
+            << "armed paste: another program holds the clipboard: no keys sent";
+        emit titleRequested(pasteFailedTitle(m_face), noticeToolTip(PasteNotice::Failed, m_face));
+        return;
+    }
+    // The answer may come later, from a desktop that asked the user first.
+    QPointer<PasteArming> self(this);
+    m_desktop.sendPasteKeys([self, face = m_face](bool sent) {
+        if (!self) return;
+        qCDebug(desktop::lcPaste) << "armed paste:"
+                                  << (sent ? "pasted" : "the keys could not be sent");
+        if (sent)
+            emit self->titleRequested(face, {});
+        else
+            emit self->titleRequested(pasteFailedTitle(face),
+                                      noticeToolTip(PasteNotice::Failed, face));
+    });
 }
 
 void PasteArming::schedule() {

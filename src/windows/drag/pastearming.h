@@ -50,6 +50,9 @@ class PasteArming final : public QObject {
     void stateChanged(Qt::ApplicationState state);
     void tick();
     void settle(ArmedStep step);
+    /** The face straight into the clicked field by the input method; else the paste keys. */
+    void commitThroughInputMethod();
+    void sendKeys();
     void schedule();
     void stopWatching();
 

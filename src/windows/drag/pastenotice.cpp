@@ -14,11 +14,13 @@ QString noticeTitle(PasteNotice notice, const QString& face) {
             return shown + QStringLiteral(" Ctrl+V");
         case PasteNotice::Failed:
             return shown + QStringLiteral(" ×Ctrl+V");
+        case PasteNotice::InputMethod:
+            return shown + QStringLiteral(" →IME");
     }
     return shown;
 }
 
-QString noticeToolTip(PasteNotice notice, const QString& face) {
+QString noticeToolTip(PasteNotice notice, const QString& face, const QString& program) {
     // One sentence a line: a tooltip does not wrap by itself.
     const QString shown = face.trimmed();
     switch (notice) {
@@ -37,6 +39,11 @@ QString noticeToolTip(PasteNotice notice, const QString& face) {
                        "%1 を貼り付けるキーを送れませんでした。\n貼り付けるには、"
                        "貼り付けたい所で Ctrl+V を押してください。")
                 .arg(shown);
+        case PasteNotice::InputMethod:
+            return QStringLiteral(
+                       "%1 を入力メソッド（fcitx5）から %2 に入力しました。\n"
+                       "クリップボードはそのままです。")
+                .arg(shown, program.isEmpty() ? QStringLiteral("入力欄") : program);
     }
     return {};
 }

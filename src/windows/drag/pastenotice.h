@@ -13,12 +13,14 @@ enum class PasteNotice {
     Hint,
     /** The paste keys could not be delivered; the face may still be pasted by hand. */
     Failed,
+    /** Written straight into the field by the input method; the clipboard is untouched. */
+    InputMethod,
 };
 
 /** The palette's title for the notice: short, so the default palette's title bar shows it. */
 QString noticeTitle(PasteNotice notice, const QString& face);
-/** The whole sentence, for the palette's tooltip. */
-QString noticeToolTip(PasteNotice notice, const QString& face);
+/** The whole sentence, for the palette's tooltip; program: where the input method wrote it. */
+QString noticeToolTip(PasteNotice notice, const QString& face, const QString& program = {});
 
 /** The palette's title while a paste waits for the user's click. */
 inline QString armedTitle(const QString& face) {

@@ -16,6 +16,7 @@
 
 #include "desktop/autostart.h"
 #include "desktop/pastehint.h"
+#include "desktop/pastelog.h"
 #include "desktop/session.h"
 #include "kao/faceeditor.h"
 #include "kao/facehistory.h"
@@ -67,6 +68,8 @@ void Picker::open(const QByteArray& startupToken) {
     }
     // Before the picker takes the focus, or it would name the picker itself.
     m_target = m_desktop.typingTarget();
+    // Whether the input method can take the pick: known before the user picks.
+    m_desktop.faceCommit().probe();
     std::array<kao::Kao, kao::kSlots> faces;
     for (int k = 0; k < kao::kSlots; ++k) faces[size_t(k)] = m_slots.slot(k);
     m_model->setCandidates(PickerModel::candidatesFrom(faces, m_history.faces()));
@@ -205,6 +208,9 @@ desktop::Autostart Picker::autostart() const {
 
 void Picker::picked(int row) {
     const PickerEntry entry = m_model->entry(row);
+    // Through the input method the face goes straight into the field, and the clipboard
+    // stays as the user had it.
+    const bool throughInputMethod = m_desktop.faceCommit().isAvailable();
     // One form, whatever the face came from: as the list shows it, without the spaces around
     // a face composed in the part boxes. It goes into text being typed, where the user spaces
     // it, and the library's and the input method's faces have none.
@@ -214,11 +220,31 @@ void Picker::picked(int row) {
         m_editor.setKao(m_slots.slot(entry.slot));
     }
     m_editor.editGousei(entry.face.trimmed());
-    m_editor.copyGousei();
+    m_editor.copyGousei(!throughInputMethod);
     m_window->closeAfterPick();
     if (!m_editor.isCopied()) return;  // refused, and the bell said so
     const QString face = m_editor.gousei();
-    const desktop::TypingTarget target = m_target;
+    if (throughInputMethod) {
+        m_desktop.faceCommit().commit(
+            face, {}, [this, face, target = m_target](const desktop::CommitAnswer& answer) {
+                if (answer.committed) {
+                    qCDebug(desktop::lcPaste)
+                        << "pick: through the input method into" << answer.program;
+                    emit committedThroughInputMethod(face, answer.program);
+                    emit pickDelivered(true);
+                    return;
+                }
+                qCDebug(desktop::lcPaste) << "pick: the input method did not take it ("
+                                          << answer.reason << answer.program << ")";
+                m_desktop.copyText(face);
+                deliver(face, target);
+            });
+        return;
+    }
+    deliver(face, m_target);
+}
+
+void Picker::deliver(const QString& face, const desktop::TypingTarget& target) {
     if (!target.reachable) {
         desktop::showPasteHint(face);
         emit pickDelivered(false);

@@ -65,9 +65,13 @@ class Picker final : public QObject {
     void refused();
     /** A pick went out: pasted into the noted window, or left on the clipboard with a hint. */
     void pickDelivered(bool pasted);
+    /** The pick went straight into program's field through the input method. */
+    void committedThroughInputMethod(const QString& face, const QString& program);
 
   private:
     void picked(int row);
+    /** The usual ways: the paste keys into the noted window, or the hint to paste by hand. */
+    void deliver(const QString& face, const desktop::TypingTarget& target);
     void buildMenu();
     desktop::Autostart autostart() const;
     void addGnomeKeybindingCommand();

@@ -126,6 +126,19 @@ class TestPicker final : public QObject {
         QCOMPARE(model.entry(2).face, " typed ");
     }
 
+    void facesAFaceFileCannotHoldAreMarked() {
+        PickerModel model;
+        model.setCandidates({{u"(^o^)"_s, Source::History, -1, {}},
+                             {u"ʕ•ᴥ•ʔ"_s, Source::History, -1, {}},
+                             {u" (ﾟДﾟ) "_s, Source::History, -1, {}}});
+        QCOMPARE(column(model, PickerModel::FaceFileLosesRole),
+                 (QStringList{"false", "true", "false"}));
+        const QString tip = model.data(model.index(1), Qt::ToolTipRole).toString();
+        QVERIFY(tip.startsWith(u"ʕ•ᴥ•ʔ\n"_s));
+        QVERIFY(tip.contains(PickerModel::faceFileWarning()));
+        QCOMPARE(model.data(model.index(0), Qt::ToolTipRole).toString(), u"(^o^)"_s);
+    }
+
     void theKeysNameTheFirstTenRowsShown() {
         QStringList history;
         for (int i = 0; i < 14; ++i) history << QStringLiteral("f%1").arg(i);

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "desktop/dummy/dummydesktop.h"
 #include "kao/faceeditor.h"
@@ -102,6 +103,14 @@ struct Fixture {
     }
 };
 
+// The line edit's clear button fades rather than hides: shown means visible and not faded.
+bool clearButtonShown(const QLineEdit* field) {
+    const QList<QToolButton*> buttons = field->findChildren<QToolButton*>();
+    return std::any_of(buttons.cbegin(), buttons.cend(), [](const QToolButton* button) {
+        return button->isVisible() && button->property("opacity").toReal() > 0.0;
+    });
+}
+
 QStringList libraryReadings(const QString& face) {
     static const kao::FaceLibrary library = store::loadFaceLibrary();
     for (int i = 0; i < library.size(); ++i)
@@ -147,6 +156,34 @@ class TestPickerSearch final : public QObject {
         QCOMPARE(f.rows().value(0), second);
         QTest::keyClick(f.search.field(), Qt::Key_2);
         QCOMPARE(f.editor.gousei(), first);
+    }
+
+    // After a pick the field is empty again and shows no clear button; a search that finds
+    // nothing says so.
+    void anEmptyFieldAndAnEmptyResultLookSo() {
+        Fixture f;
+        QVERIFY(f.open());
+        auto* noMatch = f.picker.window()->findChild<QLabel*>(u"pickerNoMatch"_s);
+        QVERIFY(noMatch);
+        QVERIFY(!noMatch->isVisible());
+        f.type(u"zzqxj"_s);
+        QVERIFY(f.rows().isEmpty());
+        QVERIFY(noMatch->isVisible());
+        QCOMPARE(noMatch->text(), u"見つかりません"_s);
+        QTest::keyClick(f.search.field(), Qt::Key_Backspace);
+        f.search.field()->selectAll();
+        QTest::keyClick(f.search.field(), Qt::Key_Backspace);
+        QVERIFY(!noMatch->isVisible());
+        QCOMPARE(f.rows(), QStringList{u"(o_o)"_s});
+
+        f.type(u"warai"_s);
+        QTRY_VERIFY(clearButtonShown(f.search.field()));
+        QTest::keyClick(f.search.field(), Qt::Key_Return);
+        QVERIFY(!f.picker.window()->isVisible());
+        QVERIFY(f.open());
+        QVERIFY(f.search.field()->text().isEmpty());
+        QTRY_VERIFY(!clearButtonShown(f.search.field()));
+        QVERIFY(!noMatch->isVisible());
     }
 
     void theFacesSentMostComeFirst() {

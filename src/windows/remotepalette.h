@@ -88,6 +88,8 @@ class RemotePalette final : public QMainWindow {
     void afterRefusedDrop(const QString& face, bool overOwnWindow);
     /** A face dragged from here or from the drag handle could not be pasted: the title says so. */
     void afterFailedPaste(const QString& face);
+    /** A face went straight into program's field through the input method: the title says so. */
+    void afterInputMethod(const QString& face, const QString& program);
     /** Shows what there is to tell about face in the title, its whole sentence as the
         tooltip. */
     void showNotice(PasteNotice notice, const QString& face);

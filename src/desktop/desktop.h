@@ -69,6 +69,12 @@ class Desktop {
         (void)prefix;
         return TitledPaste::Unsupported;
     }
+    /**
+     * Gives the keyboard focus to another program's window under the pointer, bounded, so
+     * that the input method can write into it; false where there is none, it would not take
+     * the focus, or this desktop cannot reach it.
+     */
+    virtual bool focusAtCursor() { return false; }
     /** Puts the window into the topmost layer or takes it out; cheap and idempotent. */
     virtual void setTopmost(QWindow* window, bool on) = 0;
     /** Whether setTopmost() has any effect here; a Wayland compositor may give no way. */

@@ -89,6 +89,8 @@ RemotePalette::RemotePalette(PasteTarget& pasteTarget, kao::FaceEditor& editor,
     connect(m_arming, &PasteArming::titleRequested, this, &RemotePalette::showNotice);
     connect(m_faceDrag, &FaceDrag::pasteHintRequested, this, &RemotePalette::afterRefusedDrop);
     connect(m_faceDrag, &FaceDrag::pasteFailed, this, &RemotePalette::afterFailedPaste);
+    connect(m_faceDrag, &FaceDrag::committedThroughInputMethod, this,
+            &RemotePalette::afterInputMethod);
     connect(&m_slots, &kao::KaoSlots::captionChanged, this, &RemotePalette::setCaption);
     connect(&m_slots, &kao::KaoSlots::remeasureRequested, this, &RemotePalette::measureButtons);
     connect(&editor, &kao::FaceEditor::faceCopied, this, [this](const QString& face) {
@@ -383,6 +385,11 @@ void RemotePalette::afterRefusedDrop(const QString& face, bool overOwnWindow) {
     // The title keeps the hint until the next copy sets the face again.
     if (overOwnWindow || !m_arming->arm(face))
         showNotice(pasteHintTitle(face), noticeToolTip(PasteNotice::Hint, face));
+}
+
+void RemotePalette::afterInputMethod(const QString& face, const QString& program) {
+    showNotice(noticeTitle(PasteNotice::InputMethod, face),
+               noticeToolTip(PasteNotice::InputMethod, face, program));
 }
 
 void RemotePalette::afterFailedPaste(const QString& face) {

@@ -87,6 +87,8 @@ class RemotePalette final : public QMainWindow {
     void afterRefusedDrop(const QString& face, bool overOwnWindow);
     /** A face dragged from here or from the drag handle could not be pasted: the title says so. */
     void afterFailedPaste(const QString& face);
+    /** A face went straight into program's field through the input method: the title says so. */
+    void afterInputMethod(const QString& face, const QString& program);
     /** Shows a title and, for a notice, its whole sentence as the tooltip (empty: none). */
     void showNotice(const QString& title, const QString& toolTip);
 

@@ -13,7 +13,10 @@ packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools
           pkg-config dbus-daemon wtype python3-gi gir1.2-gtk-3.0 gir1.2-gtk-4.0
           fcitx5 fcitx5-modules fcitx5-frontend-gtk3 fcitx5-frontend-qt6  # input-method tests only
           libfcitx5core-dev fcitx5-modules-dev  # our fcitx5 addon
-          libglib2.0-bin gnome-settings-daemon-common)  # GNOME's keybinding settings, tests only
+          libglib2.0-bin gnome-settings-daemon-common  # GNOME's keybinding settings, tests only
+          # With no Settings portal, GTK 3.24.49 reads the font settings from the desktop's
+          # schemas, and aborts when only the settings daemon's (48: without them) are there.
+          gsettings-desktop-schemas)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

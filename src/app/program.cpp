@@ -24,7 +24,6 @@
 #include "store/sentcounts.h"
 #include "store/settingsstore.h"
 #include "windows/dialogs/dialogs.h"
-#include "windows/drag/pastenotice.h"
 #include "windows/faceexchange.h"
 #include "windows/kit/prompts.h"
 #include "windows/kit/windowplace.h"
@@ -86,6 +85,10 @@ QString shortcutSaid(QKeyCombination chord, const desktop::ShortcutAnswer& answe
             return QStringLiteral(
                        "picoran: デスクトップが %1 の登録を許可しませんでした"
                        "（この実行中はもう尋ねません）。")
+                       .arg(text) +
+                   wayHere(chord, currentDesktop);
+        case desktop::ShortcutGrab::Failed:
+            return QStringLiteral("picoran: デスクトップのポータルが %1 を登録できませんでした。")
                        .arg(text) +
                    wayHere(chord, currentDesktop);
         case desktop::ShortcutGrab::NoAnswer:
@@ -261,12 +264,7 @@ void Program::carryOut(Command command, const QByteArray& startupToken) {
                     std::make_unique<windows::Picker>(*m_editor, *m_slots, *m_history, *m_desktop);
                 m_picker->setShortcut(pickerChord());
                 connect(m_picker.get(), &windows::Picker::committedThroughInputMethod,
-                        m_palette.get(), [this](const QString& face, const QString& program) {
-                            m_palette->showNotice(
-                                windows::noticeTitle(windows::PasteNotice::InputMethod, face),
-                                windows::noticeToolTip(windows::PasteNotice::InputMethod, face,
-                                                       program));
-                        });
+                        m_palette.get(), &windows::RemotePalette::afterInputMethod);
                 // GNOME's own keybinding is offered where the desktop gave no chord.
                 m_picker->setKeybindingOffer(
                     [this](QObject* context, std::function<void(bool)> done) {

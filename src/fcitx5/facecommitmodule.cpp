@@ -48,15 +48,15 @@ FaceCommitModule::FaceCommitModule(fcitx::Instance* instance) : m_instance(insta
     m_focusWatch = instance->watchEvent(
         fcitx::EventType::InputContextFocusIn, fcitx::EventWatcherPhase::Default,
         [this](fcitx::Event& event) {
-            if (!m_pending) return;
-            m_arrived = static_cast<fcitx::InputContextEvent&>(event).inputContext()->watch();
-            m_settle = m_instance->eventLoop().addTimeEvent(
-                CLOCK_MONOTONIC, fcitx::now(CLOCK_MONOTONIC) + kSettleUs, 0,
-                [this](fcitx::EventSourceTime*, uint64_t) {
-                    offerArrived();
-                    return true;
-                });
+            if (m_pending) settle(static_cast<fcitx::InputContextEvent&>(event).inputContext());
         });
+    // A program may get the focus back before it has let it go, and tell fcitx5 nothing new:
+    // when our window's field lets go, the field still focused is the one.
+    m_focusOutWatch =
+        instance->watchEvent(fcitx::EventType::InputContextFocusOut,
+                             fcitx::EventWatcherPhase::PostInputMethod, [this](fcitx::Event&) {
+                                 if (m_pending && !m_settle) settle(nullptr);
+                             });
     m_capabilityWatch = instance->watchEvent(
         fcitx::EventType::InputContextCapabilityChanged, fcitx::EventWatcherPhase::Default,
         [this](fcitx::Event& event) {
@@ -66,12 +66,27 @@ FaceCommitModule::FaceCommitModule(fcitx::Instance* instance) : m_instance(insta
         });
 }
 
+void FaceCommitModule::settle(fcitx::InputContext* ic) {
+    m_arrived = ic ? ic->watch() : fcitx::TrackableObjectReference<fcitx::InputContext>();
+    m_settle = m_instance->eventLoop().addTimeEvent(CLOCK_MONOTONIC,
+                                                    fcitx::now(CLOCK_MONOTONIC) + kSettleUs, 0,
+                                                    [this](fcitx::EventSourceTime*, uint64_t) {
+                                                        offerArrived();
+                                                        return true;
+                                                    });
+}
+
 void FaceCommitModule::offerArrived() {
     auto arrived = std::move(m_arrived);
     m_arrived = {};
     // Dropped from within its own callback as fcitx5's modules do.
     m_settle.reset();
-    if (m_pending && arrived.isValid() && arrived.get()->hasFocus()) offer(arrived.get());
+    if (!m_pending) return;
+    if (arrived.isValid()) {
+        if (arrived.get()->hasFocus()) offer(arrived.get());
+    } else {
+        offer(m_instance->inputContextManager().lastFocusedInputContext());
+    }
 }
 
 FaceCommitModule::~FaceCommitModule() {

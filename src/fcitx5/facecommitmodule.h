@@ -46,6 +46,9 @@ class FaceCommitModule final : public fcitx::AddonInstance {
     void onCommit(fcitx::dbus::Message& message);
     /** Commits into or refuses ic for the waiting call; false when it waits on. */
     bool offer(fcitx::InputContext* ic);
+    /** Gives ic, which has the focus now (or, without one, whichever field has it then), a
+        moment to say what it is, then offers it. */
+    void settle(fcitx::InputContext* ic);
     /** Offers the field that took the focus last, once it has settled. */
     void offerArrived();
     void answer(bool committed, std::string program, std::string_view reason);
@@ -58,6 +61,7 @@ class FaceCommitModule final : public fcitx::AddonInstance {
     std::unique_ptr<fcitx::dbus::Slot> m_object;
     std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>> m_focusWatch;
     std::unique_ptr<fcitx::EventSourceTime> m_timeout;
+    std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>> m_focusOutWatch;
     std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>> m_capabilityWatch;
     std::unique_ptr<fcitx::EventSourceTime> m_settle;
     fcitx::TrackableObjectReference<fcitx::InputContext> m_arrived;

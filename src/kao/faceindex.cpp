@@ -159,10 +159,12 @@ struct Term {
     QString readingStarts;
     QString tagStarts;
 
-    Term(QString folded, const SearchLexicon* lexicon, const QList<QStringList>& categories)
+    // words: also the readings and categories, not only the tags.
+    Term(QString folded, const SearchLexicon* lexicon, const QList<QStringList>& categories,
+         bool words = true)
         : text(std::move(folded)), english(isEnglish(text)) {
         readingPrefixes = !(english && text.size() == 2);
-        for (const RomajiKana& converted : romajiReadings(text)) {
+        for (const RomajiKana& converted : words ? romajiReadings(text) : QList<RomajiKana>{}) {
             const QString& kana = converted.kana;
             forms.append(Form(converted, kana));
             // は and わ sound alike at the end of a greeting (こんにちは, konnichiwa).
@@ -492,7 +494,7 @@ QList<SearchHit> FaceIndex::search(QStringView query, const FaceUses& uses) cons
         terms.append(Term(word, m_lexicon.get(), m_categoryWords));
     // Several words may also be one phrase of a tag ("thumbs up").
     std::optional<Term> whole;
-    if (terms.size() > 1) whole.emplace(folded, nullptr, QList<QStringList>{});
+    if (terms.size() > 1) whole.emplace(folded, nullptr, QList<QStringList>{}, false);
 
     QList<bool> later;
     const QChar* text = m_text.constData();

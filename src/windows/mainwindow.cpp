@@ -214,6 +214,8 @@ void MainWindow::buildControls(QWidget* client) {
     m_faceDrag = new FaceDrag(m_desktop, this);
     connect(m_faceDrag, &FaceDrag::pasteHintRequested, this, &MainWindow::pasteHintRequested);
     connect(m_faceDrag, &FaceDrag::pasteFailed, this, &MainWindow::pasteFailed);
+    connect(m_faceDrag, &FaceDrag::committedThroughInputMethod, this,
+            &MainWindow::committedThroughInputMethod);
 
     m_gousei = new QLineEdit(client);
     m_gousei->setObjectName(QStringLiteral("txtGousei"));

@@ -70,6 +70,7 @@ class TestFaceCommitFcitx5 final : public QObject {
     void sensitiveField_data();
     void sensitiveField();
     void waitsForTheNextField();
+    void intoTheFieldLeftFocused();
     void nothingAfterTheWait_data();
     void nothingAfterTheWait();
     void namedProgram_data();
@@ -233,6 +234,24 @@ void TestFaceCommitFcitx5::waitsForTheNextField() {
     settle();
     QVERIFY(m_field.commits().isEmpty());
     QCOMPARE(m_other.commits().size(), 1);
+}
+
+void TestFaceCommitFcitx5::intoTheFieldLeftFocused() {
+    // The program got the focus back before it had let it go, and said nothing new: once our
+    // window's field lets go, the field still focused takes the face.
+    testing::FcitxClient ours;
+    QString error;
+    QVERIFY2(ours.create(&error, u"tst-own"_s), qPrintable(error));
+    QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(
+        commitCall(readKey(), u"(^o^)"_s, {}, u"tst-own"_s), kAnswerMs);
+    QTest::qWait(100);
+    QVERIFY(m_field.commits().isEmpty());
+    QVERIFY(ours.focusOut());
+    QDBusPendingCallWatcher watcher(pending);
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.isFinished(), kAnswerMs);
+    QCOMPARE(watcher.reply().arguments().value(0).toBool(), true);
+    QTRY_COMPARE(m_field.commits(), QStringList{u"(^o^)"_s});
+    QVERIFY(ours.commits().isEmpty());
 }
 
 void TestFaceCommitFcitx5::nothingAfterTheWait_data() {

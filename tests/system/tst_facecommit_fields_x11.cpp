@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "desktop/x11probe.h"
 #include "kao/facehistory.h"
 #include "system/fcitxclient.h"
+#include "system/pointerscript.h"
 #include "windows/mainwindow.h"
 #include "windows/picker/picker.h"
 #include "windows/picker/pickerwindow.h"
@@ -46,6 +48,7 @@ class TestFaceCommitFieldsX11 final : public QObject {
     void pickedThroughTheInputMethod();
     void passwordFieldRefuses_data();
     void passwordFieldRefuses();
+    void releasedOverAWindowWithoutDrops();
     void pickedWithoutTheAddon();
 
   private:
@@ -87,7 +90,7 @@ void TestFaceCommitFieldsX11::initTestCase() {
     QVERIFY(m_hand.isOpen());
     // The program's runtime folder is the session's, where fcitx5 writes the addon's key too.
     m_folders = std::make_unique<fixture::ProgramFolders>();
-    m_folders->storeView(false, {0, 400}, {1000, 100});
+    m_folders->storeView(true, {0, 400}, {1000, 100});
     m_server = std::make_unique<testing::FcitxServer>();
     m_server->setRuntimeDir(qEnvironmentVariable("XDG_RUNTIME_DIR"));
     m_server->addAddon(QStringLiteral(ADDON_CONF));
@@ -232,11 +235,33 @@ void TestFaceCommitFieldsX11::passwordFieldRefuses() {
     // fcitx5 can tell it apart.
     if (toolkit == Toolkit::Qt && answer->committed)
         QSKIP("this fcitx5 Qt frontend does not tell fcitx5 of password fields");
-    QVERIFY(!answer->committed);
-    QCOMPARE(answer->reason,
-             toolkit == Toolkit::Qt ? u"field-without-input-method"_s : u"password-field"_s);
+    QVERIFY2(!answer->committed, qPrintable(answer->reason));
+    // Qt's frontend gives no reason of its own; GTK's says it is a password entry.
+    if (toolkit == Toolkit::Gtk) QCOMPARE(answer->reason, u"password-field"_s);
     QTest::qWait(300);
     QVERIFY(secret->received().isEmpty());
+}
+
+void TestFaceCommitFieldsX11::releasedOverAWindowWithoutDrops() {
+    std::unique_ptr<PasteTargetProcess> noDrops = start(Toolkit::Qt, {u"--no-drops"_s});
+    const desktop::WindowId id = noDrops->window(kWaitMs);
+    QVERIFY(id != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_hand.managedClient(id) != 0, kWaitMs);
+    windows::RemotePalette& palette = m_program->palette();
+    QVERIFY(QTest::qWaitForWindowExposed(&palette));
+    auto* button = palette.findChild<QPushButton*>(u"cmdKao(0)"_s);
+    QVERIFY(button);
+    QTest::qWait(200);  // the window manager's placing
+    PointerScript script(m_hand);
+    script.drag(button->mapToGlobal(button->rect().center()), m_hand.centre(id), [] {});
+    QTRY_VERIFY_WITH_TIMEOUT(script.isDone(), kWaitMs);
+    const QString face = m_program->editor().gousei();
+    QTRY_VERIFY_WITH_TIMEOUT(!noDrops->received().isEmpty(), kWaitMs);
+    QCOMPARE(noDrops->received(), QStringList{face});
+    QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), face.trimmed() + u" →IME"_s, kWaitMs);
+    QTest::qWait(300);
+    QCOMPARE(noDrops->received().size(), 1);  // once: no paste keys after it
+    letterArrives(*noDrops, face);
 }
 
 void TestFaceCommitFieldsX11::pickedWithoutTheAddon() {

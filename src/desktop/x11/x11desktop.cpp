@@ -215,6 +215,14 @@ PointerPaste X11Desktop::pasteAtCursor() {
     }
 }
 
+bool X11Desktop::focusAtCursor() {
+    Connection* x = this->x();
+    if (!x || !x->paster) return false;
+    const PasteOutcome outcome = x->paster->focusAtPointer(ownWindows());
+    qCDebug(lcPaste) << "focus at the pointer:" << describe(outcome);
+    return outcome == PasteOutcome::Pasted;
+}
+
 TitledPaste X11Desktop::pasteIntoTitled(const QString& prefix) {
     Connection* x = this->x();
     if (!x || !x->paster) {

@@ -4,7 +4,9 @@
 // tests' headless sway: a start with --pick to the picker focused, and a pick to the face
 // arrived in the target.
 //   bench_picker_latency PASTE_TARGET PICORAN [RUNS]; run-picker-latency.sh provides the
-//   display servers.
+//   display servers. With PICORAN_BENCH_FCITX5_ADDON naming our fcitx5 addon's description,
+//   an fcitx5 with the addon runs too (on the private bus the script gives it), the target and
+//   the program type through it, and the pick goes through the addon.
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +15,10 @@
 #include <cstdio>
 
 #include "app/program.h"
+#include "windows/remotepalette.h"
+#ifdef PICORAN_BENCH_FCITX5
+#include "system/fcitxclient.h"
+#endif
 #include "latencysupport.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
@@ -76,6 +82,17 @@ struct Bench {
     const QElapsedTimer& clock;
     QString picoran;
     int runs;
+    /** Picks go through fcitx5's addon. */
+    bool throughAddon = false;
+
+    const char* pickRow() const {
+        return throughAddon ? "pick -> arrived through the addon"
+                            : "pick -> face arrived in the target";
+    }
+    /** Counts a pick that arrived the way this run measures. */
+    void arrivedAs(int& through) const {
+        if (program.palette().windowTitle().endsWith(QStringLiteral("→IME"))) ++through;
+    }
 };
 
 #ifdef PICORAN_BENCH_X11
@@ -110,6 +127,7 @@ int runOnX11(Bench& b) {
     };
 
     std::vector<double> chord, command, pick;
+    int through = 0;
     for (int i = 0; i < b.runs; ++i) {
         if (!focusTarget()) {
             std::fprintf(stderr, "run %d: the target did not take the focus\n", i);
@@ -131,8 +149,10 @@ int runOnX11(Bench& b) {
         target.arrived.clear();
         from = b.clock.nsecsElapsed();
         hand.typeKey(i % 2 ? "1" : "2");
-        if (bench::waitFor([&] { return !target.arrived.isEmpty(); }, kWaitMs))
+        if (bench::waitFor([&] { return !target.arrived.isEmpty(); }, kWaitMs)) {
             pick.push_back(double(target.arrivedNs - from) / 1e6);
+            b.arrivedAs(through);
+        }
         if (!bench::waitFor(pickerGone, kWaitMs))
             std::fprintf(stderr, "run %d: the pick did not close the picker\n", i);
 
@@ -151,7 +171,10 @@ int runOnX11(Bench& b) {
     std::printf("picker on X11 (Xvfb, openbox), %d runs\n", b.runs);
     report("chord -> picker viewable", chord, b.runs);
     report("picoran --pick -> picker viewable", command, b.runs);
-    report("key 1/2 -> face arrived in the target", pick, b.runs);
+    report(b.throughAddon ? "key 1/2 -> arrived through the addon"
+                          : "key 1/2 -> face arrived in the target",
+           pick, b.runs);
+    if (b.throughAddon) std::printf("  %d of the picks went through the addon\n", through);
     const size_t all = size_t(b.runs);
     return chord.size() == all && pick.size() == all && command.size() == all ? 0 : 1;
 }
@@ -182,6 +205,7 @@ int runOnSway(Bench& b) {
     };
 
     std::vector<double> command, pick;
+    int through = 0;
     for (int i = 0; i < b.runs; ++i) {
         if (!focusTarget()) {
             std::fprintf(stderr, "run %d: the target did not take the focus\n", i);
@@ -205,15 +229,17 @@ int runOnSway(Bench& b) {
         KeyClock key(b.clock, pickerWindow(program)->list());
         if (!WaylandProbe::type(i % 2 ? QStringLiteral("1") : QStringLiteral("2")))
             std::fprintf(stderr, "run %d: the key could not be typed\n", i);
-        if (bench::waitFor([&] { return !target.arrived.isEmpty() && key.pressedNs; }, kWaitMs))
+        if (bench::waitFor([&] { return !target.arrived.isEmpty() && key.pressedNs; }, kWaitMs)) {
             pick.push_back(double(target.arrivedNs - key.pressedNs) / 1e6);
-        else
+            b.arrivedAs(through);
+        } else
             std::fprintf(stderr, "run %d: no face arrived\n", i);
         bench::waitFor([&] { return WaylandProbe::isFocused(kTargetTitle, pid); }, kWaitMs);
     }
     std::printf("picker on headless sway, %d runs\n", b.runs);
     report("picoran --pick -> picker focused", command, b.runs);
-    report("pick -> face arrived in the target", pick, b.runs);
+    report(b.pickRow(), pick, b.runs);
+    if (b.throughAddon) std::printf("  %d of the picks went through the addon\n", through);
     const size_t all = size_t(b.runs);
     return pick.size() == all && command.size() == all ? 0 : 1;
 }
@@ -229,8 +255,32 @@ int main(int argc, char** argv) {
     QTemporaryDir config, runtime;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QString addonConf = qEnvironmentVariable("PICORAN_BENCH_FCITX5_ADDON");
+    // What a session with fcitx5 sets; the program and the target type through it.
+    if (!addonConf.isEmpty()) {
+        qputenv("QT_IM_MODULE", "fcitx");
+        qputenv("GTK_IM_MODULE", "fcitx");
+        qputenv("XMODIFIERS", "@im=fcitx");
+    }
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+#ifdef PICORAN_BENCH_FCITX5
+    testing::FcitxServer fcitx;
+    if (!addonConf.isEmpty()) {
+        fcitx.setRuntimeDir(runtime.path());
+        fcitx.addAddon(addonConf);
+        QString error;
+        if (!fcitx.start(&error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+    }
+#else
+    if (!addonConf.isEmpty()) {
+        std::fputs("built without fcitx5's addon\n", stderr);
+        return 1;
+    }
+#endif
 
     QElapsedTimer clock;
     clock.start();
@@ -249,8 +299,12 @@ int main(int argc, char** argv) {
     app::Program program;
     program.setExitFunction([](int) {});
     if (!program.startUp()) return 1;
-    Bench b{program, target, clock, QString::fromLocal8Bit(argv[2]),
-            argc > 3 ? std::max(1, atoi(argv[3])) : 30};
+    Bench b{program,
+            target,
+            clock,
+            QString::fromLocal8Bit(argv[2]),
+            argc > 3 ? std::max(1, atoi(argv[3])) : 30,
+            !addonConf.isEmpty()};
 #ifdef PICORAN_BENCH_X11
     if (QGuiApplication::platformName() == QLatin1String("xcb")) return runOnX11(b);
 #endif

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 runs=${1:-100000}
 shift $(($# > 0 ? 1 : 0))
 build=${PICORAN_FUZZ_BUILD:-build/fuzz}
-targets=(facefile settings facelist imedictionary handover)
+targets=(facefile settings facelist imedictionary handover facetext)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
       -DPICORAN_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null

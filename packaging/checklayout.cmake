@@ -24,6 +24,10 @@ list(APPEND expected share/picoran/facelibrary.txt share/picoran/searchwords.txt
 if(EXISTS ${HELP_PAGE})
   list(APPEND expected share/picoran/picoran.html)
 endif()
+if(HAS_ADDON)
+  list(APPEND expected share/fcitx5/addon/picoran.conf ${ADDON_DIR}/libpicoranfcitx5.so
+       share/doc/picoran-fcitx5/copyright)
+endif()
 foreach(path ${expected})
   if(NOT EXISTS ${root}/${path})
     message(FATAL_ERROR "missing from the installed tree: ${path}")
@@ -34,4 +38,12 @@ endforeach()
 file(STRINGS ${root}/share/applications/${APP_ID}.desktop exec REGEX "^Exec=")
 if(NOT exec STREQUAL "Exec=/usr/bin/picoran;Exec=/usr/bin/picoran --pick")
   message(FATAL_ERROR "desktop entry runs '${exec}', not /usr/bin/picoran (and --pick)")
+endif()
+
+# The addon's description names its library where it was installed, in full.
+if(HAS_ADDON)
+  file(STRINGS ${root}/share/fcitx5/addon/picoran.conf library REGEX "^Library=")
+  if(NOT library STREQUAL "Library=/usr/${ADDON_DIR}/libpicoranfcitx5")
+    message(FATAL_ERROR "the fcitx5 addon's description says '${library}'")
+  endif()
 endif()

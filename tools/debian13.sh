@@ -86,6 +86,8 @@ EOF
 # Keep what apt downloads for the next run (the folder is ours alone).
 rm -f "$root/etc/apt/apt.conf.d/docker-clean"
 echo 'Binary::apt::APT::Keep-Downloaded-Packages "true";' >"$root/etc/apt/apt.conf.d/90keep"
+# The chroot is thrown away after the run: dpkg need not sync every file it unpacks.
+echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/90unsafe-io"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 echo picoran-debian13 >"$root/etc/hostname"
 
@@ -103,6 +105,13 @@ echo "debian13.sh: testing $(git rev-parse --short HEAD) in $root"
 rc=0
 chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    /bin/bash -c 'cd /srv/picoran && tools/test.sh' || rc=$?
+    /bin/bash -c 'cd /srv/picoran && tools/test.sh' 2>&1 | tee "$work/test.log" ||
+    rc=${PIPESTATUS[0]}
+# The test command builds without warnings as errors; the build must be warning-free all the same.
+warnings=$(grep -cE ':[0-9]+:[0-9]+: warning:' "$work/test.log" || true)
+if ((warnings)); then
+    echo "debian13.sh: the compilers warned $warnings times (see $work/test.log)" >&2
+    ((rc)) || rc=1
+fi
 echo "debian13.sh: exit code $rc after $(($(date +%s) - start)) s"
 exit "$rc"

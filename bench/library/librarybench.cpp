@@ -17,6 +17,7 @@ using namespace Qt::StringLiterals;
 
 #include "kao/faceindex.h"
 #include "kao/facelibrary.h"
+#include "kao/searchlexicon.h"
 #include "store/datafiles.h"
 
 namespace {
@@ -62,19 +63,25 @@ kao::FaceLibrary generatedLibrary(int faces) {
     return kao::FaceLibrary::parse(text);
 }
 
-// Times one search per keystroke of each query, as typed letter by letter.
+// Times one search per keystroke of each query, as typed letter by letter, and one for each
+// of the whole ones (kanji, which an input method commits at once).
 QList<double> keystrokeTimes(const kao::FaceIndex& index, const QStringList& queries,
-                             const kao::FaceUses& uses, int rounds) {
+                             const QStringList& whole, const kao::FaceUses& uses, int rounds) {
     QList<double> times;
     QElapsedTimer timer;
-    for (int round = 0; round < rounds; ++round)
+    const auto time = [&](QStringView query) {
+        timer.start();
+        const auto hits = index.search(query, uses);
+        times << timer.nsecsElapsed() / 1e6;
+        return hits.size() >= 0;  // keeps the search from being optimised away
+    };
+    for (int round = 0; round < rounds; ++round) {
         for (const QString& query : queries)
-            for (int len = 1; len <= query.size(); ++len) {
-                timer.start();
-                const auto hits = index.search(QStringView(query).left(len), uses);
-                times << timer.nsecsElapsed() / 1e6;
-                if (hits.size() < 0) return {};  // keeps the search from being optimised away
-            }
+            for (int len = 1; len <= query.size(); ++len)
+                if (!time(QStringView(query).left(len))) return {};
+        for (const QString& query : whole)
+            if (!time(query)) return {};
+    }
     return times;
 }
 
@@ -153,21 +160,32 @@ int main(int argc, char** argv) {
         << *std::max_element(loads.cbegin(), loads.cend()) << " ms\n"
         << "  index build median " << median(indexes) << " ms\n";
 
-    const QStringList queries{"warai", u"わらい"_s, "namida", "nyan", "shobon",
-                              "smile", "cat",       u"ﾈｺ"_s,  "^_^",  "a"};
+    // As typed, letter by letter: romaji, kana, English, several words, a face's own
+    // characters; kanji come whole, as an input method commits them.
+    const QStringList queries{
+        "warai",     u"わらい"_s, "namida", "nyan",      "shobon",         "smile",
+        "cat",       u"ﾈｺ"_s,     "^_^",    "a",         "konnichiwa",     "crying",
+        "happy cat", "kitty",     "ok",     "thank you", u"ねこ ねむい"_s, u"おはよー"_s,
+        "gomennasai"};
+    const QStringList kanji{u"笑顔"_s, u"猫"_s, u"嬉しい"_s, u"お疲れ様"_s, u"泣いてる"_s};
     kao::FaceUses uses;
+    const auto lexicon = std::make_shared<const kao::SearchLexicon>(store::loadSearchLexicon());
+    out << "search lexicon: " << lexicon->entries().size() << " spellings\n";
     kao::FaceIndex shipped;
+    shipped.setLexicon(lexicon);
     shipped.addLibrary(library);
     for (int i = 0; i < 32; ++i) uses.insert(shipped.face(i * 7), kao::FaceUse{32 - i, i});
-    const QList<double> shippedTimes = keystrokeTimes(shipped, queries, uses, 20);
+    const QList<double> shippedTimes = keystrokeTimes(shipped, queries, kanji, uses, 20);
     out << "search per keystroke, shipped library (" << shipped.size() << " faces): median "
-        << median(shippedTimes) << " ms, p90 " << percentile(shippedTimes, 0.9) << " ms\n";
+        << median(shippedTimes) << " ms, p99 " << percentile(shippedTimes, 0.99) << " ms\n";
 
     kao::FaceIndex generated;
+    generated.setLexicon(lexicon);
     generated.addLibrary(generatedLibrary(10000));
-    const QList<double> generatedTimes = keystrokeTimes(generated, queries, uses, 20);
-    out << "search per keystroke, generated library (" << generated.size() << " faces): median "
-        << median(generatedTimes) << " ms, p90 " << percentile(generatedTimes, 0.9) << " ms, max "
+    const QList<double> generatedTimes = keystrokeTimes(generated, queries, kanji, uses, 20);
+    out << "search per keystroke, generated library (" << generated.size() << " faces, "
+        << generatedTimes.size() << " searches): median " << median(generatedTimes) << " ms, p99 "
+        << percentile(generatedTimes, 0.99) << " ms, max "
         << *std::max_element(generatedTimes.cbegin(), generatedTimes.cend()) << " ms\n";
     return 0;
 }

@@ -87,6 +87,10 @@ QString shortcutSaid(QKeyCombination chord, const desktop::ShortcutAnswer& answe
                        "（この実行中はもう尋ねません）。")
                        .arg(text) +
                    wayHere(chord, currentDesktop);
+        case desktop::ShortcutGrab::Failed:
+            return QStringLiteral("picoran: デスクトップのポータルが %1 を登録できませんでした。")
+                       .arg(text) +
+                   wayHere(chord, currentDesktop);
         case desktop::ShortcutGrab::NoAnswer:
             return QStringLiteral(
                        "picoran: デスクトップが答えなかったので、%1 を登録できませんでした。")
@@ -259,6 +263,8 @@ void Program::carryOut(Command command, const QByteArray& startupToken) {
                 m_picker =
                     std::make_unique<windows::Picker>(*m_editor, *m_slots, *m_history, *m_desktop);
                 m_picker->setShortcut(pickerChord());
+                connect(m_picker.get(), &windows::Picker::committedThroughInputMethod,
+                        m_palette.get(), &windows::RemotePalette::afterInputMethod);
                 // GNOME's own keybinding is offered where the desktop gave no chord.
                 m_picker->setKeybindingOffer(
                     [this](QObject* context, std::function<void(bool)> done) {

@@ -15,11 +15,20 @@
 
 namespace desktop {
 
+namespace {
+
+std::unique_ptr<Desktop> withFaceCommit(std::unique_ptr<Desktop> desktop) {
+    desktop->setFaceCommit(createFaceCommit());
+    return desktop;
+}
+
+}  // namespace
+
 std::unique_ptr<Desktop> createDesktop(const QString& portalTokenFile) {
     const QString platform = QGuiApplication::platformName();
 #ifdef PICORAN_HAVE_WAYLAND
     if (platform == QLatin1String("wayland"))
-        return std::make_unique<WaylandDesktop>(portalTokenFile);
+        return withFaceCommit(std::make_unique<WaylandDesktop>(portalTokenFile));
 #else
     (void)portalTokenFile;
 #endif
@@ -33,7 +42,7 @@ std::unique_ptr<Desktop> createDesktop(const QString& portalTokenFile) {
                 "ウィンドウにだけ届きます。\n",
                 stderr);
         }
-        return X11Desktop::openOnFirstUse();
+        return withFaceCommit(X11Desktop::openOnFirstUse());
     }
 #endif
     return std::make_unique<DummyDesktop>();

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "desktop/facecommit.h"
+#include "desktop/selectionwatch.h"
 #include "desktop/shortcut.h"
 
 class QMimeData;
@@ -68,6 +70,12 @@ class Desktop {
         (void)prefix;
         return TitledPaste::Unsupported;
     }
+    /**
+     * Gives the keyboard focus to another program's window under the pointer, bounded, so
+     * that the input method can write into it; false where there is none, it would not take
+     * the focus, or this desktop cannot reach it.
+     */
+    virtual bool focusAtCursor() { return false; }
     /** Puts the window into the topmost layer or takes it out; cheap and idempotent. */
     virtual void setTopmost(QWindow* window, bool on) = 0;
     /** Whether setTopmost() has any effect here; a Wayland compositor may give no way. */
@@ -90,12 +98,13 @@ class Desktop {
      */
     virtual void sendPasteKeys(std::function<void(bool)> done) { done(false); }
     /**
-     * Right before sendPasteKeys(): whether the clipboards still hold text; false means send no
-     * keys, since they would paste another program's text. The default: nothing to check.
+     * Right before sendPasteKeys(): whether the clipboards still hold text. Anything but Held
+     * means send no keys: they would paste another program's text, or nothing of ours. The
+     * default: nothing to check.
      */
-    virtual bool keepOnClipboards(const QString& text) {
+    virtual ClipboardHold keepOnClipboards(const QString& text) {
         (void)text;
-        return true;
+        return ClipboardHold::Held;
     }
 
     /**
@@ -140,6 +149,13 @@ class Desktop {
         (void)face;
         done(false);
     }
+
+    /** The face written straight into the focused field by the input method; never null. */
+    FaceCommit& faceCommit() { return *m_faceCommit; }
+    void setFaceCommit(std::unique_ptr<FaceCommit> commit) { m_faceCommit = std::move(commit); }
+
+  private:
+    std::unique_ptr<FaceCommit> m_faceCommit = std::make_unique<FaceCommit>();
 };
 
 /**
@@ -157,10 +173,11 @@ void copyToClipboards(const QString& text);
 
 /**
  * Whether the clipboard and the primary selection still hold text from this program (the
- * chord reads the clipboard in Qt and GTK, the primary selection in terminals). Where another
- * program took one, both are set again for the user's own paste, yet the answer is false: a
- * Wayland compositor may refuse a claim from a window without the focus, and says nothing.
+ * chord reads the clipboard in Qt and GTK, the primary selection in terminals), and if not,
+ * whether the desktop refused our copy or another program took it. A lost one is set again
+ * for the user's own paste, yet the answer stays: a Wayland compositor may refuse a claim
+ * from a window without the focus, and says nothing.
  */
-bool clipboardsStillHold(const QString& text);
+ClipboardHold clipboardsStillHold(const QString& text);
 
 }  // namespace desktop

@@ -22,8 +22,13 @@ void FaceEditor::afterChange() {
     m_inRandom = false;
 }
 
-void FaceEditor::setText(int column, const QString& text) {
+bool FaceEditor::setText(int column, const QString& text) {
     PartBox& box = m_boxes.at(column);
+    if (holdsControlChars(text)) {
+        emit textChanged(column, box.text);
+        emit textRefused(column);
+        return false;
+    }
     box.text = text;
     if (box.selection != -1) {
         box.selection = -1;
@@ -31,6 +36,7 @@ void FaceEditor::setText(int column, const QString& text) {
     }
     emit textChanged(column, text);
     afterChange();
+    return true;
 }
 
 bool FaceEditor::select(int column, int pos) {
@@ -105,20 +111,26 @@ void FaceEditor::composeGousei() {
     setCopied(false);
 }
 
-void FaceEditor::editGousei(const QString& text) {
+bool FaceEditor::editGousei(const QString& text) {
+    if (holdsControlChars(text)) {
+        emit gouseiChanged(m_gousei);
+        emit textRefused(kGouseiBox);
+        return false;
+    }
     m_gousei = text;
     emit gouseiChanged(m_gousei);
     setCopied(false);
+    return true;
 }
 
-bool FaceEditor::copyGousei() {
+bool FaceEditor::copyGousei(bool toClipboard) {
     // Only the composition of eight empty parts is refused; a hand-typed text, even an
     // empty one, is copied as it stands.
     if (m_gousei == QLatin1String("  ")) {
         emit beepRequested();
         return false;
     }
-    emit clipboardRequested(m_gousei);
+    if (toClipboard) emit clipboardRequested(m_gousei);
     setCopied(true);
     emit faceCopied(m_gousei);
     return true;

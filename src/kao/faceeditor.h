@@ -38,6 +38,8 @@ class FaceEditor final : public QObject {
     };
     /** Character code of the Enter key in a part box. */
     static constexpr int kEnterKey = 13;
+    /** The composed face box, where textRefused() names a column. */
+    static constexpr int kGouseiBox = -1;
 
     explicit FaceEditor(QObject* parent = nullptr);
 
@@ -54,8 +56,12 @@ class FaceEditor final : public QObject {
     bool partsEnabled() const { return m_enabled; }
 
     // --- part box events (the user's or the program's) -----------------------------------
-    /** Text changed: recompose, clear InRandom. Clears the selection. */
-    void setText(int column, const QString& text);
+    /**
+     * Text changed: recompose, clear InRandom. Clears the selection. Text holding a character
+     * that never belongs in a face (isControlChar) is refused: the box keeps its text, shown
+     * again by textChanged, and textRefused() is emitted. Returns whether it was taken.
+     */
+    bool setText(int column, const QString& text);
     /**
      * Selection made: the text becomes the entry, the cheek/eye linkage follows, recompose,
      * clear InRandom. A position outside the list leaves the box as it was; returns false.
@@ -84,14 +90,18 @@ class FaceEditor final : public QObject {
     // --- composed face ---------------------------------------------------------------------
     /** txtGousei = " " + the eight texts + " "; marks it not copied. */
     void composeGousei();
-    /** The user edited the composed face by hand; marks it not copied. */
-    void editGousei(const QString& text);
+    /**
+     * The user edited the composed face by hand; marks it not copied. Refused as setText()
+     * refuses, with textRefused(kGouseiBox).
+     */
+    bool editGousei(const QString& text);
     /**
      * Copies the composed face: refuses exactly two spaces with beepRequested(); otherwise
      * emits clipboardRequested, marks the face copied and emits faceCopied. Returns whether
-     * it copied.
+     * it copied. Without toClipboard the face goes out all the same (copied, faceCopied) but the
+     * clipboard is left as it was: it is written straight into a field instead.
      */
-    bool copyGousei();
+    bool copyGousei(bool toClipboard = true);
 
     // --- undo and whole faces --------------------------------------------------------------
     void saveUndo();
@@ -142,6 +152,8 @@ class FaceEditor final : public QObject {
     void faceCopied(const QString& text);
     /** A copy was refused. */
     void beepRequested();
+    /** Text typed or pasted into a part box (or kGouseiBox) was refused: a tab, a line break. */
+    void textRefused(int column);
 
   private:
     void afterChange();

@@ -16,10 +16,20 @@ namespace {
 // Plain code-unit comparison: the texts are folded already, and Qt's general comparison
 // is most of the time a keystroke takes.
 bool hasPrefix(QStringView text, QStringView prefix) {
-    // An empty view may carry no data pointer at all, which memcmp must not see.
+    // An empty view may carry no data pointer at all, which memcmp must not see. Most
+    // comparisons fail on the first character, so that one is looked at first.
     return prefix.isEmpty() ||
-           (text.size() >= prefix.size() &&
+           (text.size() >= prefix.size() && text.front() == prefix.front() &&
             std::memcmp(text.data(), prefix.data(), size_t(prefix.size()) * sizeof(QChar)) == 0);
+}
+
+bool hasSpace(QStringView text) {
+    return std::find(text.begin(), text.end(), u' ') != text.end();
+}
+
+// QString::contains() for the few characters a word may begin with, without a call.
+bool holds(const QString& few, QChar c) {
+    return std::find(few.cbegin(), few.cend(), c) != few.cend();
 }
 
 bool isEnglish(QStringView word) {
@@ -114,7 +124,7 @@ struct Form {
         if (complete) return true;
         const QStringView rest = reading.sliced(kana.size());
         // Most readings fail on their first kana; only those are compared in full.
-        if (rest.isEmpty() || !pendingStarts.contains(rest.front())) return false;
+        if (rest.isEmpty() || !holds(pendingStarts, rest.front())) return false;
         return std::any_of(pending.cbegin(), pending.cend(),
                            [rest](const QString& p) { return hasPrefix(rest, p); });
     }
@@ -146,11 +156,15 @@ struct Term {
     QList<Target> readingTargets;  // what the lexicon says the word stands for
     QList<Target> tagTargets;
     QList<std::optional<MatchRank>> categoryRanks;
+    QString readingStarts;
+    QString tagStarts;
 
-    Term(QString folded, const SearchLexicon* lexicon, const QList<QStringList>& categories)
+    // words: also the readings and categories, not only the tags.
+    Term(QString folded, const SearchLexicon* lexicon, const QList<QStringList>& categories,
+         bool words = true)
         : text(std::move(folded)), english(isEnglish(text)) {
         readingPrefixes = !(english && text.size() == 2);
-        for (const RomajiKana& converted : romajiReadings(text)) {
+        for (const RomajiKana& converted : words ? romajiReadings(text) : QList<RomajiKana>{}) {
             const QString& kana = converted.kana;
             forms.append(Form(converted, kana));
             // は and わ sound alike at the end of a greeting (こんにちは, konnichiwa).
@@ -167,6 +181,21 @@ struct Term {
                     if (!stems.contains(stem)) stems << stem;
         if (english) tagStems = englishStems(text);
         if (lexicon) lookUp(*lexicon);
+        // Every way a reading or a tag can match begins with one of these characters.
+        const auto addStart = [](QString& starts, QStringView word) {
+            if (!word.isEmpty() && !starts.contains(word.front())) starts += word.front();
+        };
+        for (const Form& form : std::as_const(forms)) {
+            addStart(readingStarts, form.kana);
+            if (form.kana.isEmpty())
+                for (QChar c : form.pendingStarts) addStart(readingStarts, QStringView(&c, 1));
+        }
+        for (const QString& stem : std::as_const(stems)) addStart(readingStarts, stem);
+        for (const Target& target : std::as_const(readingTargets))
+            addStart(readingStarts, target.word);
+        addStart(tagStarts, text);
+        for (const QString& stem : std::as_const(tagStems)) addStart(tagStarts, stem);
+        for (const Target& target : std::as_const(tagTargets)) addStart(tagStarts, target.word);
         categoryRanks.reserve(categories.size());
         for (const QStringList& words : categories) {
             std::optional<MatchRank> rank;
@@ -215,7 +244,9 @@ struct Term {
     }
 
     template <typename Words>
-    std::optional<Found> match(const Words& readings, const Words& tags, int category) const {
+    // phrases: some tag of the face is a phrase of several words.
+    std::optional<Found> match(const Words& readings, const Words& tags, int category,
+                               bool phrases) const {
         std::optional<Found> best;
         const auto offer = [&best](MatchRank rank, int at) {
             if (!best || rank < best->rank)
@@ -228,6 +259,10 @@ struct Term {
         };
         int at = 0;
         for (QStringView reading : readings) {
+            if (reading.isEmpty() || !holds(readingStarts, reading.front())) {
+                ++at;
+                continue;
+            }
             for (const Form& form : forms) {
                 if (form.complete && !form.kana.isEmpty() && reading == form.kana)
                     offer(MatchRank::Exact, at);
@@ -245,11 +280,15 @@ struct Term {
         }
         at = 0;
         for (QStringView tag : tags) {
+            if (tag.isEmpty() || (!holds(tagStarts, tag.front()) && !(phrases && hasSpace(tag)))) {
+                ++at;
+                continue;
+            }
             if (tag == text) {
                 offer(MatchRank::Exact, at);
             } else if (hasPrefix(tag, text)) {
                 offer(MatchRank::Prefix, at);
-            } else if (tag.contains(u' ')) {
+            } else if (phrases && hasSpace(tag)) {
                 // A word inside a phrase ("up" of "thumbs up").
                 for (QStringView word : tag.split(u' ', Qt::SkipEmptyParts).mid(1)) {
                     if (word == text)
@@ -383,6 +422,8 @@ void FaceIndex::addWords(int entry, const QList<Span>& readings, const QList<Spa
     for (Span word : std::as_const(allReadings)) kind = qHash(view(word), kind);
     for (Span word : std::as_const(allTags)) kind = qHash(view(word), kind ^ 1);
     e.kind = quint32(kind ^ (kind >> 32));
+    e.phrases = std::any_of(allTags.cbegin(), allTags.cend(),
+                            [this](Span tag) { return hasSpace(view(tag)); });
 }
 
 int FaceIndex::add(const QString& face, const QStringList& readings, const QStringList& tags) {
@@ -453,7 +494,7 @@ QList<SearchHit> FaceIndex::search(QStringView query, const FaceUses& uses) cons
         terms.append(Term(word, m_lexicon.get(), m_categoryWords));
     // Several words may also be one phrase of a tag ("thumbs up").
     std::optional<Term> whole;
-    if (terms.size() > 1) whole.emplace(folded, nullptr, QList<QStringList>{});
+    if (terms.size() > 1) whole.emplace(folded, nullptr, QList<QStringList>{}, false);
 
     QList<bool> later;
     const QChar* text = m_text.constData();
@@ -465,15 +506,15 @@ QList<SearchHit> FaceIndex::search(QStringView query, const FaceUses& uses) cons
         const QStringView face(text + e.folded.offset, e.folded.size);
         std::optional<Found> found;
         if (terms.size() == 1) {
-            found = terms.front().match(readings, tags, e.category);
+            found = terms.front().match(readings, tags, e.category, e.phrases);
             if (!found && face.contains(folded)) found = Found{};
-        } else if (whole && (found = whole->match(readings, tags, e.category))) {
+        } else if (whole && (found = whole->match(readings, tags, e.category, e.phrases))) {
             // the words are one phrase of a tag
         } else if (face.contains(folded)) {
             found = Found{};
         } else {
             for (const Term& term : terms) {
-                std::optional<Found> word = term.match(readings, tags, e.category);
+                std::optional<Found> word = term.match(readings, tags, e.category, e.phrases);
                 if (!word && face.contains(term.text)) word = Found{};
                 if (!word) {
                     found.reset();

@@ -103,7 +103,8 @@ class FaceIndex final {
         int category = -1;
         // Faces alike in readings, tags and category share it.
         quint32 kind = 0;
-        bool own = false;  // added on its own, not from the library
+        bool own = false;      // added on its own, not from the library
+        bool phrases = false;  // a tag of several words ("thumbs up")
     };
     struct Words;
 

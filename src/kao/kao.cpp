@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "kao/kao.h"
 
+#include <algorithm>
+
 #include "picoran/version.h"
 
 namespace kao {
@@ -13,6 +15,11 @@ QString concat(const Kao& kao) {
 
 QString compose(const Kao& kao) {
     return QLatin1Char(' ') + concat(kao) + QLatin1Char(' ');
+}
+
+bool holdsControlChars(QStringView text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return isControlChar(c.unicode()); });
 }
 
 QString BuhinList::at(int pos) const {

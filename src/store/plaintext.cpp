@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "store/plaintext.h"
 
+#include "kao/kao.h"
+
 namespace store {
 
 QString withoutControlChars(const QString& text) {
     QString out = text;
-    out.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    out.removeIf([](QChar c) { return kao::isControlChar(c.unicode()); });
     return out;
 }
 

@@ -41,7 +41,11 @@ UserReadings loadUserReadings(const SettingsStore& store) {
         const QStringList readings =
             readingsFromInput(store.read(Area::Picoran, section(), keys::indexKey(i, 1), {}));
         if (face.isEmpty() || readings.isEmpty()) continue;
-        out.insert(face, readings);
+        // Two entries that differ only by a character faces never keep are one face now:
+        // the readings of both stay with it.
+        QStringList& kept = out[face];
+        for (const QString& r : readings)
+            if (!kept.contains(r) && kept.size() < kMaxReadingsPerFace) kept << r;
     }
     return out;
 }

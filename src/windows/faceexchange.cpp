@@ -195,7 +195,8 @@ void FaceExchange::importFaces() {
 QString FaceExchange::importCounts(const store::FaceImport& found, int fresh,
                                    const store::MergedFaces& merged, int facesHeld) {
     QString text =
-        QStringLiteral("顔文字が %1 個見つかりました。新しい顔文字: %2 個、読み飛ばした行: %3 行。")
+        QStringLiteral(
+            "顔文字が %1 個見つかりました。\n新しい顔文字: %2 個、読み飛ばした行: %3 行。")
             .arg(found.faces.size())
             .arg(fresh)
             .arg(found.skipped);

@@ -214,6 +214,8 @@ void MainWindow::buildControls(QWidget* client) {
     m_faceDrag = new FaceDrag(m_desktop, this);
     connect(m_faceDrag, &FaceDrag::pasteHintRequested, this, &MainWindow::pasteHintRequested);
     connect(m_faceDrag, &FaceDrag::pasteFailed, this, &MainWindow::pasteFailed);
+    connect(m_faceDrag, &FaceDrag::committedThroughInputMethod, this,
+            &MainWindow::committedThroughInputMethod);
 
     m_gousei = new QLineEdit(client);
     m_gousei->setObjectName(QStringLiteral("txtGousei"));
@@ -356,6 +358,12 @@ void MainWindow::bindModel() {
     connect(&m_editor, &kao::FaceEditor::clipboardRequested, this,
             [this](const QString& text) { m_desktop.copyText(text); });
     connect(&m_editor, &kao::FaceEditor::beepRequested, this, [this] { m_desktop.beep(); });
+    connect(&m_editor, &kao::FaceEditor::textRefused, this, [this](int column) {
+        m_desktop.beep();
+        tellControlCharsRefused(column == kao::FaceEditor::kGouseiBox
+                                    ? static_cast<QWidget*>(m_gousei)
+                                    : m_boxes.at(column));
+    });
     m_gousei->setText(m_editor.gousei());
     showCopied(m_editor.isCopied());
 

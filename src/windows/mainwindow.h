@@ -95,6 +95,8 @@ class MainWindow final : public QMainWindow {
     void pasteHintRequested(const QString& face, bool overOwnWindow);
     /** A paste at the pointer from the drag handle could not deliver its keys. */
     void pasteFailed(const QString& face);
+    /** A face dragged from the drag handle went in through the input method. */
+    void committedThroughInputMethod(const QString& face, const QString& program);
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -42,6 +42,8 @@ ViewModes::ViewModes(MainWindow& main, RemotePalette& palette, Dialogs& dialogs,
             [this](bool held) { m_main.setDragHandleVisible(!held); });
     connect(&m_main, &MainWindow::pasteHintRequested, &m_palette, &RemotePalette::afterRefusedDrop);
     connect(&m_main, &MainWindow::pasteFailed, &m_palette, &RemotePalette::afterFailedPaste);
+    connect(&m_main, &MainWindow::committedThroughInputMethod, &m_palette,
+            &RemotePalette::afterInputMethod);
 }
 
 namespace {

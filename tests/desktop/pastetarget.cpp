@@ -2,7 +2,8 @@
 // A paste target for the X11 tests and the benchmark: one text field filling a window.
 // Prints "ready <window id>" once shown, then "got:<text>" for every text that arrives, and
 // clears the field so that each line is one paste. With --no-focus the window refuses the
-// keyboard focus (input hint false); --title TEXT names the window, --at X,Y places it.
+// keyboard focus (input hint false); --title TEXT names the window, --at X,Y places it;
+// --password makes the field a password field, --no-drops makes the window take no drops.
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
     window.setWindowTitle(option("--title", QStringLiteral("paste target")));
     if (noFocus) window.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     auto* field = new QLineEdit(&window);
+    if (arguments.contains(QStringLiteral("--password"))) field->setEchoMode(QLineEdit::Password);
+    if (arguments.contains(QStringLiteral("--no-drops"))) field->setAcceptDrops(false);
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(field);
     window.resize(400, 120);

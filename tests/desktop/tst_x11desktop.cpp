@@ -67,6 +67,7 @@ class TestX11Desktop final : public QObject {
     void pasteIntoTitledFollowsTheStack();
     void pasteIntoTitledReadsLatin1Titles();
     void topmostOnAndOff();
+    void anotherAlwaysOnTopWindowTheUserIsInStaysAbove();
 
   private:
     /** Waits until the target's window is mapped and managed, then puts the pointer on it. */
@@ -371,6 +372,38 @@ void TestX11Desktop::topmostOnAndOff() {
     QTRY_VERIFY_WITH_TIMEOUT(m_probe.netWmState(id).contains(above), kArriveMs);
     m_desktop->setTopmost(window, false);
     QTRY_VERIFY_WITH_TIMEOUT(!m_probe.netWmState(id).contains(above), kArriveMs);
+}
+
+// The once-a-second re-assertion raised our window over the box of a second copy of ours.
+void TestX11Desktop::anotherAlwaysOnTopWindowTheUserIsInStaysAbove() {
+    QWindow* window = m_own.windowHandle();
+    const WindowId own = m_own.winId();
+    m_desktop->setTopmost(window, true);
+    QTRY_VERIFY_WITH_TIMEOUT(m_probe.netWmState(own).contains("_NET_WM_STATE_ABOVE"), kArriveMs);
+    const WindowId box = m_probe.createLatin1Window("another copy's box", m_own.pos());
+    const auto destroy = qScopeGuard([this, box, window] {
+        m_probe.destroyWindow(box);
+        m_desktop->setTopmost(window, false);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(m_probe.managedClient(box) == box, kStartMs);
+    m_probe.setAbove(box);
+    m_probe.activate(box);
+    QTRY_VERIFY_WITH_TIMEOUT(m_probe.netWmState(box).contains("_NET_WM_STATE_ABOVE"), kArriveMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_probe.focus(), box, kArriveMs);
+    auto above = [this](WindowId upper, WindowId lower) {
+        const QList<WindowId> stack = m_probe.stacking();
+        return stack.indexOf(upper) > stack.indexOf(lower) && stack.contains(lower);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(above(box, own), kArriveMs);
+    for (int second = 0; second < 3; ++second) {
+        m_desktop->setTopmost(window, true);
+        QTest::qWait(100);
+        QVERIFY(above(box, own));
+    }
+    // The user back in our window: raised again as ever.
+    activateOwn();
+    m_desktop->setTopmost(window, true);
+    QTRY_VERIFY_WITH_TIMEOUT(above(own, box), kArriveMs);
 }
 
 QTEST_MAIN(TestX11Desktop)

@@ -108,6 +108,41 @@ void X11Probe::destroyWindow(WindowId window) {
     XSync(m_x->display.get(), False);
 }
 
+namespace {
+void sendToWindowManager(Display* display, WindowId client, const char* message,
+                         std::initializer_list<long> data) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = client;
+    event.xclient.message_type = XInternAtom(display, message, False);
+    event.xclient.format = 32;
+    int i = 0;
+    for (long value : data) event.xclient.data.l[i++] = value;
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+}
+}  // namespace
+
+void X11Probe::setAbove(WindowId client) {
+    Display* display = m_x->display.get();
+    sendToWindowManager(
+        display, client, "_NET_WM_STATE",
+        {1, static_cast<long>(XInternAtom(display, "_NET_WM_STATE_ABOVE", False)), 0, 2});
+}
+
+void X11Probe::activate(WindowId client) {
+    sendToWindowManager(m_x->display.get(), client, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0});
+}
+
+QList<WindowId> X11Probe::stacking() const {
+    Display* display = m_x->display.get();
+    const auto ids =
+        desktop::windowListProperty(display, DefaultRootWindow(display),
+                                    XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False));
+    return ids ? QList<WindowId>(ids->begin(), ids->end()) : QList<WindowId>{};
+}
+
 void X11Probe::movePointer(QPoint at) {
     XTestFakeMotionEvent(m_x->display.get(), -1, at.x(), at.y(), CurrentTime);
     XSync(m_x->display.get(), False);

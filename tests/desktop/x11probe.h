@@ -31,6 +31,12 @@ class X11Probe final {
         programs set it; shown. */
     desktop::WindowId createLatin1Window(const QByteArray& title, QPoint at);
     void destroyWindow(desktop::WindowId window);
+    /** Asks the window manager, as the user would, to keep the client always on top. */
+    void setAbove(desktop::WindowId client);
+    /** Asks the window manager, as the user would, to activate the client. */
+    void activate(desktop::WindowId client);
+    /** The managed clients from the bottom of the stack to its top. */
+    QList<desktop::WindowId> stacking() const;
     void movePointer(QPoint at);
     /** Presses or releases a mouse button (1 left, 3 right) through XTest. */
     void pressButton(bool down, unsigned button = 1);

@@ -6,6 +6,7 @@
 #include "kao/faceeditor.h"
 #include "kao/scriptedrandom.h"
 
+using namespace Qt::StringLiterals;
 using kao::FaceEditor;
 using kao::Kao;
 
@@ -44,6 +45,8 @@ class TestFaceEditor final : public QObject {
     void undoRoundTrip();
     void copyRefusesOnlyTwoSpaces_data();
     void copyRefusesOnlyTwoSpaces();
+    void controlCharsRefused_data();
+    void controlCharsRefused();
     void keysAndFocus();
     void tidy_data();
     void tidy();
@@ -232,6 +235,57 @@ void TestFaceEditor::copyRefusesOnlyTwoSpaces() {
     if (copied) {
         QCOMPARE(clip.first().first().toString(), gousei);
         QCOMPARE(title.first().first().toString(), gousei);
+    }
+}
+
+void TestFaceEditor::controlCharsRefused_data() {
+    QTest::addColumn<int>("column");  // a part box, or the composed face box
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("taken");
+    const int mouth = FaceEditor::kMouth, gousei = FaceEditor::kGouseiBox;
+    QTest::newRow("a tab pasted into a part box") << mouth << u"\t^o^\t"_s << false;
+    QTest::newRow("a line break") << mouth << u"o\no"_s << false;
+    QTest::newRow("carriage return and line feed") << mouth << u"o\r\n"_s << false;
+    QTest::newRow("an escape sequence") << mouth << u"\x1b[2Jo"_s << false;
+    QTest::newRow("next line, a C1 control") << mouth << u"o\u0085"_s << false;
+    QTest::newRow("line separator") << mouth << u"o\u2028o"_s << false;
+    QTest::newRow("a tab into the composed face") << gousei << u" (\t^o^) "_s << false;
+    QTest::newRow("spaces are text: ideographic") << mouth << u"\u3000ω\u3000"_s << true;
+    QTest::newRow("spaces are text: no-break") << mouth << u"\u00A0ω"_s << true;
+    QTest::newRow("spaces in the composed face") << gousei << u" m(_ _)m "_s << true;
+}
+
+// A face holds no tab or line break: such text is refused where it is typed or pasted, so
+// what the store keeps is what the box showed.
+void TestFaceEditor::controlCharsRefused() {
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(bool, taken);
+    FaceEditor editor;
+    editor.setKao({"", "(", "^", "o", "^", "", ")", ""});
+    const Kao before = editor.currentKao();
+    const QString composed = editor.gousei();
+    QSignalSpy refused(&editor, &FaceEditor::textRefused);
+    QSignalSpy shown(&editor, &FaceEditor::textChanged);
+    QSignalSpy shownFace(&editor, &FaceEditor::gouseiChanged);
+    const bool gousei = column == FaceEditor::kGouseiBox;
+    QCOMPARE(gousei ? editor.editGousei(typed) : editor.setText(column, typed), taken);
+    if (taken) {
+        QCOMPARE(gousei ? editor.gousei() : editor.text(column), typed);
+        QCOMPARE(refused.count(), 0);
+        return;
+    }
+    QCOMPARE(editor.currentKao(), before);
+    QCOMPARE(editor.gousei(), composed);
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(refused.first().first().toInt(), column);
+    // The box is shown its own text again, in place of what was pasted.
+    if (gousei) {
+        QCOMPARE(shownFace.count(), 1);
+        QCOMPARE(shownFace.first().first().toString(), composed);
+    } else {
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.first().at(1).toString(), before[column]);
     }
 }
 

@@ -250,6 +250,7 @@ void TestFaceIndex::wordsPeopleSearchWith_data() {
     QTest::newRow("a tag's phrase") << "thumbs up" << QStringList{u"d(^_^)b"_s};
     QTest::newRow("a word inside a tag's phrase") << "up" << QStringList{u"d(^_^)b"_s};
     QTest::newRow("one word missing finds nothing") << "happy dog" << QStringList{};
+    QTest::newRow("two readings no face has both") << u"ねこ いぬ"_s << QStringList{};
     // First readings first.
     QTest::newRow("first reading before a later one")
         << "ureshii" << QStringList{u"(^^)v"_s, u"(*^^*)"_s, u"(=^ω^=)"_s};

@@ -22,6 +22,7 @@ class TestFaceLibrary final : public QObject {
     void facesAreDistinctAndClean();
     void noTwinsByWidthOrSpacing();
     void readingsAreHiraganaAndTagsEnglish();
+    void tagsAreWholeWords();
     void enoughFacesAndCategories();
     void everyCharacterHasAFont();
     void loadedFromNextToTheExecutable();
@@ -93,6 +94,21 @@ void TestFaceLibrary::readingsAreHiraganaAndTagsEnglish() {
         for (const QString& tag : face.tags)
             QVERIFY2(english.match(tag).hasMatch(), qPrintable(face.face + u' ' + tag));
     }
+}
+
+// A tag found alone must mean something alone: "up" or "it" split from "thumbs up" or
+// "here it comes" would bring those faces up for any query that happens to hold them.
+void TestFaceLibrary::tagsAreWholeWords() {
+    static const QSet<QString> fragments{u"a"_s,   u"an"_s, u"the"_s, u"it"_s, u"up"_s,
+                                         u"out"_s, u"of"_s, u"to"_s,  u"in"_s, u"on"_s,
+                                         u"at"_s,  u"is"_s, u"and"_s, u"or"_s, u"around"_s};
+    QStringList offenders;
+    for (int i = 0; i < m_library.size(); ++i) {
+        const kao::LibraryFace face = m_library.at(i);
+        for (const QString& tag : face.tags)
+            if (fragments.contains(tag)) offenders << face.face + u' ' + tag;
+    }
+    QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(u", "_s)));
 }
 
 void TestFaceLibrary::enoughFacesAndCategories() {

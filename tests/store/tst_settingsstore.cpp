@@ -249,8 +249,12 @@ void TestSettingsStore::controlCharsDroppedOnLoad_data() {
         << QStringLiteral("c\rd\ne") << QStringLiteral("cde");
     QTest::newRow("NUL, tab, unit separator, DEL")
         << QString::fromUtf16(u"\0a\tb\x1f\x7f^", 7) << QStringLiteral("ab^");
+    QTest::newRow("next line and line separator, which break a line as well")
+        << QString::fromUtf16(u"a\u0085b\u2028c") << QStringLiteral("abc");
     QTest::newRow("only control characters") << QStringLiteral("\x1b\x07") << QString();
     QTest::newRow("the rest kept") << QStringLiteral(" （\x1bω) ") << QStringLiteral(" （ω) ");
+    QTest::newRow("spaces of every width kept") << QString::fromUtf16(u"\u3000(\u00A0)\u2003")
+                                                << QString::fromUtf16(u"\u3000(\u00A0)\u2003");
 }
 
 // A hand-edited or damaged store must not put an escape sequence into a face.

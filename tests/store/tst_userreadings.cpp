@@ -3,6 +3,9 @@
 #include <QTest>
 #include <memory>
 
+#include "kao/faceeditor.h"
+#include "kao/kaoslots.h"
+#include "store/keys.h"
 #include "store/sentcounts.h"
 #include "store/settingsstore.h"
 #include "store/userreadings.h"
@@ -24,6 +27,7 @@ class TestUserReadings final : public QObject {
     void fromInput_data();
     void fromInput();
     void sentCountsKeepTheHistorysFaces();
+    void aFaceWithATabKeepsItsReadings();
 
   private:
     // A second store on the same folder reads the files from disk.
@@ -116,6 +120,30 @@ void TestUserReadings::sentCountsKeepTheHistorysFaces() {
     QCOMPARE(store::loadSentCounts(*copy), (store::SentCounts{{u"(^o^)"_s, 5}, {u"(;_;)"_s, 2}}));
     copy->write(Area::Picoran, u"sentcount"_s, u"1/1"_s, u"-3"_s);
     QCOMPARE(store::loadSentCounts(*copy).keys(), QStringList{u"(;_;)"_s});
+}
+
+// A store written before the part boxes refused tabs: the face loads without them, and the
+// readings given to it, and to the face it now equals, stay with it.
+void TestUserReadings::aFaceWithATabKeepsItsReadings() {
+    SettingsStore store(m_dir->path());
+    const kao::Kao tabbed{"", "(", u"\t^"_s, "o", u"^\t"_s, "", ")", ""};
+    for (int c = 0; c < kao::kColumns; ++c)
+        store.write(Area::Picoran, u"kao"_s, store::keys::indexKey(0, c), tabbed[c]);
+    store::saveUserReadings(store,
+                            {{kao::concat(tabbed), {u"わらい"_s}}, {u"(^o^)"_s, {u"にこ"_s}}});
+    const auto copy = reopen(store);
+    QVERIFY(copy);
+    kao::FaceEditor editor;
+    kao::KaoSlots faceSlots(editor);
+    store::loadKaoSlots(*copy, faceSlots);
+    faceSlots.refreshKaoButton(0);
+    QCOMPARE(faceSlots.caption(0), u"(^o^)"_s);
+    const UserReadings loaded = store::loadUserReadings(*copy);
+    QCOMPARE(loaded.keys(), QStringList{u"(^o^)"_s});
+    QCOMPARE(loaded.value(faceSlots.caption(0)), (QStringList{u"わらい"_s, u"にこ"_s}));
+    // Loaded, the face is one the part boxes take as it stands.
+    editor.setKao(faceSlots.slot(0));
+    QCOMPARE(editor.currentKao(), faceSlots.slot(0));
 }
 
 QTEST_GUILESS_MAIN(TestUserReadings)

@@ -57,6 +57,14 @@ namespace testing {
 FcitxServer::FcitxServer() = default;
 
 FcitxServer::~FcitxServer() {
+    stop();
+}
+
+QString FcitxServer::runtimeDir() const {
+    return m_runtimeDir.isEmpty() ? m_home.filePath(QStringLiteral("runtime")) : m_runtimeDir;
+}
+
+void FcitxServer::stop() {
     if (m_process.state() != QProcess::NotRunning) {
         // Asked to leave, it ends quietly; a signal makes it print a crash report.
         bus().call(QDBusMessage::createMethodCall(kService, QStringLiteral("/controller"),
@@ -95,22 +103,36 @@ bool FcitxServer::start(QString* error) {
     }
     quickphrase.close();
     QDir().mkpath(dataHome());
+    QString enabled = QStringLiteral("--enable=dbus,dbusfrontend,quickphrase,keyboard");
+    if (!m_addonConf.isEmpty()) {
+        const QString addons = dataHome() + QStringLiteral("/fcitx5/addon");
+        QDir().mkpath(addons);
+        QFile::remove(addons + QStringLiteral("/picoran.conf"));
+        if (!QFile::copy(m_addonConf, addons + QStringLiteral("/picoran.conf"))) {
+            *error = QStringLiteral("cannot copy the addon's description ") + m_addonConf;
+            return false;
+        }
+        enabled += QStringLiteral(",picoran");
+    }
+    // The runtime folder as a session has it: ours alone.
+    QDir().mkpath(runtimeDir());
+    QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir()));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), m_home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
     env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
     // Headless: only the bus frontend, never a display of the machine's.
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.setStandardOutputFile(QProcess::nullDevice());
-    m_process.start(QStringLiteral("fcitx5"),
-                    {QStringLiteral("--disable=all"),
-                     QStringLiteral("--enable=dbus,dbusfrontend,quickphrase,keyboard"),
-                     QStringLiteral("--verbose=*=2")});
+    m_process.start(QStringLiteral("fcitx5"), {QStringLiteral("--disable=all"), enabled,
+                                               QStringLiteral("--verbose=*=2,picoran=5")});
     if (!m_process.waitForStarted(kStartMs)) {
         *error = QStringLiteral("fcitx5 does not start: ") + m_process.errorString();
         return false;
@@ -126,13 +148,13 @@ bool FcitxServer::start(QString* error) {
     return true;
 }
 
-bool FcitxClient::create(QString* error) {
+bool FcitxClient::create(QString* error, const QString& program, bool focused) {
     qDBusRegisterMetaType<Hint>();
     qDBusRegisterMetaType<QList<Hint>>();
     QDBusMessage call = QDBusMessage::createMethodCall(
         kService, QStringLiteral("/org/freedesktop/portal/inputmethod"),
         QStringLiteral("org.fcitx.Fcitx.InputMethod1"), QStringLiteral("CreateInputContext"));
-    const QList<Hint> args = {{QStringLiteral("program"), QStringLiteral("picoran-test")}};
+    const QList<Hint> args = {{QStringLiteral("program"), program}};
     call << QVariant::fromValue(args);
     const QDBusMessage reply = bus().call(call);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
@@ -145,13 +167,32 @@ bool FcitxClient::create(QString* error) {
         *error = QStringLiteral("cannot listen for the committed strings");
         return false;
     }
-    const QDBusMessage focus = bus().call(
-        QDBusMessage::createMethodCall(kService, m_path, kInputContext, QStringLiteral("FocusIn")));
-    if (focus.type() != QDBusMessage::ReplyMessage) {
-        *error = QStringLiteral("FocusIn: ") + focus.errorMessage();
+    if (focused && !focusIn()) {
+        *error = QStringLiteral("FocusIn has no answer");
         return false;
     }
     return true;
+}
+
+bool FcitxClient::focusIn() {
+    return bus()
+               .call(QDBusMessage::createMethodCall(kService, m_path, kInputContext,
+                                                    QStringLiteral("FocusIn")))
+               .type() == QDBusMessage::ReplyMessage;
+}
+
+bool FcitxClient::focusOut() {
+    return bus()
+               .call(QDBusMessage::createMethodCall(kService, m_path, kInputContext,
+                                                    QStringLiteral("FocusOut")))
+               .type() == QDBusMessage::ReplyMessage;
+}
+
+bool FcitxClient::setCapability(quint64 flags) {
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, m_path, kInputContext,
+                                                       QStringLiteral("SetCapability"));
+    call << flags;
+    return bus().call(call).type() == QDBusMessage::ReplyMessage;
 }
 
 bool FcitxClient::key(quint32 keysym, quint32 state) {

@@ -18,8 +18,19 @@ class FcitxServer final {
     FcitxServer();
     ~FcitxServer();
 
+    /**
+     * Loads our face-committing addon too, from the description at addonConf (the build
+     * tree's); call before start(). Its runtime folder, where the addon writes its key, is
+     * then also the test process's XDG_RUNTIME_DIR.
+     */
+    void addAddon(const QString& addonConf) { m_addonConf = addonConf; }
     /** Starts it and waits, bounded, until it is on the bus. */
     bool start(QString* error);
+    /** Asks it to leave and waits, bounded, until it has. */
+    void stop();
+    /** Its XDG_RUNTIME_DIR; a folder of its own unless given one (before start()). */
+    QString runtimeDir() const;
+    void setRuntimeDir(const QString& folder) { m_runtimeDir = folder; }
     /** Its XDG_DATA_HOME. */
     QString dataHome() const;
     /**
@@ -31,6 +42,8 @@ class FcitxServer final {
   private:
     QTemporaryDir m_home;
     QProcess m_process;
+    QString m_addonConf;
+    QString m_runtimeDir;
 };
 
 /**
@@ -40,8 +53,13 @@ class FcitxServer final {
 class FcitxClient final : public QObject {
     Q_OBJECT
   public:
-    /** Creates the input context and gives it the focus. */
-    bool create(QString* error);
+    /** Creates the input context for program and, unless told otherwise, gives it the focus. */
+    bool create(QString* error, const QString& program = QStringLiteral("picoran-test"),
+                bool focused = true);
+    bool focusIn();
+    bool focusOut();
+    /** The field's capability flags (a password field: 1 << 3). */
+    bool setCapability(quint64 flags);
 
     /** The quick phrase's trigger, Super+grave (the framework's default). */
     bool trigger();

@@ -64,13 +64,13 @@ class TestPickerSearchX11 final : public QObject, private PickerOverXterm {
         chooseFromFaceMenu(row, {"pickerAddReading"});
         auto* reading = m_window->findChild<QLineEdit*>(QStringLiteral("pickerReading"));
         QTRY_VERIFY_WITH_TIMEOUT(reading->hasFocus(), kWaitMs);
-        type("murimuri");
+        type("nunununu");
         m_hand.typeKey("Return");
         QTRY_VERIFY_WITH_TIMEOUT(!reading->isVisible(), kWaitMs);
         QVERIFY(m_window->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(m_program->pickerSearch()->field()->hasFocus(), kWaitMs);
-        type("muri");
-        QCOMPARE(firstRowOnceSettled("muri"), slotFace);
+        type("nunu");
+        QCOMPARE(firstRowOnceSettled("nunu"), slotFace);
         m_hand.typeKey("Return");
         QTRY_COMPARE_WITH_TIMEOUT(m_xterm.received().mid(m_sent), slotFace, kWaitMs);
         expectTypingGoesOn();

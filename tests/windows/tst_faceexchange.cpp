@@ -223,7 +223,7 @@ void TestFaceExchange::importShowsCountsAndAddsNewFacesOnly() {
 
     QCOMPARE(prompts.calls.size(), 3);
     QCOMPARE(prompts.calls.at(1).text,
-             u"顔文字が 4 個見つかりました。新しい顔文字: 2 個、読み飛ばした行: 0 行。\n"
+             u"顔文字が 4 個見つかりました。\n新しい顔文字: 2 個、読み飛ばした行: 0 行。\n"
              u"新しい顔文字 2 個を取り込みますか？"_s);
     QCOMPARE(prompts.calls.at(2).text,
              u"顔文字を 2 個取り込みました。読みの付いた顔文字が 1 個増えました。"_s);

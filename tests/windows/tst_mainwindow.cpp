@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QAbstractItemView>
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
 #include <QFrame>
@@ -12,11 +13,14 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
+#include "windows/kit/prompts.h"
 #include "windows/kit/twips.h"
 #include "windows/quietgrabs.h"
 #include "windows/windowfixture.h"
 
+using namespace Qt::StringLiterals;
 using windows::px;
 using windows::twipsRect;
 
@@ -322,6 +326,42 @@ class TestMainWindow final : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(w.main.get()));
         w.mainChild("cboBuhin(5)")->setFocus();
         QTRY_COMPARE(w.editor.curColumn(), 5);
+    }
+
+    void pastedControlCharsAreRefused_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("a tab into a part box") << "cboBuhin(3)" << u"\t^o^\t"_s;
+        QTest::newRow("a line break into a part box") << "cboBuhin(0)" << u"＼\n"_s;
+        QTest::newRow("a tab into the composed face") << "txtGousei" << u"(\t^o^)"_s;
+    }
+    // Refused where it is pasted, with a word of why: the box keeps what it showed.
+    void pastedControlCharsAreRefused() {
+        QFETCH(QString, box);
+        QFETCH(QString, pasted);
+        fixture::Windows w;
+        w.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.main.get()));
+        w.editor.setKao(kSmile);
+        QWidget* widget = w.mainChild(box);
+        auto* field = qobject_cast<QLineEdit*>(widget);
+        if (!field) field = qobject_cast<QComboBox*>(widget)->lineEdit();
+        const QString shown = field->text();
+        const kao::Kao kao = w.editor.currentKao();
+        const QString composed = w.editor.gousei();
+        QGuiApplication::clipboard()->setText(pasted);
+        field->paste();
+        QCOMPARE(field->text(), shown);
+        QCOMPARE(w.editor.currentKao(), kao);
+        QCOMPARE(w.editor.gousei(), composed);
+        QCOMPARE(w.desktop.beeps, 1);
+        QTRY_COMPARE(QToolTip::text(), windows::controlCharsRefusedText());
+        // Text without them is taken as ever.
+        QGuiApplication::clipboard()->setText(u"ω"_s);
+        field->selectAll();
+        field->paste();
+        QCOMPARE(field->text(), u"ω"_s);
+        QCOMPARE(w.desktop.beeps, 1);
     }
 
     void copyRefusesTheEmptyFace() {

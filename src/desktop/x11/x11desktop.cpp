@@ -51,6 +51,34 @@ void syncWithQt() {
     std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
 }
 
+// Whether the window's _NET_WM_STATE holds the state.
+bool hasState(Display* display, Window window, Atom netWmState, Atom state) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* raw = nullptr;
+    const int status = XGetWindowProperty(display, window, netWmState, 0, 64, False, XA_ATOM, &type,
+                                          &format, &items, &after, &raw);
+    X11Memory<unsigned char> data(raw);
+    if (status != Success || type != XA_ATOM || format != 32) return false;
+    const auto* atoms = reinterpret_cast<const unsigned long*>(raw);
+    return std::find(atoms, atoms + items, state) != atoms + items;
+}
+
+// Whether the keyboard focus is in an always-on-top window other than ours.
+bool focusInAnotherAboveWindow(Display* display, Window ours, Atom netWmState, Atom above) {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == None || focus == PointerRoot) return false;
+    for (WindowId window : ancestry(display, focus)) {
+        if (window == ours) return false;
+        if (hasState(display, Window(window), netWmState, above)) return true;
+    }
+    return false;
+}
+
 constexpr long kStateRemove = 0;
 constexpr long kStateAdd = 1;
 constexpr long kSourceApplication = 1;
@@ -187,6 +215,14 @@ PointerPaste X11Desktop::pasteAtCursor() {
     }
 }
 
+bool X11Desktop::focusAtCursor() {
+    Connection* x = this->x();
+    if (!x || !x->paster) return false;
+    const PasteOutcome outcome = x->paster->focusAtPointer(ownWindows());
+    qCDebug(lcPaste) << "focus at the pointer:" << describe(outcome);
+    return outcome == PasteOutcome::Pasted;
+}
+
 TitledPaste X11Desktop::pasteIntoTitled(const QString& prefix) {
     Connection* x = this->x();
     if (!x || !x->paster) {
@@ -307,7 +343,10 @@ void X11Desktop::setTopmost(QWindow* window, bool on) {
     event.xclient.data.l[3] = kSourceApplication;
     XSendEvent(display, DefaultRootWindow(display), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    if (on) XRaiseWindow(display, id);
+    // Raised again each second, the window would cover another that is always on top too and
+    // that the user is in: the box of a second copy of ours, a picker.
+    if (on && !focusInAnotherAboveWindow(display, id, x->netWmState, x->netWmStateAbove))
+        XRaiseWindow(display, id);
     XFlush(display);
 }
 

@@ -27,6 +27,7 @@ class X11Desktop final : public Desktop {
     void copyText(const QString& text) override;
     void beep() override;
     PointerPaste pasteAtCursor() override;
+    bool focusAtCursor() override;
     TitledPaste pasteIntoTitled(const QString& prefix) override;
     void setTopmost(QWindow* window, bool on) override;
     bool pastesAtPointer() const override;

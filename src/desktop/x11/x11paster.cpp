@@ -38,6 +38,12 @@ PasteOutcome X11Paster::paste(const std::vector<WindowId>& ownWindows) {
     return deliver(*target);
 }
 
+PasteOutcome X11Paster::focusAtPointer(const std::vector<WindowId>& ownWindows) {
+    const auto target = choosePasteTarget(pointerChain(), ownWindows);
+    if (!target) return PasteOutcome::NoTarget;
+    return waitForFocus(*target) ? PasteOutcome::Pasted : PasteOutcome::NoFocus;
+}
+
 PasteOutcome X11Paster::pasteIntoTitled(const QString& prefix,
                                         const std::vector<WindowId>& ownWindows) {
     const auto client = topmostTitled(clientTitles(), prefix, ownWindows);

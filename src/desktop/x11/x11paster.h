@@ -35,6 +35,9 @@ class X11Paster final {
     /** One paste at the pointer; ownWindows are this program's windows, which are left
         alone. */
     PasteOutcome paste(const std::vector<WindowId>& ownWindows);
+    /** The focus to the window a paste at the pointer would go to, without the keys: Pasted
+        once it has it. */
+    PasteOutcome focusAtPointer(const std::vector<WindowId>& ownWindows);
     /** One paste into the top-most client whose title begins with prefix; NoTarget when there
         is none but ownWindows. */
     PasteOutcome pasteIntoTitled(const QString& prefix, const std::vector<WindowId>& ownWindows);

@@ -9,6 +9,7 @@
 #include "kao/faceeditor.h"
 #include "store/keys.h"
 #include "windows/kit/fonts.h"
+#include "windows/kit/prompts.h"
 #include "windows/kit/twips.h"
 #include "windows/kit/windowplace.h"
 
@@ -45,6 +46,8 @@ PartsEditor::PartsEditor(kao::FaceEditor& editor, store::SettingsStore& store, Q
         box->setGeometry(twipsRect(e < 8 ? 90 : 1755, 315 + 315 * (e % 8), 1545, 285));
         box->setFont(gridFitted(terminalFont(9.75)));
         connect(box, &QLineEdit::textChanged, this, [this] { m_dirty = true; });
+        // Entries become part texts: what a part box refuses is refused here first.
+        box->setValidator(new ControlCharsRefused(box));
         m_txtData[e] = box;
     }
     // The caption is the program's own, unbalanced parenthesis included.

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 #include <utility>
 
@@ -137,6 +138,26 @@ void FaceDrag::released() {
 }
 
 void FaceDrag::pasteAtPointer() {
+    // The input method writes the face into the field once its window has the focus; where
+    // it does not, the paste keys go as ever.
+    if (!m_face.isEmpty() && m_desktop.faceCommit().isAvailable() && m_desktop.focusAtCursor()) {
+        QPointer<FaceDrag> self(this);
+        m_desktop.faceCommit().commit(
+            m_face, {}, [self, face = m_face](const desktop::CommitAnswer& answer) {
+                if (!self) return;
+                if (answer.committed) {
+                    qCDebug(desktop::lcPaste)
+                        << "drag: through the input method into" << answer.program;
+                    emit self->committedThroughInputMethod(face, answer.program);
+                    return;
+                }
+                qCDebug(desktop::lcPaste) << "drag: the input method did not take it ("
+                                          << answer.reason << answer.program << ")";
+                if (self->m_desktop.pasteAtCursor() == desktop::PointerPaste::NotDelivered)
+                    emit self->pasteFailed(face);
+            });
+        return;
+    }
     if (m_desktop.pasteAtCursor() == desktop::PointerPaste::NotDelivered && !m_face.isEmpty())
         emit pasteFailed(m_face);
 }

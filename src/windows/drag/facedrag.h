@@ -89,6 +89,8 @@ class FaceDrag final : public QObject {
     void pasteHintRequested(const QString& face, bool overOwnWindow);
     /** A paste at the pointer found its window but could not deliver the keys there. */
     void pasteFailed(const QString& face);
+    /** Released over a window that takes no drop, the face went in through the input method. */
+    void committedThroughInputMethod(const QString& face, const QString& program);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,17 +6,28 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QToolTip>
 #include <vector>
+
+#include "kao/kao.h"
 
 namespace windows {
 
 namespace {
+
+// A box with no window of ours to stand on (the second copy's, one from a hidden picker) is
+// the user's to see now: a desktop that keeps a new window from taking the focus would stack
+// it behind the window in front, the first copy's among them.
+void keepAloneOnTop(QMessageBox& box, QWidget* parent) {
+    if (!parent) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+}
 
 class DialogPrompts final : public Prompts {
   public:
     Answer message(QWidget* parent, const QString& text, Style style,
                    const QString& title) override {
         QMessageBox box(parent);
+        keepAloneOnTop(box, parent);
         box.setWindowTitle(title);
         box.setText(text);
         // The program speaks Japanese whatever the locale; the buttons read as the system's
@@ -80,6 +91,7 @@ class DialogPrompts final : public Prompts {
     int choose(QWidget* parent, const QString& text, const QString& title,
                const QStringList& buttons, int preferred, int cancel) override {
         QMessageBox box(parent);
+        keepAloneOnTop(box, parent);
         box.setWindowTitle(title);
         box.setText(text);
         box.setIcon(QMessageBox::Question);
@@ -113,6 +125,25 @@ DialogPrompts g_dialogs;
 Prompts* g_current = nullptr;
 
 }  // namespace
+
+QString controlCharsRefusedText() {
+    return QStringLiteral("タブ・改行などの制御文字は顔文字に使えません。入力は取り消しました。");
+}
+
+void tellControlCharsRefused(QWidget* box) {
+    if (!box) return;
+    // Under the box, where the eye is; it goes at the next keystroke or move of the pointer.
+    QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), controlCharsRefusedText(), box);
+}
+
+ControlCharsRefused::ControlCharsRefused(QWidget* field) : QValidator(field), m_field(field) {}
+
+QValidator::State ControlCharsRefused::validate(QString& input, int& pos) const {
+    (void)pos;
+    if (!kao::holdsControlChars(input)) return Acceptable;
+    tellControlCharsRefused(m_field);
+    return Invalid;
+}
 
 Prompts& prompts() {
     return g_current ? *g_current : g_dialogs;

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QValidator>
 #include <optional>
 
 class QWidget;
@@ -46,6 +47,25 @@ class Prompts {
      */
     virtual std::optional<QString> fileName(QWidget* parent, FileMode mode, const QString& title,
                                             const QStringList& filters, int* filter) = 0;
+};
+
+/** What a box says when it refused text with a tab, a line break or another control character. */
+QString controlCharsRefusedText();
+/** Says controlCharsRefusedText() beside the box, as a tooltip: the text was not taken. */
+void tellControlCharsRefused(QWidget* box);
+
+/**
+ * For a line edit whose text becomes a face's: an edit that would bring in a control
+ * character is undone, and the field says so.
+ */
+class ControlCharsRefused final : public QValidator {
+  public:
+    /** field: the line edit it is set on, which also owns it. */
+    explicit ControlCharsRefused(QWidget* field);
+    State validate(QString& input, int& pos) const override;
+
+  private:
+    QWidget* m_field;
 };
 
 /** The prompts in force: real dialogs unless a test installed its own. */

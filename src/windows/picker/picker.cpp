@@ -12,9 +12,11 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QToolTip>
 
 #include "desktop/autostart.h"
 #include "desktop/pastehint.h"
+#include "desktop/pastelog.h"
 #include "desktop/session.h"
 #include "kao/faceeditor.h"
 #include "kao/facehistory.h"
@@ -38,7 +40,22 @@ Picker::Picker(kao::FaceEditor& editor, kao::KaoSlots& faceSlots, kao::FaceHisto
 
 Picker::~Picker() = default;
 
+QString Picker::busyText() {
+    return QStringLiteral("顔文字を選ぶ前に、この確認に答えてください。");
+}
+
 void Picker::open(const QByteArray& startupToken) {
+    // A box of ours waits for an answer (an import asking before it goes on): a picker shown
+    // now would take no keys. The box comes to the front instead and says why, without the
+    // focus, so that keys meant for the picker (Esc) stay where the user typed and never
+    // answer it.
+    if (QWidget* box = QApplication::activeModalWidget()) {
+        box->raise();
+        QToolTip::showText(box->mapToGlobal(QPoint(box->width() / 2, box->height())), busyText(),
+                           box, {}, kBusyNoticeMs);
+        emit refused();
+        return;
+    }
     if (!m_window) {
         m_window = std::make_unique<PickerWindow>(*m_model);
         connect(m_window.get(), &PickerWindow::picked, this, &Picker::picked);
@@ -51,16 +68,13 @@ void Picker::open(const QByteArray& startupToken) {
     }
     // Before the picker takes the focus, or it would name the picker itself.
     m_target = m_desktop.typingTarget();
+    // Whether the input method can take the pick: known before the user picks.
+    m_desktop.faceCommit().probe();
     std::array<kao::Kao, kao::kSlots> faces;
     for (int k = 0; k < kao::kSlots; ++k) faces[size_t(k)] = m_slots.slot(k);
     m_model->setCandidates(PickerModel::candidatesFrom(faces, m_history.faces()));
     std::optional<QPoint> pointer;
     if (desktop::windowPlacesKnown(QGuiApplication::platformName())) pointer = QCursor::pos();
-    // With a box of ours up (an import asking before it goes on) the picker would show and
-    // take no keys. Modal itself, it goes above the box: its keys, Esc too, reach the picker
-    // and never the box, which waits as it was until the picker is gone.
-    m_window->setWindowModality(QApplication::activeModalWidget() ? Qt::ApplicationModal
-                                                                  : Qt::NonModal);
     m_window->prepareNativeWindow();
     m_desktop.showWithFocus(m_window->windowHandle(), startupToken,
                             [this, pointer] { m_window->popUp(pointer); });
@@ -194,6 +208,9 @@ desktop::Autostart Picker::autostart() const {
 
 void Picker::picked(int row) {
     const PickerEntry entry = m_model->entry(row);
+    // Through the input method the face goes straight into the field, and the clipboard
+    // stays as the user had it.
+    const bool throughInputMethod = m_desktop.faceCommit().isAvailable();
     // One form, whatever the face came from: as the list shows it, without the spaces around
     // a face composed in the part boxes. It goes into text being typed, where the user spaces
     // it, and the library's and the input method's faces have none.
@@ -203,11 +220,31 @@ void Picker::picked(int row) {
         m_editor.setKao(m_slots.slot(entry.slot));
     }
     m_editor.editGousei(entry.face.trimmed());
-    m_editor.copyGousei();
+    m_editor.copyGousei(!throughInputMethod);
     m_window->closeAfterPick();
     if (!m_editor.isCopied()) return;  // refused, and the bell said so
     const QString face = m_editor.gousei();
-    const desktop::TypingTarget target = m_target;
+    if (throughInputMethod) {
+        m_desktop.faceCommit().commit(
+            face, {}, [this, face, target = m_target](const desktop::CommitAnswer& answer) {
+                if (answer.committed) {
+                    qCDebug(desktop::lcPaste)
+                        << "pick: through the input method into" << answer.program;
+                    emit committedThroughInputMethod(face, answer.program);
+                    emit pickDelivered(true);
+                    return;
+                }
+                qCDebug(desktop::lcPaste) << "pick: the input method did not take it ("
+                                          << answer.reason << answer.program << ")";
+                m_desktop.copyText(face);
+                deliver(face, target);
+            });
+        return;
+    }
+    deliver(face, m_target);
+}
+
+void Picker::deliver(const QString& face, const desktop::TypingTarget& target) {
     if (!target.reachable) {
         desktop::showPasteHint(face);
         emit pickDelivered(false);

@@ -33,13 +33,20 @@ class Picker final : public QObject {
            desktop::Desktop& desktop, QObject* parent = nullptr);
     ~Picker() override;
 
+    /** How long the notice shown instead of the picker stays. */
+    static constexpr int kBusyNoticeMs = 8000;
+
     /**
      * Notes the window the user is typing in, lists the faces as they are now and shows the
      * picker with the keyboard focus, at the pointer where the platform lets us place it.
      * Opened again while open, it only takes the focus back. startupToken: the startup id
-     * or activation token of the start that asked for it, if any.
+     * or activation token of the start that asked for it, if any. While a box of the
+     * program's waits for an answer the picker does not open: the box is raised, without
+     * the focus, with busyText() beside it (refused()).
      */
     void open(const QByteArray& startupToken = {});
+    /** What the notice beside a waiting box says. */
+    static QString busyText();
     /** The window; nullptr before the first open(). */
     PickerWindow* window() const { return m_window.get(); }
     PickerModel& model() const { return *m_model; }
@@ -54,11 +61,17 @@ class Picker final : public QObject {
   signals:
     /** The window was shown by open(), the faces listed and the list focused. */
     void opened();
+    /** open() found a box of ours waiting for an answer and raised it instead. */
+    void refused();
     /** A pick went out: pasted into the noted window, or left on the clipboard with a hint. */
     void pickDelivered(bool pasted);
+    /** The pick went straight into program's field through the input method. */
+    void committedThroughInputMethod(const QString& face, const QString& program);
 
   private:
     void picked(int row);
+    /** The usual ways: the paste keys into the noted window, or the hint to paste by hand. */
+    void deliver(const QString& face, const desktop::TypingTarget& target);
     void buildMenu();
     desktop::Autostart autostart() const;
     void addGnomeKeybindingCommand();

@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QScreen>
+#include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -31,6 +32,14 @@ namespace windows {
 namespace {
 
 constexpr int kSearchRows = 12;
+
+// The width a line edit needs to show text whole: the text, QLineEdit's own margins of 2
+// pixels a side and the frame.
+int widthForText(const QLineEdit& field, const QString& text) {
+    const QMargins margins = field.textMargins();
+    return field.fontMetrics().horizontalAdvance(text) + 4 + margins.left() + margins.right() +
+           2 * field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &field);
+}
 
 bool isDigitKey(const QKeyEvent* key) {
     return key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9;
@@ -104,15 +113,23 @@ void PickerSearch::setUp(PickerWindow& window) {
 
     m_readingBar = new QWidget(&window);
     m_readingBar->setObjectName(QStringLiteral("pickerReadingBar"));
-    auto* bar = new QHBoxLayout(m_readingBar);
+    // The face above, the field below it as wide as the picker: side by side, a face of any
+    // width left the field too narrow for its own hint.
+    auto* bar = new QVBoxLayout(m_readingBar);
     bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(2);
     m_readingLabel = new QLabel(m_readingBar);
+    m_readingLabel->setObjectName(QStringLiteral("pickerReadingLabel"));
+    // Its face is cut to the picker's width instead of widening it.
+    m_readingLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_readingField = new QLineEdit(m_readingBar);
     m_readingField->setObjectName(QStringLiteral("pickerReading"));
     m_readingField->setPlaceholderText(QStringLiteral("ひらがな・ローマ字、空白で区切る"));
+    m_readingField->setMinimumWidth(
+        widthForText(*m_readingField, m_readingField->placeholderText()));
     m_readingField->installEventFilter(this);
     bar->addWidget(m_readingLabel);
-    bar->addWidget(m_readingField, 1);
+    bar->addWidget(m_readingField);
     m_readingBar->hide();
     if (layout) layout->addWidget(m_readingBar);
     m_readingNote = new QLabel(&window);
@@ -161,9 +178,7 @@ void PickerSearch::opened() {
     const int rowHeight = list->model()->rowCount() > 0 ? list->sizeHintForRow(0)
                                                         : QFontMetrics(list->font()).height() + 6;
     list->setFixedHeight(rowHeight * kSearchRows + list->frameWidth() * 2);
-    window->adjustSize();
-    if (const QScreen* screen = window->screen())
-        window->move(placeAtPointer(window->pos(), window->size(), screen->availableGeometry()));
+    fitOnScreen();
     m_field->setFocus(Qt::PopupFocusReason);
 }
 
@@ -270,14 +285,31 @@ void PickerSearch::showContextMenu(const QPoint& pos) {
 void PickerSearch::askReadings(const QString& face) {
     // In the picker itself: a dialog of its own would take the focus and close the picker.
     m_readingFace = face;
-    m_readingLabel->setText(QStringLiteral("「%1」の読み:").arg(face));
+    const QString frame = QStringLiteral("「%1」の読み:");
+    const QFontMetrics metrics(m_readingLabel->font());
+    const int room = m_window->contentsRect().width() -
+                     m_window->layout()->contentsMargins().left() -
+                     m_window->layout()->contentsMargins().right() -
+                     metrics.horizontalAdvance(frame.arg(QString()));
+    m_readingLabel->setText(frame.arg(elideFace(m_readingLabel->font(), face, room)));
+    m_readingLabel->setToolTip(face);
     m_readingField->setText(m_readings.value(face).join(u' '));
     // Told before the user types: at the limit a face without readings cannot gain any.
     m_readingNote->setText(readingsFull(face) ? readingsFullText() : QString());
     m_readingNote->setVisible(readingsFull(face));
     m_readingBar->show();
+    // Grown by the bar, the picker stays whole on its screen.
+    fitOnScreen();
     m_readingField->setFocus(Qt::OtherFocusReason);
     m_readingField->selectAll();
+}
+
+void PickerSearch::fitOnScreen() {
+    m_window->layout()->activate();
+    m_window->adjustSize();
+    if (const QScreen* screen = m_window->screen())
+        m_window->move(
+            placeAtPointer(m_window->pos(), m_window->size(), screen->availableGeometry()));
 }
 
 bool PickerSearch::readingsFull(const QString& face) const {

@@ -86,6 +86,7 @@ class PickerSearch final : public QObject {
     static QString readingsFullText();
     void saveReadings();
     void endReading();
+    void fitOnScreen();
     void putIntoSlot(const QString& face, int k);
 
     Picker& m_picker;

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include "store/keys.h"
 #include "windows/dialogs/dialogfixture.h"
 #include "windows/dialogs/partseditor.h"
+#include "windows/kit/prompts.h"
 
 using store::Area;
 using testing::DialogFixture;
@@ -39,6 +43,7 @@ class TestPartsEditor final : public QObject {
     void closeKeepsPendingEdits_data();
     void closeKeepsPendingEdits();
     void showingAgainBringsSameWindow();
+    void pastedControlCharsAreRefused();
 
   private:
     PartsEditor* openAt(int column);
@@ -213,6 +218,22 @@ void TestPartsEditor::showingAgainBringsSameWindow() {
     QVERIFY(openAt(0));
     QCOMPARE(m_editor->pos(), QPoint(100, 50));
     QCOMPARE(box(1)->text(), "kept");
+}
+
+// An entry becomes a part box's text: what a part box refuses never gets in this way.
+void TestPartsEditor::pastedControlCharsAreRefused() {
+    openAt(3);
+    QGuiApplication::clipboard()->setText(QStringLiteral("a\tb"));
+    box(2)->selectAll();
+    box(2)->paste();
+    QCOMPARE(box(2)->text(), QStringLiteral("c3e2"));
+    QTRY_COMPARE(QToolTip::text(), windows::controlCharsRefusedText());
+    QGuiApplication::clipboard()->setText(QStringLiteral("ab"));
+    box(2)->selectAll();
+    box(2)->paste();
+    QCOMPARE(box(2)->text(), QStringLiteral("ab"));
+    QTest::mouseClick(indicator(6), Qt::LeftButton);
+    QCOMPARE(m_f->editor.list(3).at(2), QStringLiteral("ab"));
 }
 
 QTEST_MAIN(TestPartsEditor)

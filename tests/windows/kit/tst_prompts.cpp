@@ -58,6 +58,8 @@ class TestPrompts final : public QObject {
     void abortRetryIgnoreOrder();
     void inputAnswers_data();
     void inputAnswers();
+    void aBoxWithoutAWindowStaysOnTop_data();
+    void aBoxWithoutAWindowStaysOnTop();
 };
 
 void TestPrompts::messageButtons_data() {
@@ -120,6 +122,36 @@ void TestPrompts::messageButtons() {
     QCOMPARE(title, QStringLiteral("題"));
     QCOMPARE(got, answer);
     QCOMPARE(shownIcon, icon);
+}
+
+void TestPrompts::aBoxWithoutAWindowStaysOnTop_data() {
+    QTest::addColumn<bool>("parented");
+    QTest::addColumn<bool>("question");
+    QTest::addColumn<bool>("onTop");
+    QTest::newRow("a second copy's box") << false << false << true;
+    QTest::newRow("a question without a window") << false << true << true;
+    QTest::newRow("a box over our window") << true << false << false;
+}
+
+void TestPrompts::aBoxWithoutAWindowStaysOnTop() {
+    QFETCH(bool, parented);
+    QFETCH(bool, question);
+    QFETCH(bool, onTop);
+    QWidget window;
+    if (parented) window.show();
+    bool shownOnTop = !onTop;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        shownOnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        box->close();
+    });
+    QWidget* parent = parented ? &window : nullptr;
+    if (question)
+        windows::prompts().choose(parent, QStringLiteral("本文"), QStringLiteral("題"),
+                                  {QStringLiteral("はい"), QStringLiteral("いいえ")}, 0, 1);
+    else
+        windows::prompts().message(parent, QStringLiteral("本文"), Prompts::kAbortRetryIgnoreStop,
+                                   QStringLiteral("題"));
+    QCOMPARE(shownOnTop, onTop);
 }
 
 void TestPrompts::abortRetryIgnoreOrder_data() {

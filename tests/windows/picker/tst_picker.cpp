@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
+#include <QToolTip>
 
 #include "desktop/gnomekeybinding.h"
 #include "kao/defaults.h"
@@ -124,6 +124,19 @@ class TestPicker final : public QObject {
         QCOMPARE(model.entry(1).slot, 5);
         QCOMPARE(model.entry(2).source, Source::History);
         QCOMPARE(model.entry(2).face, " typed ");
+    }
+
+    void facesAFaceFileCannotHoldAreMarked() {
+        PickerModel model;
+        model.setCandidates({{u"(^o^)"_s, Source::History, -1, {}},
+                             {u"ʕ•ᴥ•ʔ"_s, Source::History, -1, {}},
+                             {u" (ﾟДﾟ) "_s, Source::History, -1, {}}});
+        QCOMPARE(column(model, PickerModel::FaceFileLosesRole),
+                 (QStringList{"false", "true", "false"}));
+        const QString tip = model.data(model.index(1), Qt::ToolTipRole).toString();
+        QVERIFY(tip.startsWith(u"ʕ•ᴥ•ʔ\n"_s));
+        QVERIFY(tip.contains(PickerModel::faceFileWarning()));
+        QCOMPARE(model.data(model.index(0), Qt::ToolTipRole).toString(), u"(^o^)"_s);
     }
 
     void theKeysNameTheFirstTenRowsShown() {
@@ -449,56 +462,40 @@ class TestPicker final : public QObject {
         }
     }
 
-    // Keys go in as the window system gives them, to the window: a key sent straight to a
-    // widget would pass a modal box by.
-    void aBoxOpenLeavesThePickerWorkingAndTheBoxUntouched_data() {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<bool>("focusLeaves");
-        QTest::addColumn<int>("picks");
-        QTest::newRow("Esc closes the picker only") << int(Qt::Key_Escape) << false << 0;
-        QTest::newRow("a digit picks") << int(Qt::Key_1) << false << 1;
-        QTest::newRow("Enter picks") << int(Qt::Key_Return) << false << 1;
-        QTest::newRow("the focus going elsewhere closes it") << 0 << true << 0;
-    }
-    void aBoxOpenLeavesThePickerWorkingAndTheBoxUntouched() {
-        QFETCH(int, key);
-        QFETCH(bool, focusLeaves);
-        QFETCH(int, picks);
+    void aBoxWaitingForAnAnswerIsRaisedInsteadOfThePicker() {
         kao::FaceEditor editor;
         kao::KaoSlots faceSlots(editor);
         kao::FaceHistory history;
         TypingDesktop desktop;
         faceSlots.setSlot(0, kSmile);
         windows::Picker picker(editor, faceSlots, history, desktop);
-        QSignalSpy delivered(&picker, &windows::Picker::pickDelivered);
+        QSignalSpy refused(&picker, &windows::Picker::refused);
+        QSignalSpy opened(&picker, &windows::Picker::opened);
         // A box of the program's, as an import asks before it goes on.
-        QMessageBox box(QMessageBox::Question, kao::appTitle(), QStringLiteral("取り込みますか？"),
+        QMessageBox box(QMessageBox::Question, kao::appTitle(), u"取り込みますか？"_s,
                         QMessageBox::Ok | QMessageBox::Cancel);
-        box.setEscapeButton(QMessageBox::Cancel);
-        bool shownActive = false;
+        bool pickerShown = true;
         bool boxStayed = false;
+        QString said;
         QTimer::singleShot(0, &box, [&] {
             QVERIFY(QTest::qWaitForWindowActive(&box));
             picker.open();
-            QWindow* window = picker.window()->windowHandle();
-            shownActive = QTest::qWaitForWindowActive(window);
-            // Another program's window, as far as the picker can tell.
-            QWindow elsewhere;
-            if (focusLeaves) {
-                elsewhere.show();
-                elsewhere.requestActivate();
-                QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
-            } else
-                QTest::keyClick(window, Qt::Key(key));
+            pickerShown = picker.window() && picker.window()->isVisible();
+            said = QToolTip::isVisible() ? QToolTip::text() : QString();
             QTest::qWait(50);
             boxStayed = box.isVisible();
             box.done(42);
         });
-        QCOMPARE(box.exec(), 42);
-        QVERIFY(shownActive);
+        QCOMPARE(box.exec(), 42);  // not answered by the shortcut
         QVERIFY(boxStayed);
-        QVERIFY(!picker.window()->isVisible());
-        QTRY_COMPARE(delivered.size(), picks);
+        QVERIFY(!pickerShown);
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(opened.size(), 0);
+        QCOMPARE(said, windows::Picker::busyText());
+        // Answered, the box is gone: the picker opens as ever.
+        picker.open();
+        QVERIFY(picker.window()->isVisible());
+        QCOMPARE(opened.size(), 1);
     }
 
     void nowhereToTypeLeavesTheFaceOnTheClipboard() {

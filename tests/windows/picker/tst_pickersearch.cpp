@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "desktop/dummy/dummydesktop.h"
 #include "kao/faceeditor.h"
@@ -102,6 +103,14 @@ struct Fixture {
     }
 };
 
+// The line edit's clear button fades rather than hides: shown means visible and not faded.
+bool clearButtonShown(const QLineEdit* field) {
+    const QList<QToolButton*> buttons = field->findChildren<QToolButton*>();
+    return std::any_of(buttons.cbegin(), buttons.cend(), [](const QToolButton* button) {
+        return button->isVisible() && button->property("opacity").toReal() > 0.0;
+    });
+}
+
 QStringList libraryReadings(const QString& face) {
     static const kao::FaceLibrary library = store::loadFaceLibrary();
     for (int i = 0; i < library.size(); ++i)
@@ -147,6 +156,34 @@ class TestPickerSearch final : public QObject {
         QCOMPARE(f.rows().value(0), second);
         QTest::keyClick(f.search.field(), Qt::Key_2);
         QCOMPARE(f.editor.gousei(), first);
+    }
+
+    // After a pick the field is empty again and shows no clear button; a search that finds
+    // nothing says so.
+    void anEmptyFieldAndAnEmptyResultLookSo() {
+        Fixture f;
+        QVERIFY(f.open());
+        auto* noMatch = f.picker.window()->findChild<QLabel*>(u"pickerNoMatch"_s);
+        QVERIFY(noMatch);
+        QVERIFY(!noMatch->isVisible());
+        f.type(u"zzqxj"_s);
+        QVERIFY(f.rows().isEmpty());
+        QVERIFY(noMatch->isVisible());
+        QCOMPARE(noMatch->text(), u"見つかりません"_s);
+        QTest::keyClick(f.search.field(), Qt::Key_Backspace);
+        f.search.field()->selectAll();
+        QTest::keyClick(f.search.field(), Qt::Key_Backspace);
+        QVERIFY(!noMatch->isVisible());
+        QCOMPARE(f.rows(), QStringList{u"(o_o)"_s});
+
+        f.type(u"warai"_s);
+        QTRY_VERIFY(clearButtonShown(f.search.field()));
+        QTest::keyClick(f.search.field(), Qt::Key_Return);
+        QVERIFY(!f.picker.window()->isVisible());
+        QVERIFY(f.open());
+        QVERIFY(f.search.field()->text().isEmpty());
+        QTRY_VERIFY(!clearButtonShown(f.search.field()));
+        QVERIFY(!noMatch->isVisible());
     }
 
     void theFacesSentMostComeFirst() {
@@ -329,6 +366,36 @@ class TestPickerSearch final : public QObject {
         f.type(QStringLiteral("kuma"));
         QCOMPARE(f.picker.model().entry(0).source, windows::PickerEntry::Source::Slot);
         QCOMPARE(f.picker.model().entry(0).slot, slot);
+    }
+
+    void theReadingBarFitsItsTextsAndTheScreen_data() {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<bool>("atTheBottom");
+        QTest::newRow("a short face") << u"(o_o)"_s << false;
+        QTest::newRow("a face wider than the picker")
+            << u"ヽ(๑╹ω╹๑)ﾉ≡≡≡≡≡≡≡≡≡≡≡≡≡≡≡≡≡≡≡≡≡≡≡≡ヽ(๑╹ω╹๑)ﾉ"_s << false;
+        QTest::newRow("a picker at the screen's bottom") << u"(o_o)"_s << true;
+    }
+    void theReadingBarFitsItsTextsAndTheScreen() {
+        QFETCH(QString, face);
+        QFETCH(bool, atTheBottom);
+        Fixture f;
+        f.history.add(face);
+        QVERIFY(f.open());
+        windows::PickerWindow* window = f.picker.window();
+        const QRect screen = window->screen()->availableGeometry();
+        if (atTheBottom) window->move(window->x(), screen.bottom() + 1 - window->height());
+        const int width = window->width();
+        f.chooseFromFaceMenu(int(f.rows().indexOf(face)), {u"pickerAddReading"_s});
+        auto* field = window->findChild<QLineEdit*>(u"pickerReading"_s);
+        auto* label = window->findChild<QLabel*>(u"pickerReadingLabel"_s);
+        QTRY_VERIFY(field->isVisible());
+        QTRY_VERIFY(screen.contains(window->geometry()));
+        // The hint whole, the face cut to the picker's width rather than widening it.
+        QVERIFY(field->width() >= field->fontMetrics().horizontalAdvance(field->placeholderText()));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+        QCOMPARE(label->toolTip(), face);
+        QCOMPARE(window->width(), width);
     }
 
     void categoryTabsBrowseAndNarrow() {

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The addon's checks, free of fcitx5 so that tests and the fuzzer run them alone.
+namespace facecommit {
+
+/** The longest text the addon commits, in bytes of UTF-8. */
+inline constexpr std::size_t kMaxTextBytes = 1024;
+/** The shortest time between two calls a person could make by picking faces. */
+inline constexpr std::uint64_t kMinIntervalUs = 100'000;
+/** How long a call waits for a field to take the focus when none of the right one has it. */
+inline constexpr std::uint64_t kFocusWaitUs = 1'500'000;
+/** How long a field that just took the focus has to say what it is, unless it says sooner. */
+inline constexpr std::uint64_t kSettleUs = 15'000;
+/** The program whose own windows never receive a face. */
+inline constexpr char kOwnProgram[] = "picoran";
+
+/**
+ * Why text may not be committed, or an empty view when it may: empty, longer than
+ * kMaxTextBytes, not well-formed UTF-8 (overlong forms and surrogates included), or holding a
+ * control character (C0, DEL, C1), which a field or a terminal could take as a key.
+ */
+std::string_view checkText(std::string_view text);
+
+/** Whether two keys are equal, in a time that depends on their lengths only. */
+bool sameKey(std::string_view a, std::string_view b);
+
+/** Whether program is one of names, ignoring ASCII case; an empty list takes any program. */
+bool programMatches(std::string_view program, const std::vector<std::string>& names);
+
+/** What a call does with the field that has the focus. */
+enum class Verdict {
+    Commit,
+    /** Answer now, refused. */
+    Refuse,
+    /** Not this field: the focus may be on its way to the right one (our window closing). */
+    Wait,
+};
+
+struct FieldVerdict {
+    Verdict verdict;
+    /** Why it did not commit; a reason word of the protocol. */
+    std::string_view reason;
+};
+
+/** What the field's frontend says of it. */
+struct FieldKind {
+    /** A password or otherwise sensitive field. */
+    bool sensitive = false;
+    /** The field takes no input method at all (a Qt password field says only this). */
+    bool withoutInputMethod = false;
+};
+
+/**
+ * The verdict on the focused field: none, or one of our windows (kOwnProgram, or own when
+ * given), or another program than named means wait; a sensitive field or one without the
+ * input method refuses.
+ */
+FieldVerdict judgeField(bool focused, std::string_view program, FieldKind kind,
+                        const std::vector<std::string>& programs, std::string_view own = {});
+
+/** Refuses a call that follows the last one let through by less than kMinIntervalUs. */
+class RateLimit {
+  public:
+    /** Whether a call at nowUs (a monotonic clock) may go on; a refused call changes nothing. */
+    bool allow(std::uint64_t nowUs);
+
+  private:
+    bool m_any = false;
+    std::uint64_t m_last = 0;
+};
+
+}  // namespace facecommit

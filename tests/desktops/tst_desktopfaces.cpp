@@ -235,7 +235,10 @@ class TestDesktopFaces final : public QObject {
         const auto from = desktops::centreOnDesktop(m_button);
         QVERIFY(from);
         QVERIFY(dragFace(*from, kEmptyPlace));
-        QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), windows::armedTitle(m_face), kWaitMs);
+        // The title bar may show a short form of it: the tooltip holds the whole sentence.
+        QTRY_COMPARE_WITH_TIMEOUT(palette.toolTip(),
+                                  windows::noticeToolTip(windows::PasteNotice::Armed, m_face),
+                                  kWaitMs);
         // The click counts once the focus leaves us, so the press must have given it to the
         // palette. A loaded GNOME at times leaves it where it was: given as its window list
         // would (a click on the palette would take the paste back).

@@ -17,6 +17,7 @@ endif()
 
 set(PICORAN_WAYLAND_DIR ${CMAKE_BINARY_DIR}/wayland-server)
 set(PICORAN_WAYLAND_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/wayland)
+set(PICORAN_WAYLAND_BUS_CONF ${CMAKE_CURRENT_LIST_DIR}/desktop/privatebus.conf)
 
 add_test(NAME wayland_server_start
          COMMAND ${PICORAN_WAYLAND_SCRIPTS}/waylandserver.sh start ${PICORAN_WAYLAND_DIR})
@@ -28,12 +29,15 @@ set_tests_properties(wayland_server_stop PROPERTIES FIXTURES_CLEANUP picoran_way
                      RESOURCE_LOCK picoran_wayland_seat LABELS wayland)
 
 function(picoran_add_wayland_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "BUS" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test wayland_probe ${T_LIBS})
+  set(run $<TARGET_FILE:${name}>)
+  if(T_BUS)
+    set(run dbus-run-session --config-file=${PICORAN_WAYLAND_BUS_CONF} -- ${run})
+  endif()
   add_test(NAME ${name}
-           COMMAND ${PICORAN_WAYLAND_SCRIPTS}/waylandrun.sh ${PICORAN_WAYLAND_DIR}
-                   $<TARGET_FILE:${name}>)
+           COMMAND ${PICORAN_WAYLAND_SCRIPTS}/waylandrun.sh ${PICORAN_WAYLAND_DIR} ${run})
   # NO_AT_BRIDGE: the GTK targets look for no accessibility bus, which the tests lack.
   set(env "LC_ALL=C.UTF-8" "NO_AT_BRIDGE=1" ${T_ENV})
   set_tests_properties(${name} PROPERTIES

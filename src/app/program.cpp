@@ -87,6 +87,10 @@ QString shortcutSaid(QKeyCombination chord, const desktop::ShortcutAnswer& answe
                        "（この実行中はもう尋ねません）。")
                        .arg(text) +
                    wayHere(chord, currentDesktop);
+        case desktop::ShortcutGrab::Failed:
+            return QStringLiteral("picoran: デスクトップのポータルが %1 を登録できませんでした。")
+                       .arg(text) +
+                   wayHere(chord, currentDesktop);
         case desktop::ShortcutGrab::NoAnswer:
             return QStringLiteral(
                        "picoran: デスクトップが答えなかったので、%1 を登録できませんでした。")

@@ -2,10 +2,14 @@
 #include "desktop/desktop.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <algorithm>
+#include <array>
 #include <vector>
+
+#include "desktop/pastelog.h"
 
 namespace desktop {
 
@@ -29,30 +33,84 @@ void setClipboardText(const QString& text, QClipboard::Mode mode) {
         clipboard->setMimeData(textMimeData(text), mode);
 }
 
+namespace {
+
+/** The fate of our copies on both selections, from the clipboard's own signals. */
+class ClipboardWatch final : public QObject {
+  public:
+    static ClipboardWatch& instance() {
+        // Made with the first copy, once the application (and its clipboard) exists.
+        static auto* watch = new ClipboardWatch(QGuiApplication::clipboard());
+        return *watch;
+    }
+    void copying(QClipboard::Mode mode) { watchOf(mode).copied(m_clock.elapsed()); }
+    ClipboardHold hold(QClipboard::Mode mode) { return watchOf(mode).hold(); }
+
+  private:
+    explicit ClipboardWatch(QClipboard* clipboard) : QObject(clipboard), m_clipboard(clipboard) {
+        m_clock.start();
+        connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+            if (mode != QClipboard::Clipboard && mode != QClipboard::Selection) return;
+            const bool owned = mode == QClipboard::Clipboard ? m_clipboard->ownsClipboard()
+                                                             : m_clipboard->ownsSelection();
+            // Only the list of formats: reading another program's content would wait on it.
+            const QMimeData* data = owned ? nullptr : m_clipboard->mimeData(mode);
+            const bool offered = data && !data->formats().isEmpty();
+            const ClipboardHold before = watchOf(mode).hold();
+            watchOf(mode).changed(m_clock.elapsed(), owned, offered);
+            if (before == ClipboardHold::Held && !owned)
+                qCDebug(lcPaste) << (mode == QClipboard::Clipboard ? "the clipboard"
+                                                                   : "the primary selection")
+                                 << "is no longer ours";
+        });
+    }
+    SelectionWatch& watchOf(QClipboard::Mode mode) {
+        return m_watches[mode == QClipboard::Selection ? 1 : 0];
+    }
+
+    QClipboard* m_clipboard;
+    QElapsedTimer m_clock;
+    std::array<SelectionWatch, 2> m_watches;
+};
+
+void copyTo(QClipboard::Mode mode, const QString& text) {
+    ClipboardWatch::instance().copying(mode);
+    setClipboardText(text, mode);
+}
+
+}  // namespace
+
 void copyToClipboards(const QString& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) return;
     // Replaces the whole content; terminals paste Shift+Insert from the selection.
-    setClipboardText(text, QClipboard::Clipboard);
-    if (clipboard->supportsSelection()) setClipboardText(text, QClipboard::Selection);
+    copyTo(QClipboard::Clipboard, text);
+    if (clipboard->supportsSelection()) copyTo(QClipboard::Selection, text);
 }
 
-bool clipboardsStillHold(const QString& text) {
+ClipboardHold clipboardsStillHold(const QString& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard) return false;
-    const auto holds = [&](QClipboard::Mode mode) {
+    if (!clipboard) return ClipboardHold::Taken;
+    std::vector<QClipboard::Mode> modes{QClipboard::Clipboard};
+    if (clipboard->supportsSelection()) modes.push_back(QClipboard::Selection);
+    ClipboardHold worst = ClipboardHold::Held;
+    for (const QClipboard::Mode mode : modes) {
         // Asked only of our own content: reading another program's would wait on it.
         const bool ours =
             mode == QClipboard::Clipboard ? clipboard->ownsClipboard() : clipboard->ownsSelection();
-        return ours && clipboard->text(mode) == text;
-    };
-    std::vector<QClipboard::Mode> modes{QClipboard::Clipboard};
-    if (clipboard->supportsSelection()) modes.push_back(QClipboard::Selection);
-    if (std::all_of(modes.begin(), modes.end(), holds)) return true;
-    // Measured on sway: a claim made after the other program's, with the serial of our last
-    // input, is dropped as superseded, and Qt still believes it holds the clipboard.
-    copyToClipboards(text);
-    return false;
+        if (ours && clipboard->text(mode) == text) continue;
+        const ClipboardHold hold = ClipboardWatch::instance().hold(mode);
+        // A refusal is what the user needs to hear first: the face never got there.
+        if (worst != ClipboardHold::Refused)
+            worst = hold == ClipboardHold::Refused ? hold : ClipboardHold::Taken;
+        // Only the lost one is set again, for the user's own paste. Setting one still ours
+        // would replace its source, and a desktop refusing the new one then clears the
+        // selection the old one held. Measured on sway: a claim made after the other
+        // program's, with the serial of our last input, is dropped as superseded, and Qt
+        // still believes it holds the clipboard; so the answer stays "not held".
+        copyTo(mode, text);
+    }
+    return worst;
 }
 
 }  // namespace desktop

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "desktop/facecommit.h"
+#include "desktop/selectionwatch.h"
 #include "desktop/shortcut.h"
 
 class QMimeData;
@@ -97,12 +98,13 @@ class Desktop {
      */
     virtual void sendPasteKeys(std::function<void(bool)> done) { done(false); }
     /**
-     * Right before sendPasteKeys(): whether the clipboards still hold text; false means send no
-     * keys, since they would paste another program's text. The default: nothing to check.
+     * Right before sendPasteKeys(): whether the clipboards still hold text. Anything but Held
+     * means send no keys: they would paste another program's text, or nothing of ours. The
+     * default: nothing to check.
      */
-    virtual bool keepOnClipboards(const QString& text) {
+    virtual ClipboardHold keepOnClipboards(const QString& text) {
         (void)text;
-        return true;
+        return ClipboardHold::Held;
     }
 
     /**
@@ -171,10 +173,11 @@ void copyToClipboards(const QString& text);
 
 /**
  * Whether the clipboard and the primary selection still hold text from this program (the
- * chord reads the clipboard in Qt and GTK, the primary selection in terminals). Where another
- * program took one, both are set again for the user's own paste, yet the answer is false: a
- * Wayland compositor may refuse a claim from a window without the focus, and says nothing.
+ * chord reads the clipboard in Qt and GTK, the primary selection in terminals), and if not,
+ * whether the desktop refused our copy or another program took it. A lost one is set again
+ * for the user's own paste, yet the answer stays: a Wayland compositor may refuse a claim
+ * from a window without the focus, and says nothing.
  */
-bool clipboardsStillHold(const QString& text);
+ClipboardHold clipboardsStillHold(const QString& text);
 
 }  // namespace desktop

@@ -13,9 +13,8 @@ void FaceCommit::commit(const QString& face, const QStringList& programs,
                         std::function<void(const CommitAnswer&)> done) {
     (void)face;
     (void)programs;
-    QTimer::singleShot(0, [done = std::move(done)] {
-        done({false, {}, QStringLiteral("no-addon")});
-    });
+    const CommitAnswer none{false, {}, QStringLiteral("no-addon")};
+    QTimer::singleShot(0, [done = std::move(done), none] { done(none); });
 }
 
 std::unique_ptr<FaceCommit> createFaceCommit() {

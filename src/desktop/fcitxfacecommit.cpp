@@ -76,9 +76,8 @@ void FcitxFaceCommit::commit(const QString& face, const QStringList& programs,
     const QByteArray key = readKey();
     if (!bus.isConnected() || key.isEmpty()) {
         m_available = false;
-        QTimer::singleShot(0, this, [done = std::move(done)] {
-            done({false, {}, QStringLiteral("no-addon")});
-        });
+        const CommitAnswer none{false, {}, QStringLiteral("no-addon")};
+        QTimer::singleShot(0, this, [done = std::move(done), none] { done(none); });
         return;
     }
     QDBusMessage message = call(facecommit::kCommit);

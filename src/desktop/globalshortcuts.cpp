@@ -160,7 +160,9 @@ void GlobalShortcuts::createSession() {
             }
             m_session = sessionPath(results.value(QStringLiteral("session_handle")));
             if (answer != PortalAnswer::Granted || m_session.isEmpty()) {
-                finish({ShortcutGrab::Refused, {}});
+                finish({answer == PortalAnswer::Cancelled ? ShortcutGrab::Refused
+                                                          : ShortcutGrab::Failed,
+                        {}});
                 return;
             }
             m_bus.connect(QLatin1String(kPortalService), QLatin1String(kPortalPath),
@@ -188,8 +190,13 @@ void GlobalShortcuts::bindShortcuts() {
         m_bus, kGlobalShortcuts, QStringLiteral("BindShortcuts"),
         {QVariant::fromValue(QDBusObjectPath(m_session)), QVariant::fromValue(ours()), QString()},
         {}, m_timing.consentLimitMs, this, [this](PortalAnswer answer, const QVariantMap& results) {
-            // Else the user said no, or allowed the other shortcuts only.
-            settle(answer, results, [this] { finish({ShortcutGrab::Refused, {}}); });
+            // Else the user said no, or allowed the other shortcuts only; or the desktop could
+            // not (GNOME answers so when the portal gave it no app id).
+            settle(answer, results, [this, answer] {
+                finish(
+                    {answer == PortalAnswer::Failed ? ShortcutGrab::Failed : ShortcutGrab::Refused,
+                     {}});
+            });
         });
 }
 

@@ -21,6 +21,8 @@ enum class ShortcutGrab {
     Taken,
     /** The desktop or the user did not allow it; not asked again in this run. */
     Refused,
+    /** The desktop's portal could not do it (it answered so, or failed the call). */
+    Failed,
     /** The desktop did not answer within a few seconds. */
     NoAnswer,
     /** This desktop gives no program a chord of its own this way. */

@@ -53,7 +53,7 @@ std::string readKey(const std::string& path) {
 }  // namespace
 
 std::string writeKeyFile(const std::string& runtimeDir, std::string* error) {
-    struct stat folder {};
+    struct stat folder = {};
     if (runtimeDir.empty() || runtimeDir.front() != '/') {
         *error = "no runtime folder ($XDG_RUNTIME_DIR)";
         return {};

@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
 #include <utility>
 
@@ -41,9 +43,15 @@ constexpr int kDefaultFontPt = 10;
 constexpr std::initializer_list<int> kColumnChoices{1, 2, 4, 8};
 constexpr std::initializer_list<int> kFontChoices{6, 10, 14};
 
-QString titleText() {
-    return QStringLiteral("ﾘﾓｺﾝ ") + kao::appTitle();
+PaletteTitle titleText() {
+    return {{}, QStringLiteral("ﾘﾓｺﾝ ") + kao::appTitle(), QStringLiteral("ﾘﾓｺﾝ"), {}};
 }
+
+// Qt's own title bar centres the title over the whole frame and cuts it this far from the
+// frame's right edge, at its three buttons: only as much as fits on both sides of the middle
+// is seen whole.
+constexpr int kQtTitleButtonsPx = 77;
+constexpr int kQtTitlePx = 14;
 
 // Twips, rounded to the nearest integer, of a length in pixels.
 int twipsOf(int pixels) {
@@ -86,7 +94,7 @@ RemotePalette::RemotePalette(PasteTarget& pasteTarget, kao::FaceEditor& editor,
     }
     m_faceDrag = new FaceDrag(m_desktop, this);
     m_arming = new PasteArming(m_desktop, {}, this);
-    connect(m_arming, &PasteArming::titleRequested, this, &RemotePalette::showNotice);
+    connect(m_arming, &PasteArming::titleRequested, this, &RemotePalette::showTitle);
     connect(m_faceDrag, &FaceDrag::pasteHintRequested, this, &RemotePalette::afterRefusedDrop);
     connect(m_faceDrag, &FaceDrag::pasteFailed, this, &RemotePalette::afterFailedPaste);
     connect(m_faceDrag, &FaceDrag::committedThroughInputMethod, this,
@@ -95,7 +103,7 @@ RemotePalette::RemotePalette(PasteTarget& pasteTarget, kao::FaceEditor& editor,
     connect(&m_slots, &kao::KaoSlots::remeasureRequested, this, &RemotePalette::measureButtons);
     connect(&editor, &kao::FaceEditor::faceCopied, this, [this](const QString& face) {
         m_arming->disarm();
-        showNotice(face, {});
+        showNotice(PasteNotice::Face, face);
     });
 
     m_tmrInit = new QTimer(this);
@@ -107,7 +115,7 @@ RemotePalette::RemotePalette(PasteTarget& pasteTarget, kao::FaceEditor& editor,
     buildMenus();
 
     // Load.
-    setWindowTitle(titleText());
+    showTitle(titleText());
     m_fontPt =
         m_store.readInt(Area::Picoran, keys::kFormRCon, keys::kFont, kDefaultFontPt, kFontChoices);
     m_mnuPopFont[m_fontPt]->setChecked(true);
@@ -315,7 +323,10 @@ void RemotePalette::topClicked() {
         m_tmrTop->start(1000);
         // Said once: the check mark stays, and a later desktop session may keep it on top.
         if (!m_desktop.keepsOnTop() && !std::exchange(m_toldNoTopmost, true))
-            showNotice(QStringLiteral("このデスクトップでは常時前面にできません"), {});
+            showTitle({{},
+                       QStringLiteral("このデスクトップでは常時前面にできません"),
+                       QStringLiteral("×常時前面"),
+                       {}});
     } else {
         m_tmrTop->stop();
         m_desktop.setTopmost(windowHandle(), false);
@@ -383,17 +394,15 @@ void RemotePalette::restoreAfterPress(int k) {
 
 void RemotePalette::afterRefusedDrop(const QString& face, bool overOwnWindow) {
     // The title keeps the hint until the next copy sets the face again.
-    if (overOwnWindow || !m_arming->arm(face))
-        showNotice(pasteHintTitle(face), noticeToolTip(PasteNotice::Hint, face));
+    if (overOwnWindow || !m_arming->arm(face)) showNotice(PasteNotice::Hint, face);
 }
 
 void RemotePalette::afterInputMethod(const QString& face, const QString& program) {
-    showNotice(noticeTitle(PasteNotice::InputMethod, face),
-               noticeToolTip(PasteNotice::InputMethod, face, program));
+    showTitle(noticeTitle(PasteNotice::InputMethod, face, program));
 }
 
 void RemotePalette::afterFailedPaste(const QString& face) {
-    showNotice(pasteFailedTitle(face), noticeToolTip(PasteNotice::Failed, face));
+    showNotice(PasteNotice::Failed, face);
 }
 
 void RemotePalette::pasteIntoEditor() {
@@ -404,27 +413,75 @@ void RemotePalette::pasteIntoEditor() {
             break;
         case desktop::TitledPaste::NotFound:
             m_desktop.beep();
-            setWindowTitle(QStringLiteral("「%1」で始まるウィンドウが見つかりません").arg(editer));
+            showTitle({{},
+                       QStringLiteral("「%1」で始まるウィンドウが見つかりません").arg(editer),
+                       QStringLiteral("「%1」×").arg(editer),
+                       {}});
             break;
         case desktop::TitledPaste::NotDelivered:
             m_desktop.beep();
-            setWindowTitle(
-                QStringLiteral("「%1」のウィンドウに貼り付けられませんでした").arg(editer));
+            showTitle({{},
+                       QStringLiteral("「%1」のウィンドウに貼り付けられませんでした").arg(editer),
+                       QStringLiteral("「%1」×貼付け").arg(editer),
+                       {}});
             break;
         case desktop::TitledPaste::Unsupported:
             // Said once: the face is still copied, and the user may paste it by hand.
             if (!std::exchange(m_toldNoTitleSearch, true)) {
-                setWindowTitle(
-                    QStringLiteral("このデスクトップでは貼付け先のウィンドウを探せません"));
+                showTitle({{},
+                           QStringLiteral("このデスクトップでは貼付け先のウィンドウを探せません"),
+                           QStringLiteral("×貼付け先"),
+                           {}});
             }
             break;
     }
 }
 
-void RemotePalette::showNotice(const QString& title, const QString& toolTip) {
-    setWindowTitle(title);
+void RemotePalette::showNotice(PasteNotice notice, const QString& face) {
+    showTitle(noticeTitle(notice, face));
+}
+
+void RemotePalette::showTitle(const PaletteTitle& title) {
+    m_title = title;
+    fitTitleBar();
+}
+
+bool RemotePalette::drawsOwnTitleBar() const {
+    // Where the compositor draws the frame (KDE, sway) Qt knows of no margins around the
+    // window; where Qt draws it (GNOME), its title bar is the top margin.
+    const QWindow* window = windowHandle();
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && window &&
+           window->handle() && window->frameMargins().top() > 0;
+}
+
+void RemotePalette::fitTitleBar() {
+    QString shown = m_title.full();
+    if (drawsOwnTitleBar()) {
+        // It draws the title in the application's font, at its own pixel size.
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(kQtTitlePx);
+        shown =
+            fitTitle(m_title, frameGeometry().width() - 2 * kQtTitleButtonsPx, QFontMetrics(font));
+    }
+    if (shown != windowTitle()) {
+        setWindowTitle(shown);
+        // Qt paints its title bar again only with the window's next frame.
+        if (drawsOwnTitleBar()) update();
+    }
     // The title bar shows the short form; the whole sentence waits under the pointer.
-    setToolTip(toolTip);
+    setToolTip(m_title.toolTip.isEmpty() && shown != m_title.full() ? m_title.full()
+                                                                    : m_title.toolTip);
+}
+
+void RemotePalette::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Qt makes its title bar only once the native window is shown, after this event.
+    QTimer::singleShot(0, this, &RemotePalette::fitTitleBar);
+}
+
+void RemotePalette::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    fitTitleBar();
 }
 
 void RemotePalette::storeOptions() {

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "kao/kao.h"
+#include "windows/drag/pastenotice.h"
 
 class QAction;
 class QActionGroup;
@@ -89,8 +90,18 @@ class RemotePalette final : public QMainWindow {
     void afterFailedPaste(const QString& face);
     /** A face went straight into program's field through the input method: the title says so. */
     void afterInputMethod(const QString& face, const QString& program);
-    /** Shows a title and, for a notice, its whole sentence as the tooltip (empty: none). */
-    void showNotice(const QString& title, const QString& toolTip);
+    /** Shows what there is to tell about face in the title, its whole sentence as the
+        tooltip. */
+    void showNotice(PasteNotice notice, const QString& face);
+    /**
+     * Shows a title, shortened where the title bar is ours to draw (Qt's own, under GNOME),
+     * which shows less; the whole text then waits in the tooltip.
+     */
+    void showTitle(const PaletteTitle& title);
+    /** The title in full, whatever the title bar shows of it. */
+    const PaletteTitle& title() const { return m_title; }
+    /** Whether the title bar is drawn by the program itself (Qt's decoration on Wayland). */
+    bool drawsOwnTitleBar() const;
 
     /** Lays the palette out first if it is shown before its layout timer fired. */
     void setVisible(bool visible) override;
@@ -111,6 +122,8 @@ class RemotePalette final : public QMainWindow {
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void buildMenus();
@@ -121,6 +134,8 @@ class RemotePalette final : public QMainWindow {
     void faceDown(int k, int button);
     void faceUp(int k, QPoint globalPos);
     void pasteIntoEditor();
+    // Sets the window title from m_title for the title bar there is.
+    void fitTitleBar();
     void faceDragged(int k);
     void restoreAfterPress(int k);
     // Button width in twips as laid out: BtnWidth, or less when the grid would not fit the screen.
@@ -135,6 +150,7 @@ class RemotePalette final : public QMainWindow {
     desktop::Desktop& m_desktop;
     store::SettingsStore& m_store;
 
+    PaletteTitle m_title;
     QWidget* m_client = nullptr;
     QFont m_font;
     std::array<FaceButton*, kButtons> m_kao{};

@@ -639,6 +639,10 @@ class TestProgram final : public QObject {
         QTest::newRow("KDE refused: its own settings")
             << QByteArray("KDE") << ShortcutGrab::Refused << QString()
             << QStringList{u"許可しませんでした"_s, u"システム設定の「ショートカット」"_s};
+        QTest::newRow("the portal could not: the GNOME way")
+            << QByteArray("GNOME") << ShortcutGrab::Failed << QString()
+            << QStringList{u"デスクトップのポータルが Ctrl+Alt+K を登録できませんでした"_s,
+                           gnomeWay};
         QTest::newRow("the desktop never answered")
             << QByteArray("sway") << ShortcutGrab::NoAnswer << QString()
             << QStringList{u"デスクトップが答えなかった"_s, bindsym};

@@ -112,11 +112,11 @@ class TestGlobalShortcuts final : public QObject {
             << QStringList{"--bind", "fail"} << ShortcutGrab::RegisteredWithDesktop
             << u"CTRL+ALT+k"_s << kAsked + QStringList{kBind};
         QTest::newRow("\"could not\" listing nothing")
-            << QStringList{"--bind", "broken"} << ShortcutGrab::Refused << QString() << refused;
+            << QStringList{"--bind", "broken"} << ShortcutGrab::Failed << QString() << refused;
         QTest::newRow("the user allowed the others but not ours")
             << QStringList{"--bind", "drop"} << ShortcutGrab::Refused << QString() << refused;
         QTest::newRow("no session is given")
-            << QStringList{"--session", "refuse"} << ShortcutGrab::Refused << QString()
+            << QStringList{"--session", "refuse"} << ShortcutGrab::Failed << QString()
             << kAsked.mid(0, 2);
         QTest::newRow("bound with the session, as by Plasma 5.27: no dialog")
             << QStringList{"--session", "binds"} << ShortcutGrab::RegisteredWithDesktop

@@ -339,6 +339,8 @@ class TestGnomeKeybinding final : public QObject {
             << QByteArray("GNOME") << ShortcutGrab::Unsupported << true;
         QTest::newRow("GNOME 48, the dialog said no")
             << QByteArray("ubuntu:GNOME") << ShortcutGrab::Refused << true;
+        QTest::newRow("GNOME 48, the portal could not")
+            << QByteArray("GNOME") << ShortcutGrab::Failed << true;
         QTest::newRow("GNOME 48, no answer")
             << QByteArray("GNOME") << ShortcutGrab::NoAnswer << true;
         QTest::newRow("GNOME 48, bound by the portal")

@@ -122,7 +122,7 @@ void TestFaceRules::keyFile() {
     const std::string first = writeKeyFile(runtime.path().toStdString(), &error);
     QVERIFY2(!first.empty(), error.c_str());
     const QString path = runtime.filePath(QLatin1String(kKeyFile));
-    struct stat info {};
+    struct stat info = {};
     QCOMPARE(stat(QFile::encodeName(path).constData(), &info), 0);
     QCOMPARE(info.st_mode & 0777, mode_t(0600));
     // A new load writes a new key; the old holder's removal then leaves it alone.

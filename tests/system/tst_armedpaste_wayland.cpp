@@ -2,6 +2,9 @@
 // On a Wayland compositor with a virtual keyboard: a face whose drop was refused is pasted
 // into the window the user clicks next, once, and not at all when the user changed their mind.
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -46,6 +49,10 @@ class TestArmedPasteWayland final : public QObject {
         QTest::newRow("into GTK 3, the button held 400 ms: once") << "" << true << true << 400;
         QTest::newRow("another program takes both clipboards meanwhile: no keys, the title says so")
             << "taken" << false << false << 30;
+        QTest::newRow(
+            "another program takes the primary selection only: no keys, the "
+            "clipboard kept as it was")
+            << "primary" << false << false << 30;
         QTest::newRow("Esc: nothing") << "esc" << false << false << 30;
         QTest::newRow("a click back on the palette: nothing") << "palette" << false << false << 30;
         QTest::newRow("5 s pass: nothing, the title says how to paste")
@@ -100,25 +107,29 @@ class TestArmedPasteWayland final : public QObject {
         });
         if (meanwhile == "esc") {
             QTest::keyClick(&palette, Qt::Key_Escape);
-        } else if (meanwhile == "taken") {
-            clipboardThief.start("wl-copy", {"--foreground", "STOLEN"});
+        } else if (meanwhile == "taken" || meanwhile == "primary") {
+            if (meanwhile == "taken") clipboardThief.start("wl-copy", {"--foreground", "STOLEN"});
             selectionThief.start("wl-copy", {"--foreground", "--primary", "STOLEN"});
-            const auto holds = [](const QStringList& arguments) {
-                QProcess paste;
-                paste.start("wl-paste", QStringList{"--no-newline"} + arguments);
-                return paste.waitForFinished(kWaitMs) && paste.readAll() == "STOLEN";
-            };
-            QTRY_VERIFY_WITH_TIMEOUT(holds({}) && holds({"--primary"}), kWaitMs);
+            // Seen as Qt sees it: reading the selections with wl-paste while one is still ours
+            // would wait on our own event loop, held up by this wait.
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            QTRY_VERIFY_WITH_TIMEOUT((meanwhile == "primary" || !clipboard->ownsClipboard()) &&
+                                         !clipboard->ownsSelection(),
+                                     kWaitMs);
         } else if (meanwhile == "palette") {
             QVERIFY(hand.click(*WaylandProbe::onOutput(&palette, QPoint(4, 4))));
         }
         // The arming lasts 5 s: the timeout row waits for it to run out.
-        if (!meanwhile.isEmpty() && meanwhile != "taken")
+        if (!meanwhile.isEmpty() && meanwhile != "taken" && meanwhile != "primary")
             QTRY_VERIFY_WITH_TIMEOUT(palette.windowTitle() != windows::armedTitle(face), kWaitMs);
 
         // Under load the thieves can take longer to settle than the arming lasts; the
         // click then finds no arming, which must send no keys all the same.
         const bool stillArmed = palette.windowTitle() == windows::armedTitle(face);
+        // A clipboard still ours is never set again: a desktop refusing the new copy would
+        // clear the one the old copy held.
+        // Qt makes new content for each copy.
+        const QMimeData* clipboardBefore = QGuiApplication::clipboard()->mimeData();
         const QPoint at = kTargetPlace.center();
         QVERIFY(hand.run({{QStringLiteral("move %1 %2").arg(at.x()).arg(at.y()).toLatin1(), 50},
                           {"press", holdMs},
@@ -130,10 +141,16 @@ class TestArmedPasteWayland final : public QObject {
         QTest::qWait(kNothingArrivesMs);
         QCOMPARE(target.received(), arrives ? QStringList{face} : QStringList());
         if (meanwhile == "timeout") QCOMPARE(palette.windowTitle(), windows::pasteHintTitle(face));
-        if (meanwhile == "taken")
+        if (meanwhile == "primary") {
+            QVERIFY(QGuiApplication::clipboard()->ownsClipboard());
+            QCOMPARE(QGuiApplication::clipboard()->mimeData(), clipboardBefore);
+            QCOMPARE(QGuiApplication::clipboard()->text(), face);
+        }
+        if (meanwhile == "taken" || meanwhile == "primary")
             QTRY_COMPARE_WITH_TIMEOUT(
                 palette.windowTitle(),
-                stillArmed ? windows::pasteFailedTitle(face) : windows::pasteHintTitle(face),
+                stillArmed ? windows::noticeTitle(windows::PasteNotice::Taken, face).full()
+                           : windows::pasteHintTitle(face),
                 kWaitMs);
         if (!arrives) return;
         // No key left down behind the paste.

@@ -235,9 +235,9 @@ void TestFaceCommitFieldsX11::passwordFieldRefuses() {
     // fcitx5 can tell it apart.
     if (toolkit == Toolkit::Qt && answer->committed)
         QSKIP("this fcitx5 Qt frontend does not tell fcitx5 of password fields");
-    QVERIFY(!answer->committed);
-    QCOMPARE(answer->reason,
-             toolkit == Toolkit::Qt ? u"field-without-input-method"_s : u"password-field"_s);
+    QVERIFY2(!answer->committed, qPrintable(answer->reason));
+    // Qt's frontend gives no reason of its own; GTK's says it is a password entry.
+    if (toolkit == Toolkit::Gtk) QCOMPARE(answer->reason, u"password-field"_s);
     QTest::qWait(300);
     QVERIFY(secret->received().isEmpty());
 }

@@ -132,36 +132,36 @@ void WaylandDesktop::pasteIntoTypingTarget(const TypingTarget& target, const QSt
         poll->deleteLater();
         done(sent);
     };
-    QObject::connect(poll, &QTimer::timeout, poll,
-                     [this, poll, target, face, started, asked, finish] {
-                         const auto waited = std::chrono::steady_clock::now() - started;
-                         bool ready = QGuiApplication::applicationState() != Qt::ApplicationActive;
-                         if (target.window != 0) {
-                             switch (m_toplevels->stateOf(target.window)) {
-                                 case WaylandToplevels::State::Gone:
-                                     finish(false);
-                                     return;
-                                 case WaylandToplevels::State::Inactive:
-                                     ready = false;
-                                     if (waited >= kAskAfter && !std::exchange(*asked, true))
-                                         m_toplevels->activate(target.window);
-                                     break;
-                                 case WaylandToplevels::State::Active:
-                                     break;
-                             }
-                         }
-                         if (ready) {
-                             poll->stop();
-                             // Another program may have taken the clipboard meanwhile.
-                             if (!sendsPasteKeys() || !keepOnClipboards(face)) {
-                                 finish(false);
-                                 return;
-                             }
-                             m_keys->sendPaste([finish](bool sent) { finish(sent); });
-                             return;
-                         }
-                         if (waited >= kActivation) finish(false);
-                     });
+    QObject::connect(
+        poll, &QTimer::timeout, poll, [this, poll, target, face, started, asked, finish] {
+            const auto waited = std::chrono::steady_clock::now() - started;
+            bool ready = QGuiApplication::applicationState() != Qt::ApplicationActive;
+            if (target.window != 0) {
+                switch (m_toplevels->stateOf(target.window)) {
+                    case WaylandToplevels::State::Gone:
+                        finish(false);
+                        return;
+                    case WaylandToplevels::State::Inactive:
+                        ready = false;
+                        if (waited >= kAskAfter && !std::exchange(*asked, true))
+                            m_toplevels->activate(target.window);
+                        break;
+                    case WaylandToplevels::State::Active:
+                        break;
+                }
+            }
+            if (ready) {
+                poll->stop();
+                // Another program may have taken the clipboard meanwhile.
+                if (!sendsPasteKeys() || keepOnClipboards(face) != ClipboardHold::Held) {
+                    finish(false);
+                    return;
+                }
+                m_keys->sendPaste([finish](bool sent) { finish(sent); });
+                return;
+            }
+            if (waited >= kActivation) finish(false);
+        });
     poll->start();
 }
 

@@ -34,7 +34,9 @@ class WaylandDesktop final : public Desktop {
     bool keepsOnTop() const override;
     bool sendsPasteKeys() const override;
     void sendPasteKeys(std::function<void(bool)> done) override;
-    bool keepOnClipboards(const QString& text) override { return clipboardsStillHold(text); }
+    ClipboardHold keepOnClipboards(const QString& text) override {
+        return clipboardsStillHold(text);
+    }
     TitledPaste pasteIntoTitled(const QString& prefix) override;
     TypingTarget typingTarget() override;
     void showWithFocus(QWindow* window, QByteArrayView startupToken,

@@ -32,7 +32,7 @@ bool PasteArming::arm(const QString& face) {
     m_face = face;
     m_machine.arm(m_clock.elapsed());
     qApp->installEventFilter(this);
-    emit titleRequested(armedTitle(face), noticeToolTip(PasteNotice::Armed, face));
+    emit titleRequested(noticeTitle(PasteNotice::Armed, face));
     schedule();
     return true;
 }
@@ -63,7 +63,7 @@ void PasteArming::stateChanged(Qt::ApplicationState state) {
         m_machine.activated();
         if (!m_machine.isArmed()) {
             stopWatching();
-            emit titleRequested(m_face, {});
+            emit titleRequested(noticeTitle(PasteNotice::Face, m_face));
         }
         return;
     }
@@ -92,7 +92,7 @@ void PasteArming::settle(ArmedStep step) {
             qCDebug(desktop::lcPaste) << "armed paste: no click elsewhere in time, or keys held "
                                          "too long after it: nothing pasted";
             stopWatching();
-            emit titleRequested(pasteHintTitle(m_face), noticeToolTip(PasteNotice::Hint, m_face));
+            emit titleRequested(noticeTitle(PasteNotice::Hint, m_face));
             return;
     }
 }
@@ -106,8 +106,7 @@ void PasteArming::commitThroughInputMethod() {
                 qCDebug(desktop::lcPaste)
                     << "armed paste: through the input method into" << answer.program;
                 emit self->titleRequested(
-                    noticeTitle(PasteNotice::InputMethod, face),
-                    noticeToolTip(PasteNotice::InputMethod, face, answer.program));
+                    noticeTitle(PasteNotice::InputMethod, face, answer.program));
                 return;
             }
             qCDebug(desktop::lcPaste) << "armed paste: the input method did not take it ("
@@ -115,20 +114,28 @@ void PasteArming::commitThroughInputMethod() {
             if (self->m_desktop.sendsPasteKeys()) {
                 self->sendKeys();
             } else {
-                emit self->titleRequested(pasteHintTitle(face),
-                                          noticeToolTip(PasteNotice::Hint, face));
+                emit self->titleRequested(noticeTitle(PasteNotice::Hint, face));
             }
         });
 }
 
 void PasteArming::sendKeys() {
-    // Another program may have taken the clipboard since the copy; the keys would
-    // then paste its text.
-    if (!m_desktop.keepOnClipboards(m_face)) {
-        qCDebug(desktop::lcPaste)
-            << "armed paste: another program holds the clipboard: no keys sent";
-        emit titleRequested(pasteFailedTitle(m_face), noticeToolTip(PasteNotice::Failed, m_face));
-        return;
+    // Another program may have taken the clipboard since the copy, and the keys would then
+    // paste its text; or the desktop never took our copy.
+    switch (m_desktop.keepOnClipboards(m_face)) {
+        case desktop::ClipboardHold::Held:
+            break;
+        case desktop::ClipboardHold::Refused:
+            qCDebug(desktop::lcPaste)
+                << "armed paste: the desktop refused the face on the clipboard "
+                   "(cancelled at once, no other program took it): no keys sent";
+            emit titleRequested(noticeTitle(PasteNotice::Refused, m_face));
+            return;
+        case desktop::ClipboardHold::Taken:
+            qCDebug(desktop::lcPaste)
+                << "armed paste: another program took the clipboard: no keys sent";
+            emit titleRequested(noticeTitle(PasteNotice::Taken, m_face));
+            return;
     }
     // The answer may come later, from a desktop that asked the user first.
     QPointer<PasteArming> self(this);
@@ -136,11 +143,8 @@ void PasteArming::sendKeys() {
         if (!self) return;
         qCDebug(desktop::lcPaste) << "armed paste:"
                                   << (sent ? "pasted" : "the keys could not be sent");
-        if (sent)
-            emit self->titleRequested(face, {});
-        else
-            emit self->titleRequested(pasteFailedTitle(face),
-                                      noticeToolTip(PasteNotice::Failed, face));
+        emit self->titleRequested(
+            noticeTitle(sent ? PasteNotice::Face : PasteNotice::Failed, face));
     });
 }
 
@@ -159,7 +163,7 @@ bool PasteArming::eventFilter(QObject* watched, QEvent* event) {
     if ((esc || click) && m_machine.disarm()) {
         qCDebug(desktop::lcPaste) << "armed paste: cancelled by" << (esc ? "Esc" : "a click here");
         stopWatching();
-        emit titleRequested(m_face, {});
+        emit titleRequested(noticeTitle(PasteNotice::Face, m_face));
     }
     return QObject::eventFilter(watched, event);
 }

@@ -37,11 +37,9 @@ class PasteArming final : public QObject {
     bool isArmed() const { return m_machine.isArmed(); }
 
   signals:
-    /**
-     * The palette's title and tooltip to show: while armed, the plain face after the paste
-     * (an empty tooltip), or what went wrong.
-     */
-    void titleRequested(const QString& title, const QString& toolTip);
+    /** The palette's title to show: while armed, the plain face after the paste, or what
+        went wrong. */
+    void titleRequested(const windows::PaletteTitle& title);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,29 +1,49 @@
 // SPDX-License-Identifier: MIT
 #include "windows/drag/pastenotice.h"
 
+#include <QFontMetrics>
+
 namespace windows {
 
-QString noticeTitle(PasteNotice notice, const QString& face) {
-    // The composed face carries a space at each end; the title needs neither. Measured with
-    // openbox, the palette of default size shows about fourteen characters of its title.
-    const QString shown = face.trimmed();
+PaletteTitle noticeTitle(PasteNotice notice, const QString& face, const QString& program) {
+    // The composed face carries a space at each end; a notice needs neither. Measured with
+    // openbox, the palette of default size shows about fourteen characters of its title;
+    // Qt's own title bar, beside its three buttons, about half of that.
+    PaletteTitle title{face.trimmed(), {}, {}, noticeToolTip(notice, face, program)};
     switch (notice) {
+        case PasteNotice::Face:
+            title.face = face;
+            break;
         case PasteNotice::Armed:
-            return shown + QStringLiteral(" →クリック");
+            title.words = QStringLiteral(" →クリック");
+            title.shortWords = QStringLiteral(" →ｸﾘｯｸ");
+            break;
         case PasteNotice::Hint:
-            return shown + QStringLiteral(" Ctrl+V");
+            title.words = title.shortWords = QStringLiteral(" Ctrl+V");
+            break;
         case PasteNotice::Failed:
-            return shown + QStringLiteral(" ×Ctrl+V");
+            title.words = title.shortWords = QStringLiteral(" ×Ctrl+V");
+            break;
+        case PasteNotice::Refused:
+            title.words = QStringLiteral(" ×コピー不可");
+            title.shortWords = QStringLiteral(" ×ｺﾋﾟｰ");
+            break;
+        case PasteNotice::Taken:
+            title.words = title.shortWords = QStringLiteral(" ×横取り");
+            break;
         case PasteNotice::InputMethod:
-            return shown + QStringLiteral(" →IME");
+            title.words = title.shortWords = QStringLiteral(" →IME");
+            break;
     }
-    return shown;
+    return title;
 }
 
 QString noticeToolTip(PasteNotice notice, const QString& face, const QString& program) {
     // One sentence a line: a tooltip does not wrap by itself.
     const QString shown = face.trimmed();
     switch (notice) {
+        case PasteNotice::Face:
+            return {};
         case PasteNotice::Armed:
             return QStringLiteral(
                        "貼り付けたい所をクリックすると、%1 をそこに貼り付けます"
@@ -39,6 +59,19 @@ QString noticeToolTip(PasteNotice notice, const QString& face, const QString& pr
                        "%1 を貼り付けるキーを送れませんでした。\n貼り付けるには、"
                        "貼り付けたい所で Ctrl+V を押してください。")
                 .arg(shown);
+        case PasteNotice::Refused:
+            return QStringLiteral(
+                       "デスクトップが %1 をクリップボードに置かせなかったので、"
+                       "貼り付けませんでした。\nキーボードのフォーカスのないプログラムには"
+                       "コピーさせないデスクトップがあります。\nこのウィンドウを一度"
+                       "クリックしてから、もう一度お試しください。")
+                .arg(shown);
+        case PasteNotice::Taken:
+            return QStringLiteral(
+                       "貼り付ける前にほかのプログラムがクリップボードに書いたので、"
+                       "%1 は貼り付けませんでした（そのプログラムの内容を貼り付けないため）。"
+                       "\nもう一度お試しください。")
+                .arg(shown);
         case PasteNotice::InputMethod:
             return QStringLiteral(
                        "%1 を入力メソッド（fcitx5）から %2 に入力しました。\n"
@@ -46,6 +79,18 @@ QString noticeToolTip(PasteNotice notice, const QString& face, const QString& pr
                 .arg(shown, program.isEmpty() ? QStringLiteral("入力欄") : program);
     }
     return {};
+}
+
+QString fitTitle(const PaletteTitle& title, int room, const QFontMetrics& metrics) {
+    const QString whole = title.full();
+    if (metrics.horizontalAdvance(whole) <= room) return whole;
+    const QString words = title.shortWords.isEmpty() ? title.words : title.shortWords;
+    // A face alone is cut to fit; beside words, which say what happened, it is shown whole or
+    // not at all: a bit of a face tells nothing.
+    if (words.isEmpty()) return metrics.elidedText(title.face, Qt::ElideRight, room);
+    if (title.face.isEmpty()) return words;
+    const QString both = title.face + words;
+    return metrics.horizontalAdvance(both) <= room ? both : words.trimmed();
 }
 
 }  // namespace windows

@@ -23,11 +23,11 @@
 //   close session | close request              the program closed one
 // Like the real portal, it ties a connection to an application at its first portal call and
 // refuses a later Register on that connection ("refused"). It binds what it is asked, with
-// the preferred trigger as the trigger's description. A line
-// "activate ID" on standard input emits Activated for the last session, with the activation
-// token "token-from-fake". Options: --no-shortcuts, --no-registry (without that interface),
-// --listed (an earlier run bound "pick", described "Meta+K"), --session refuse|hang|binds (the
-// session is refused; its call never answered; the shortcuts given with it are bound, as
+// the preferred trigger as the trigger's description. A line "activate ID" on standard input
+// emits Activated for the last session, with the activation token "token-from-fake".
+// Options: --no-shortcuts, --no-registry (without that interface), --listed (an earlier run
+// bound "pick", described "Meta+K"), --session refuse|hang|binds (the session is refused
+// with "could not" (2); its call never answered; the shortcuts given with it are bound, as
 // Plasma 5.27 does), --bind refuse|fail|broken|drop|hang (the user says no, the bound
 // shortcuts listed all the same; the desktop answers "could not" (2) and lists them, as
 // GNOME 48 does after its dialog's Add; 2 with nothing listed; "pick" is left out of the

@@ -176,7 +176,8 @@ class TestCommandLine final : public QObject {
         QCOMPARE(list.code, 0);
         const QList<QByteArray> lines = list.out.trimmed().split('\n');
         QVERIFY(lines.size() > 100);
-        QCOMPARE(lines.first(), "(o_o)\tわらい じっ\t"_ba);
+        // Readings in romaji too, for launchers where no input method runs.
+        QCOMPARE(lines.first(), "(o_o)\tわらい じっ warai jitsu\t"_ba);
         for (const QByteArray& line : lines) QCOMPARE(line.count('\t'), 2);
         // Each face once.
         QSet<QByteArray> faces;

@@ -14,7 +14,8 @@
 // Options: --refuse (the user says no at Start), --start-delay MS (a consent dialog the user
 // answers after MS), --key-delay MS (the longest random delay, 20 by default),
 // --fail-key CODE/STATE (that event fails), --hang-key CODE/STATE (that event is never
-// answered).
+// answered), --close-after CODE/STATE (the desktop ends the session right after that event,
+// printing "session closed"; later events on it fail; later sessions are left alone).
 //
 // GlobalShortcuts, and the host registry beside it:
 //   Register APP_ID [refused] | ListShortcuts
@@ -84,6 +85,7 @@ struct Options {
     int keyDelayMs = 20;
     QString failKey;
     QString hangKey;
+    QString closeAfter;
     bool shortcuts = true;
     bool registry = true;
     bool listed = false;
@@ -319,7 +321,7 @@ class FakeRemoteDesktop final : public QObject, protected QDBusContext {
                        m_options.startDelayMs,
                        [] { say(QStringLiteral("started at=%1").arg(monotonicMs())); });
     }
-    void NotifyKeyboardKeycode(const QDBusObjectPath&, const QVariantMap&, int keycode,
+    void NotifyKeyboardKeycode(const QDBusObjectPath& session, const QVariantMap&, int keycode,
                                uint state) {
         if (m_unanswered.fetch_add(1) > 0) say(QStringLiteral("overlap"));
         const QString event = QStringLiteral("%1/%2").arg(keycode).arg(state);
@@ -330,25 +332,47 @@ class FakeRemoteDesktop final : public QObject, protected QDBusContext {
             m_unanswered.fetch_sub(1);  // never answered: the caller's own limit ends it
             return;
         }
-        const bool fail = event == m_options.failKey;
+        const bool fail = event == m_options.failKey || isClosed(session.path());
+        const bool close = event == m_options.closeAfter && !fail && !m_closedOne.exchange(true);
         const int delay = int(QRandomGenerator::global()->bounded(m_options.keyDelayMs + 1));
-        QThreadPool::globalInstance()->start([this, call, keycode, state, fail, delay] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-            say(QStringLiteral("key %1 %2%3 at=%4")
-                    .arg(keycode)
-                    .arg(state)
-                    .arg(fail ? QStringLiteral(" failed") : QString())
-                    .arg(monotonicMs()));
-            m_unanswered.fetch_sub(1);
-            QDBusConnection::sessionBus().send(
-                fail ? call.createErrorReply(QDBusError::Failed, QStringLiteral("no keyboard"))
-                     : call.createReply());
-        });
+        QThreadPool::globalInstance()->start(
+            [this, call, session, keycode, state, fail, close, delay] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                say(QStringLiteral("key %1 %2%3 at=%4")
+                        .arg(keycode)
+                        .arg(state)
+                        .arg(fail ? QStringLiteral(" failed") : QString())
+                        .arg(monotonicMs()));
+                m_unanswered.fetch_sub(1);
+                if (close) {
+                    // Before the answer, as a desktop that ends the session while a key is on
+                    // its way would.
+                    {
+                        const std::lock_guard lock(m_closedLock);
+                        m_closed.insert(session.path());
+                    }
+                    say(QStringLiteral("session closed"));
+                    QDBusConnection::sessionBus().send(QDBusMessage::createSignal(
+                        session.path(), QStringLiteral("org.freedesktop.portal.Session"),
+                        QStringLiteral("Closed")));
+                }
+                QDBusConnection::sessionBus().send(
+                    fail ? call.createErrorReply(QDBusError::Failed, QStringLiteral("no keyboard"))
+                         : call.createReply());
+            });
     }
 
   private:
+    bool isClosed(const QString& session) {
+        const std::lock_guard lock(m_closedLock);
+        return m_closed.contains(session);
+    }
+
     const Options& m_options;
     std::atomic<int> m_unanswered{0};
+    std::atomic<bool> m_closedOne{false};  // only the first session is ended
+    std::mutex m_closedLock;
+    QSet<QString> m_closed;
 };
 
 int main(int argc, char** argv) {
@@ -364,6 +388,7 @@ int main(int argc, char** argv) {
     if (!option("--key-delay").isEmpty()) options.keyDelayMs = option("--key-delay").toInt();
     options.failKey = option("--fail-key");
     options.hangKey = option("--hang-key");
+    options.closeAfter = option("--close-after");
     options.shortcuts = !arguments.contains(QStringLiteral("--no-shortcuts"));
     options.registry = !arguments.contains(QStringLiteral("--no-registry"));
     options.listed = arguments.contains(QStringLiteral("--listed"));

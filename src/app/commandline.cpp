@@ -4,6 +4,8 @@
 #include <QStringDecoder>
 #include <algorithm>
 
+#include "picoran/version.h"
+
 namespace app {
 
 namespace {
@@ -78,6 +80,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         line.command = Command::Palette;
     } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
         line.action = CommandLine::Action::Help;
+    } else if (argument == QLatin1String("--version")) {
+        line.action = CommandLine::Action::Version;
     } else {
         line.action = CommandLine::Action::Error;
         line.error =
@@ -111,6 +115,10 @@ QString noAnswerText(Command command, qint64 pid) {
     return text;
 }
 
+QString versionText() {
+    return QStringLiteral("picoran " PICORAN_VERSION "\n");
+}
+
 QString usageText() {
     return QStringLiteral(
         "使い方: picoran [オプション]\n"
@@ -125,6 +133,7 @@ QString usageText() {
         "              （見つかれば 0、見つからなければ 1 で終わります）\n"
         "  --list      すべての顔文字を読みと英語の言葉とともに、タブ区切りで一行に一つ表示します\n"
         "  --help      この使い方を表示します\n"
+        "  --version   版を表示します\n"
         "\n"
         "すでに動いているときは、その動いているピコラン顔文字に伝えてすぐ終わります。\n"
         "sway などでは、設定に次の一行を書くと Ctrl+Alt+K で顔文字を選べます:\n"

@@ -16,7 +16,7 @@ inline constexpr int kMaxSearchQuery = 256;
 /** What the command line asks for. */
 struct CommandLine {
     /** Search and List print faces and end: no display, no running copy, nothing written. */
-    enum class Action { Start, Help, Error, Search, List };
+    enum class Action { Start, Help, Version, Error, Search, List };
     Action action = Action::Start;
     /** With Start: the command to carry out, here or in the copy already running. */
     Command command = Command::None;
@@ -45,5 +45,8 @@ QString noAnswerText(Command command, qint64 pid);
 
 /** The usage text --help prints. */
 QString usageText();
+
+/** The line --version prints. */
+QString versionText();
 
 }  // namespace app

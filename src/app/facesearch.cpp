@@ -10,6 +10,7 @@
 #include "kao/kaoslots.h"
 #include "store/datafiles.h"
 #include "store/keys.h"
+#include "store/romaji.h"
 #include "store/searchindex.h"
 #include "store/settingsstore.h"
 #include "store/userfaces.h"
@@ -98,10 +99,16 @@ int listFaces(QByteArray* out) {
         const kao::LibraryFace face = sources.library.at(i);
         add(face.face, face.readings, face.tags);
     }
-    for (const Row& row : std::as_const(rows))
+    for (const Row& row : std::as_const(rows)) {
+        // A launcher has no input method of its own: the readings come as romaji too.
+        QStringList readings = row.readings;
+        for (const QString& reading : row.readings) {
+            const QString romaji = store::romaji::typedKeys(reading).value(0);
+            if (!romaji.isEmpty() && !readings.contains(romaji)) readings << romaji;
+        }
         *out +=
-            (row.face + u'\t' + row.readings.join(u' ') + u'\t' + row.tags.join(u' ')).toUtf8() +
-            '\n';
+            (row.face + u'\t' + readings.join(u' ') + u'\t' + row.tags.join(u' ')).toUtf8() + '\n';
+    }
     return 0;
 }
 

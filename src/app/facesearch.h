@@ -14,8 +14,9 @@ namespace app {
 int searchFaces(const QString& query, int limit, QByteArray* out);
 
 /**
- * Every face the picker can find, one a line: the face, TAB, its readings, TAB, its
- * English tags (words separated by spaces), in UTF-8 for launcher pickers. Returns 0.
+ * Every face the picker can find, one a line: the face, TAB, its readings in kana and then
+ * in romaji, TAB, its English tags (words separated by spaces), in UTF-8 for launcher
+ * pickers, which have no input method of their own. Returns 0.
  */
 int listFaces(QByteArray* out);
 

@@ -34,6 +34,9 @@ constexpr char kConfirm[] = "go\n";
 constexpr qsizetype kConfirmBytes = sizeof(kConfirm) - 1;
 
 using Clock = std::chrono::steady_clock;
+// Between tries at a copy that is still starting or busy: short against the whole wait,
+// long enough not to spin.
+constexpr auto kRetryPause = std::chrono::milliseconds(20);
 
 class Fd final {
   public:
@@ -178,11 +181,19 @@ enum class Attempt { Delivered, NoServer, NoAnswer };
 
 Attempt sendOnce(const sockaddr_un& address, const QByteArray& message,
                  Clock::time_point deadline) {
+    // Without a runtime folder the socket lives in a shared one, where another user could
+    // bind it first and take the command with its startup token: talk only to our own.
+    struct stat file {};
+    if (::lstat(address.sun_path, &file) != 0 || !S_ISSOCK(file.st_mode) ||
+        file.st_uid != ::getuid())
+        return Attempt::NoServer;
     const Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd.get() < 0) return Attempt::NoServer;
     // No socket, a refused one, or a full backlog (a copy that is busy): tried again while
-    // the lock shows a copy running.
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+    // the lock shows a copy running. The listener is checked too: the file could have been
+    // swapped since it was looked at.
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        !peerIsUs(fd.get()))
         return Attempt::NoServer;
     if (::send(fd.get(), message.constData(), size_t(message.size()), MSG_NOSIGNAL) !=
         ssize_t(message.size()))
@@ -290,7 +301,7 @@ HandOver handOverToRunningCopy(Command command, const QString& socketPath, const
         // it is busy.
         if (runningCopyPid(lockPath) == 0) return HandOver::NoneRunning;
         if (msLeft(deadline) == 0) return HandOver::NoAnswer;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(kRetryPause);
     }
 }
 

@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
         case app::CommandLine::Action::Help:
             std::fputs(app::usageText().toLocal8Bit().constData(), stdout);
             return 0;
+        case app::CommandLine::Action::Version:
+            std::fputs(app::versionText().toLocal8Bit().constData(), stdout);
+            return 0;
         case app::CommandLine::Action::Error:
             std::fprintf(stderr, "%s\n", line.error.toLocal8Bit().constData());
             return 2;

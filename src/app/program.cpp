@@ -43,6 +43,10 @@ namespace keys = store::keys;
 
 namespace {
 
+// How often a message waiting for the mouse to be let go looks again: well under what a
+// user notices after letting go.
+constexpr int kIdleLookMs = 250;
+
 // The way to a chord that works on this desktop, where the program could not get one itself.
 QString wayHere(QKeyCombination chord, const QByteArray& currentDesktop) {
     if (desktop::isGnomeDesktop(currentDesktop))
@@ -360,7 +364,7 @@ QWidget* Program::shownWindow() const {
 void Program::tellWhenIdle(const QString& text) {
     // Not in the middle of a press or a drag from the palette: the box waits for the button.
     if (QGuiApplication::mouseButtons() != Qt::NoButton) {
-        QTimer::singleShot(250, this, [this, text] { tellWhenIdle(text); });
+        QTimer::singleShot(kIdleLookMs, this, [this, text] { tellWhenIdle(text); });
         return;
     }
     if (m_ended) return;

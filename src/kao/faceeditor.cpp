@@ -95,11 +95,6 @@ void FaceEditor::insertEntry(int column, int pos, const QString& text) {
     emit listChanged(column);
 }
 
-void FaceEditor::removeEntry(int column, int pos) {
-    m_boxes.at(column).list.removeAt(pos);
-    emit listChanged(column);
-}
-
 void FaceEditor::setEntries(int column, const QStringList& entries) {
     m_boxes.at(column).list = BuhinList(entries);
     emit listChanged(column);

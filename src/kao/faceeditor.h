@@ -84,7 +84,6 @@ class FaceEditor final : public QObject {
      */
     void setEntryRange(int column, int first, const QStringList& texts);
     void insertEntry(int column, int pos, const QString& text);
-    void removeEntry(int column, int pos);
     void setEntries(int column, const QStringList& entries);
 
     // --- composed face ---------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "app/commandline.h"
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
+#include "picoran/version.h"
 #include "store/keys.h"
 #include "store/settingsstore.h"
 #include "store/userreadings.h"
@@ -97,6 +98,9 @@ class TestCommandLine final : public QObject {
             << QByteArrayList{"--search", "\xe3\x81"} << Action::Error << "" << 50;
         QTest::newRow("not UTF-8, overlong")
             << QByteArrayList{"--search", "\xc0\xaf"} << Action::Error << "" << 50;
+        QTest::newRow("version") << QByteArrayList{"--version"} << Action::Version << "" << 50;
+        QTest::newRow("version takes nothing more")
+            << QByteArrayList{"--version", "--pick"} << Action::Error << "" << 50;
         QTest::newRow("list takes nothing more")
             << QByteArrayList{"--list", "x"} << Action::Error << "" << 50;
     }
@@ -116,6 +120,13 @@ class TestCommandLine final : public QObject {
         }
         QCOMPARE(line.query, query);
         QCOMPARE(line.limit, limit);
+    }
+
+    void versionNeedsNoDisplay() {
+        const Result version = run({"--version"});
+        QCOMPARE(version.code, 0);
+        QCOMPARE(version.out, QByteArray("picoran " PICORAN_VERSION "\n"));
+        QCOMPARE(version.err, QByteArray());
     }
 
     void searchPrintsBestFirst() {
@@ -165,7 +176,8 @@ class TestCommandLine final : public QObject {
         QCOMPARE(list.code, 0);
         const QList<QByteArray> lines = list.out.trimmed().split('\n');
         QVERIFY(lines.size() > 100);
-        QCOMPARE(lines.first(), "(o_o)\tわらい じっ\t"_ba);
+        // Readings in romaji too, for launchers where no input method runs.
+        QCOMPARE(lines.first(), "(o_o)\tわらい じっ warai jitsu\t"_ba);
         for (const QByteArray& line : lines) QCOMPARE(line.count('\t'), 2);
         // Each face once.
         QSet<QByteArray> faces;

@@ -2,12 +2,14 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <cstring>
 #include <future>
 #include <thread>
@@ -317,6 +319,53 @@ class TestHandOver final : public QObject {
         QSignalSpy spy(m_server.get(), &app::HandOverServer::commandReceived);
         QCOMPARE(handOver(Command::Palette), HandOver::Delivered);
         QTRY_COMPARE(spy.size(), 1);
+    }
+
+    // Without a runtime folder the socket sits in a shared one: another user's socket there,
+    // or another user listening behind ours, never gets the command or its token.
+    void anotherUsersSocketIsNeverTalkedTo_data() {
+        QTest::addColumn<bool>("foreignListener");
+        QTest::newRow("socket file of another user") << false;
+        QTest::newRow("another user listens behind our file") << true;
+    }
+    void anotherUsersSocketIsNeverTalkedTo() {
+        QFETCH(bool, foreignListener);
+        if (::geteuid() != 0) QSKIP("needs root to act as another user");
+        constexpr uid_t kNobody = 65534;
+        pid_t impostor = -1;
+        if (!foreignListener) {
+            QCOMPARE(::chown(QFile::encodeName(m_socket).constData(), kNobody, kNobody), 0);
+        } else {
+            m_server.reset();
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strcpy(address.sun_path, QFile::encodeName(m_socket).constData());
+            impostor = ::fork();
+            QVERIFY(impostor >= 0);
+            if (impostor == 0) {
+                // Bound by root, so the file is ours; listening as nobody, so the peer is not.
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+                    ::setuid(kNobody) != 0 || ::listen(fd, 4) != 0)
+                    ::_exit(1);
+                for (;;) {
+                    const int peer = ::accept(fd, nullptr, nullptr);
+                    if (peer < 0) continue;
+                    (void)::send(peer, "ok\n", 3, MSG_NOSIGNAL);
+                    ::close(peer);
+                }
+            }
+            QTRY_VERIFY(QFileInfo::exists(m_socket));
+        }
+        const HandOver said =
+            app::handOverToRunningCopy(Command::Pick, m_socket, m_lockPath, 300, "token-1");
+        if (impostor > 0) {
+            ::kill(impostor, SIGKILL);
+            ::waitpid(impostor, nullptr, 0);
+        }
+        QCOMPARE(said, HandOver::NoAnswer);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_spy->size(), 0);
     }
 
   private:

@@ -14,7 +14,8 @@
 // Options: --refuse (the user says no at Start), --start-delay MS (a consent dialog the user
 // answers after MS), --key-delay MS (the longest random delay, 20 by default),
 // --fail-key CODE/STATE (that event fails), --hang-key CODE/STATE (that event is never
-// answered).
+// answered), --close-after CODE/STATE (the desktop ends the session right after that event,
+// printing "session closed"; later events on it fail; later sessions are left alone).
 //
 // GlobalShortcuts, and the host registry beside it:
 //   Register APP_ID [refused] | ListShortcuts
@@ -23,11 +24,11 @@
 //   close session | close request              the program closed one
 // Like the real portal, it ties a connection to an application at its first portal call and
 // refuses a later Register on that connection ("refused"). It binds what it is asked, with
-// the preferred trigger as the trigger's description. A line
-// "activate ID" on standard input emits Activated for the last session, with the activation
-// token "token-from-fake". Options: --no-shortcuts, --no-registry (without that interface),
-// --listed (an earlier run bound "pick", described "Meta+K"), --session refuse|hang|binds (the
-// session is refused; its call never answered; the shortcuts given with it are bound, as
+// the preferred trigger as the trigger's description. A line "activate ID" on standard input
+// emits Activated for the last session, with the activation token "token-from-fake".
+// Options: --no-shortcuts, --no-registry (without that interface), --listed (an earlier run
+// bound "pick", described "Meta+K"), --session refuse|hang|binds (the session is refused
+// with "could not" (2); its call never answered; the shortcuts given with it are bound, as
 // Plasma 5.27 does), --bind refuse|fail|broken|drop|hang (the user says no, the bound
 // shortcuts listed all the same; the desktop answers "could not" (2) and lists them, as
 // GNOME 48 does after its dialog's Add; 2 with nothing listed; "pick" is left out of the
@@ -84,6 +85,7 @@ struct Options {
     int keyDelayMs = 20;
     QString failKey;
     QString hangKey;
+    QString closeAfter;
     bool shortcuts = true;
     bool registry = true;
     bool listed = false;
@@ -319,7 +321,7 @@ class FakeRemoteDesktop final : public QObject, protected QDBusContext {
                        m_options.startDelayMs,
                        [] { say(QStringLiteral("started at=%1").arg(monotonicMs())); });
     }
-    void NotifyKeyboardKeycode(const QDBusObjectPath&, const QVariantMap&, int keycode,
+    void NotifyKeyboardKeycode(const QDBusObjectPath& session, const QVariantMap&, int keycode,
                                uint state) {
         if (m_unanswered.fetch_add(1) > 0) say(QStringLiteral("overlap"));
         const QString event = QStringLiteral("%1/%2").arg(keycode).arg(state);
@@ -330,25 +332,47 @@ class FakeRemoteDesktop final : public QObject, protected QDBusContext {
             m_unanswered.fetch_sub(1);  // never answered: the caller's own limit ends it
             return;
         }
-        const bool fail = event == m_options.failKey;
+        const bool fail = event == m_options.failKey || isClosed(session.path());
+        const bool close = event == m_options.closeAfter && !fail && !m_closedOne.exchange(true);
         const int delay = int(QRandomGenerator::global()->bounded(m_options.keyDelayMs + 1));
-        QThreadPool::globalInstance()->start([this, call, keycode, state, fail, delay] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-            say(QStringLiteral("key %1 %2%3 at=%4")
-                    .arg(keycode)
-                    .arg(state)
-                    .arg(fail ? QStringLiteral(" failed") : QString())
-                    .arg(monotonicMs()));
-            m_unanswered.fetch_sub(1);
-            QDBusConnection::sessionBus().send(
-                fail ? call.createErrorReply(QDBusError::Failed, QStringLiteral("no keyboard"))
-                     : call.createReply());
-        });
+        QThreadPool::globalInstance()->start(
+            [this, call, session, keycode, state, fail, close, delay] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                say(QStringLiteral("key %1 %2%3 at=%4")
+                        .arg(keycode)
+                        .arg(state)
+                        .arg(fail ? QStringLiteral(" failed") : QString())
+                        .arg(monotonicMs()));
+                m_unanswered.fetch_sub(1);
+                if (close) {
+                    // Before the answer, as a desktop that ends the session while a key is on
+                    // its way would.
+                    {
+                        const std::lock_guard lock(m_closedLock);
+                        m_closed.insert(session.path());
+                    }
+                    say(QStringLiteral("session closed"));
+                    QDBusConnection::sessionBus().send(QDBusMessage::createSignal(
+                        session.path(), QStringLiteral("org.freedesktop.portal.Session"),
+                        QStringLiteral("Closed")));
+                }
+                QDBusConnection::sessionBus().send(
+                    fail ? call.createErrorReply(QDBusError::Failed, QStringLiteral("no keyboard"))
+                         : call.createReply());
+            });
     }
 
   private:
+    bool isClosed(const QString& session) {
+        const std::lock_guard lock(m_closedLock);
+        return m_closed.contains(session);
+    }
+
     const Options& m_options;
     std::atomic<int> m_unanswered{0};
+    std::atomic<bool> m_closedOne{false};  // only the first session is ended
+    std::mutex m_closedLock;
+    QSet<QString> m_closed;
 };
 
 int main(int argc, char** argv) {
@@ -364,6 +388,7 @@ int main(int argc, char** argv) {
     if (!option("--key-delay").isEmpty()) options.keyDelayMs = option("--key-delay").toInt();
     options.failKey = option("--fail-key");
     options.hangKey = option("--hang-key");
+    options.closeAfter = option("--close-after");
     options.shortcuts = !arguments.contains(QStringLiteral("--no-shortcuts"));
     options.registry = !arguments.contains(QStringLiteral("--no-registry"));
     options.listed = arguments.contains(QStringLiteral("--listed"));

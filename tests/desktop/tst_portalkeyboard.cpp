@@ -120,6 +120,37 @@ class TestPortalKeyboard final : public QObject {
         QCOMPARE(portal.calls().mid(kSession.size() + 1 + keys.size()), keys);
     }
 
+    // The user revokes the session while a chord is under way: the releases still go to the
+    // session the presses went to, and the next paste asks for a new session.
+    void theSessionEndedMidChord_data() {
+        QTest::addColumn<QString>("closedAfter");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("after Shift down")
+            << QStringLiteral("42/1")
+            << QStringList{"key 42 1", "session closed", "key 110 1 failed", "key 110 0 failed",
+                           "key 42 0 failed"};
+        QTest::newRow("after Insert down") << QStringLiteral("110/1")
+                                           << QStringList{"key 42 1", "key 110 1", "session closed",
+                                                          "key 110 0 failed", "key 42 0 failed"};
+    }
+    void theSessionEndedMidChord() {
+        QFETCH(QString, closedAfter);
+        QFETCH(QStringList, keys);
+        FakePortal portal({QStringLiteral("--close-after"), closedAfter});
+        QVERIFY(portal.isReady());
+        QTemporaryDir folder;
+        desktop::PortalKeyboard keyboard(QDBusConnection::sessionBus(),
+                                         folder.filePath(QStringLiteral("token")));
+        QCOMPARE(paste(keyboard), std::optional<bool>(false));
+        QCOMPARE(portal.calls(), kSession + QStringList{kWarmUp} + keys);
+        QVERIFY(keyboard.isUsable());
+        QCOMPARE(paste(keyboard), std::optional<bool>(true));
+        const QStringList again{"CreateSession",
+                                "SelectDevices types=1 persist=2 token=token-from-portal", "Start",
+                                kWarmUp};
+        QCOMPARE(portal.calls().mid(kSession.size() + 1 + keys.size()), again + kPasteKeys);
+    }
+
     void aConsentDialogIsGoneBeforeTheKeys_data() {
         QTest::addColumn<int>("answeredAfterMs");
         QTest::addColumn<int>("keysNotBeforeMs");

@@ -32,13 +32,20 @@ const QPoint kEmptyPlace{640, 950};  // nothing is ever shown there
 using store::Area;
 namespace keys = store::keys;
 
-/** The program started over a fresh store with both windows shown, and a paste target: a
-    Qt line edit, or a GTK 3 entry. */
+// The paste target's command line: a Qt line edit, or for "gtk" and "gtk4" a GTK entry.
+QStringList targetCommand(const QString& toolkit) {
+    if (!toolkit.startsWith(QLatin1String("gtk")))
+        return {QStringLiteral(PASTE_TARGET), QStringLiteral("--title"), kTargetTitle};
+    QStringList command{QStringLiteral("python3"), QStringLiteral(GTK_PASTE_TARGET),
+                        QStringLiteral("--title"), kTargetTitle};
+    if (toolkit == QLatin1String("gtk4")) command << QStringLiteral("--gtk4");
+    return command;
+}
+
+/** The program started over a fresh store with both windows shown, and a paste target. */
 struct Running {
-    explicit Running(bool gtk = false)
-        : target(gtk ? QStringLiteral("python3") : QStringLiteral(PASTE_TARGET),
-                 (gtk ? QStringList{QStringLiteral(GTK_PASTE_TARGET)} : QStringList()) +
-                     QStringList{QStringLiteral("--title"), kTargetTitle}) {
+    explicit Running(const QString& toolkit = {})
+        : target(targetCommand(toolkit).first(), targetCommand(toolkit).mid(1)) {
         program.setExitFunction([](int) {});
     }
     ~Running() { qunsetenv("XDG_RUNTIME_DIR"); }
@@ -121,12 +128,14 @@ class TestPaletteDragWayland final : public QObject {
         QTest::newRow("handle to a Qt line edit: (ｰ_ｰ#)") << false << "target" << halfWidth;
         QTest::newRow("palette to a Qt line edit: no code page 932 form")
             << true << "target" << noCp932;
+        QTest::newRow("palette to a GTK 4 entry: no code page 932 form")
+            << true << "gtk4" << noCp932;
     }
     void aDraggedFace() {
         QFETCH(bool, fromPalette);
         QFETCH(QString, over);
         QFETCH(QStringList, parts);
-        Running run(over == "gtk");
+        Running run(over);
         QVERIFY(run.start());
         windows::MainWindow& main = run.program.mainWindow();
         windows::RemotePalette& palette = run.program.palette();
@@ -146,7 +155,7 @@ class TestPaletteDragWayland final : public QObject {
                                       : main.findChild<QWidget*>(QStringLiteral("imgDrag"));
         auto* gousei = main.findChild<QLineEdit*>(QStringLiteral("txtGousei"));
         const QString composed = gousei->text();
-        const bool delivered = over == "target" || over == "gtk";
+        const bool delivered = over == "target" || over.startsWith("gtk");
 
         const auto from = WaylandProbe::centreOnOutput(source);
         QVERIFY(from);

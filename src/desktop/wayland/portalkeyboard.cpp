@@ -25,6 +25,11 @@ const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
 
 constexpr uint kKeyboard = 1;  // device type
 constexpr uint kPersistUntilRevoked = 2;
+// Start-up waits for the availability answer once; a portal that is slower is taken as none.
+constexpr int kAvailableLimitMs = 1000;
+// Each owed release at quit: the program is ending, and a portal that has gone quiet must
+// not hold it up.
+constexpr int kReleaseAtQuitLimitMs = 200;
 
 QString readToken(const QString& path) {
     QFile file(path);
@@ -49,8 +54,7 @@ bool PortalKeyboard::isAvailable(const QDBusConnection& bus) {
     QDBusMessage get = QDBusMessage::createMethodCall(
         kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << kRemoteDesktop << QStringLiteral("AvailableDeviceTypes");
-    // Start-up waits for this once; a portal that is slow to answer is taken as none.
-    const QDBusMessage reply = bus.call(get, QDBus::Block, 1000);
+    const QDBusMessage reply = bus.call(get, QDBus::Block, kAvailableLimitMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
     const uint types = reply.arguments().first().value<QDBusVariant>().variant().toUInt();
     return (types & kKeyboard) != 0;
@@ -72,7 +76,8 @@ PortalKeyboard::~PortalKeyboard() {
         const std::vector<KeyStep> owed =
             m_allWent ? releasesOwed(m_steps, m_nextStep + 1)
                       : std::vector<KeyStep>(m_steps.begin() + m_nextStep, m_steps.end());
-        for (const KeyStep& step : owed) m_bus.call(keyCall(step), QDBus::Block, 200);
+        for (const KeyStep& step : owed)
+            m_bus.call(keyCall(step), QDBus::Block, kReleaseAtQuitLimitMs);
     }
     m_bus.call(
         QDBusMessage::createMethodCall(kService, m_session, kSession, QStringLiteral("Close")),
@@ -126,7 +131,7 @@ void PortalKeyboard::sendStep() {
         sendKey(m_steps[m_nextStep], [this](bool ok) { stepAnswered(ok); });
         return;
     }
-    m_typing = false;
+    typingDone();
     const auto typed = std::exchange(m_typed, nullptr);
     typed(m_allWent);
     next();
@@ -227,7 +232,7 @@ void PortalKeyboard::started() {
         const ChordKey shift = pasteChord().modifiers.front();
         sendKey({shift, false, 0}, [this](bool) {
             QTimer::singleShot(m_timing.warmUpMs, this, [this] {
-                m_typing = false;
+                typingDone();
                 m_usable = !m_session.isEmpty();
                 next();
             });
@@ -237,9 +242,17 @@ void PortalKeyboard::started() {
 
 void PortalKeyboard::sessionClosed() {
     // The desktop ended it (the user revoked it): the next paste asks for a new one. A chord
-    // under way fails and still sends its releases.
-    m_session.clear();
+    // under way still sends its releases to the session its presses went to, never to none.
     m_usable = false;
+    if (m_typing)
+        m_closedMidChord = true;
+    else
+        m_session.clear();
+}
+
+void PortalKeyboard::typingDone() {
+    m_typing = false;
+    if (std::exchange(m_closedMidChord, false)) m_session.clear();
 }
 
 void PortalKeyboard::giveUp() {

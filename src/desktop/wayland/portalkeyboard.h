@@ -83,12 +83,16 @@ class PortalKeyboard final : public QObject, public PasteKeys {
     void sendKey(const KeyStep& step, std::function<void(bool)> answered);
     void sendStep();
     void stepAnswered(bool ok);
+    /** Keys are done: a session the desktop ended meanwhile is let go now. */
+    void typingDone();
 
     QDBusConnection m_bus;
     QString m_tokenFile;
     PortalTiming m_timing;
     QString m_session;      // object path once created
     bool m_usable = false;  // started, and the first events are through
+    // The desktop ended the session while keys were under way: they finish on it first.
+    bool m_closedMidChord = false;
     bool m_gaveUp = false;
     Step m_step = Step::None;
     QTimer m_sessionLimit;

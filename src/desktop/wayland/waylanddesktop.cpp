@@ -124,7 +124,7 @@ void WaylandDesktop::pasteIntoTypingTarget(const TypingTarget& target, const QSt
     // gone, or the compositor never gives the focus back.
     constexpr int kPollMs = 2;
     const auto started = std::chrono::steady_clock::now();
-    auto* poll = new QTimer;
+    auto* poll = new QTimer(&m_pasteTimers);
     poll->setInterval(kPollMs);
     auto asked = std::make_shared<bool>(false);
     auto finish = [poll, done](bool sent) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QObject>
 #include <memory>
 
 #include "desktop/desktop.h"
@@ -55,6 +56,9 @@ class WaylandDesktop final : public Desktop {
     std::unique_ptr<KWinTopmost> m_kwin;
     // Made at the first request; it keeps the desktop's answer for the run.
     std::unique_ptr<GlobalShortcuts> m_shortcuts;
+    // Parent of the timers of pastes under way. Last, so they go first, before the members
+    // their steps use, and a desktop going mid-paste leaves nothing that runs later.
+    QObject m_pasteTimers;
 };
 
 }  // namespace desktop

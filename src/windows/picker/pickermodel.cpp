@@ -38,19 +38,13 @@ std::vector<PickerEntry> PickerModel::candidatesFrom(const std::array<kao::Kao, 
 
 void PickerModel::setCandidates(std::vector<PickerEntry> candidates) {
     m_candidates = std::move(candidates);
-    refilter();
+    fillRows();
 }
 
-void PickerModel::setFilter(Filter filter) {
-    m_filter = std::move(filter);
-    refilter();
-}
-
-void PickerModel::refilter() {
+void PickerModel::fillRows() {
     beginResetModel();
     m_rows.clear();
     for (const PickerEntry& candidate : m_candidates) {
-        if (m_filter && !m_filter(candidate)) continue;
         m_rows.push_back(candidate);
         m_rows.back().keyLabel = keyLabelOf(int(m_rows.size()) - 1);
         int lost = 0;

@@ -4,7 +4,6 @@
 #include <QAbstractListModel>
 #include <QStringList>
 #include <array>
-#include <functional>
 #include <vector>
 
 #include "kao/kao.h"
@@ -39,7 +38,6 @@ class PickerModel final : public QAbstractListModel {
 
     /** Why a face is marked: a face file (code page 932) cannot hold all its characters. */
     static QString faceFileWarning();
-    using Filter = std::function<bool(const PickerEntry&)>;
 
     explicit PickerModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
 
@@ -51,8 +49,6 @@ class PickerModel final : public QAbstractListModel {
                                                    const QStringList& history);
 
     void setCandidates(std::vector<PickerEntry> candidates);
-    /** Rows are the candidates the filter keeps; no filter keeps them all. */
-    void setFilter(Filter filter);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -62,11 +58,10 @@ class PickerModel final : public QAbstractListModel {
     int rowOfKey(const QString& key) const;
 
   private:
-    void refilter();
+    void fillRows();
 
     std::vector<PickerEntry> m_candidates;
     std::vector<PickerEntry> m_rows;
-    Filter m_filter;
 };
 
 }  // namespace windows

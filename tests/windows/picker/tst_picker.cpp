@@ -149,13 +149,6 @@ class TestPicker final : public QObject {
                  (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", ""}));
         QCOMPARE(model.rowOfKey("0"), 9);
         QCOMPARE(model.rowOfKey("1"), 0);
-        // A search narrows the rows and the keys follow.
-        model.setFilter([](const PickerEntry& e) { return e.face.endsWith(QLatin1Char('3')); });
-        QCOMPARE(column(model, Qt::DisplayRole), (QStringList{"f3", "f13"}));
-        QCOMPARE(column(model, PickerModel::KeyLabelRole), (QStringList{"1", "2"}));
-        QCOMPARE(model.rowOfKey("3"), -1);
-        model.setFilter(nullptr);
-        QCOMPARE(model.rowCount(), 14);
     }
 
     void placeAtPointer_data() {

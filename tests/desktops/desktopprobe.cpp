@@ -66,8 +66,19 @@ std::optional<QByteArray> kwinScript(const QString& body) {
     const QString path = folder.filePath(QStringLiteral("script.js"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return std::nullopt;
+    // Plasma 6 calls them windows where Plasma 5 called them clients.
     file.write(
-        QStringLiteral("var TAG = \"%1\";\n%2\nprint(TAG + \"END\");\n").arg(tag, body).toUtf8());
+        QStringLiteral("var TAG = \"%1\";\n"
+                       "var windows = workspace.windowList ? workspace.windowList() : "
+                       "workspace.clientList();\n"
+                       "var plasma6 = workspace.activeWindow !== undefined;\n"
+                       "function activeWindow() { return plasma6 ? workspace.activeWindow : "
+                       "workspace.activeClient; }\n"
+                       "function activate(c) { if (plasma6) workspace.activeWindow = c; else "
+                       "workspace.activeClient = c; }\n"
+                       "%2\nprint(TAG + \"END\");\n")
+            .arg(tag, body)
+            .toUtf8());
     file.close();
     QFile log(qEnvironmentVariable("PICORAN_DESKTOP_LOG"));
     if (!log.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -134,10 +145,10 @@ constexpr char kGnomeList[] =
     " w.get_pid(), w.get_gtk_application_id() || w.get_wm_class() || '', w.has_focus(),"
     " r.x, r.y, r.width, r.height]; }))";
 constexpr char kKdeList[] =
-    "var cs = workspace.clientList(); for (var i = 0; i < cs.length; i++) { var c = cs[i];"
+    "var cs = windows; for (var i = 0; i < cs.length; i++) { var c = cs[i];"
     " var g = c.clientGeometry || c.frameGeometry; var f = c.frameGeometry;"
     " print(TAG + JSON.stringify([c.caption, g.x, g.y, g.width, g.height, c.pid,"
-    " String(c.resourceClass), c == workspace.activeClient, f.x, f.y, f.width, f.height])); }";
+    " String(c.resourceClass), c == activeWindow(), f.x, f.y, f.width, f.height])); }";
 
 std::vector<std::pair<Window, QRect>> listed() {
     std::vector<std::pair<Window, QRect>> all;
@@ -165,7 +176,7 @@ bool moveFrames(const QString& title, QPoint at, qint64 pid) {
                              .arg(at.y()))
             .has_value();
     }
-    return kwinScript(QStringLiteral("var t = %1[0]; var cs = workspace.clientList(); for (var i "
+    return kwinScript(QStringLiteral("var t = %1[0]; var cs = windows; for (var i "
                                      "= 0; i < cs.length; i++) { var c = cs[i]; if (c.caption "
                                      "== t && (%2 == 0 || c.pid == %2)) { var g = "
                                      "c.frameGeometry; c.frameGeometry = {x: %3, y: %4, width: "
@@ -264,9 +275,9 @@ bool activate(const QWidget* window) {
                              .arg(which)
                              .arg(pid))
             .has_value();
-    return kwinScript(QStringLiteral("var t = %1[0]; var cs = workspace.clientList(); for (var i "
+    return kwinScript(QStringLiteral("var t = %1[0]; var cs = windows; for (var i "
                                      "= 0; i < cs.length; i++) { var c = cs[i]; if (c.caption == "
-                                     "t && c.pid == %2) workspace.activeClient = c; }")
+                                     "t && c.pid == %2) activate(c); }")
                           .arg(which)
                           .arg(pid))
         .has_value();

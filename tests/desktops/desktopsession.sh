@@ -159,7 +159,11 @@ if [ "$desktop" = gnome ]; then
     base_env+=(XDG_CURRENT_DESKTOP=GNOME)
     extensions=$runtime/home/.local/share/gnome-shell/extensions
     mkdir -p "$extensions"
-    cp -r "$here/gnome-extension" "$extensions/picoran-tests@picoran"
+    extension=gnome-extension
+    # GNOME 45 and later load extensions as modules.
+    major=$(gnome-shell --version | sed -n 's/^GNOME Shell \([0-9]*\).*/\1/p')
+    [ "${major:-0}" -ge 45 ] && extension=gnome-extension-45
+    cp -r "$here/$extension" "$extensions/picoran-tests@picoran"
     # Eval for the tests; no animations, banners or hot corners moving things under them.
     "${as_user[@]}" "${base_env[@]}" timeout 30 dbus-run-session \
         --config-file="$runtime/session.conf" -- sh -c '

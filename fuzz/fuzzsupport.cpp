@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +27,7 @@ void writeFile(const QString& path, const uint8_t* data, size_t size) {
 void markChanged(const QString& path) {
     static qint64 seconds = 0;
     QFile file(path);
-    const QDateTime when = QDateTime::fromSecsSinceEpoch(1000000000 + ++seconds, Qt::UTC);
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(1000000000 + ++seconds, QTimeZone::utc());
     if (!file.open(QIODevice::ReadWrite) ||
         !file.setFileTime(when, QFileDevice::FileModificationTime))
         fail("cannot set the modification time in the scratch folder");

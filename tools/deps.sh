@@ -16,7 +16,9 @@ packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools
           libglib2.0-bin gnome-settings-daemon-common  # GNOME's keybinding settings, tests only
           # With no Settings portal, GTK 3.24.49 reads the font settings from the desktop's
           # schemas, and aborts when only the settings daemon's (48: without them) are there.
-          gsettings-desktop-schemas)
+          gsettings-desktop-schemas
+          gnome-shell mutter gnome-settings-daemon xdg-desktop-portal xdg-desktop-portal-gnome
+          kwin-wayland xdg-desktop-portal-kde qtwayland5 python3-dbus)  # GNOME, KDE sessions
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -54,11 +54,13 @@ QRect rectOf(const QJsonObject& object) {
 
 }  // namespace
 
-WaylandProbe::WaylandProbe() {
+WaylandProbe::WaylandProbe() : WaylandProbe(QStringLiteral(POINTER_DRIVER), {}) {}
+
+WaylandProbe::WaylandProbe(const QString& driver, const QStringList& arguments) {
     m_driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     connect(&m_driver, &QProcess::readyReadStandardOutput, this, &WaylandProbe::readDriver);
     connect(&m_driver, &QProcess::finished, this, [this] { m_failed = true; });
-    m_driver.start(QStringLiteral(POINTER_DRIVER), {});
+    m_driver.start(driver, arguments);
 }
 
 WaylandProbe::~WaylandProbe() {
@@ -164,6 +166,11 @@ bool WaylandProbe::press() {
 
 bool WaylandProbe::release() {
     return run({{"release"}});
+}
+
+bool WaylandProbe::tap(int key) {
+    return run({{QByteArray("key ") + QByteArray::number(key) + " 1", 30},
+                {QByteArray("key ") + QByteArray::number(key) + " 0", 30}});
 }
 
 bool WaylandProbe::click(QPoint at) {

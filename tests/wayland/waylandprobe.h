@@ -48,6 +48,11 @@ class WaylandProbe final : public QObject {
 
     /** Starts the pointer driver; isReady() says whether it made its pointer. */
     WaylandProbe();
+    /**
+     * Starts another driver that takes the same commands (and "key CODE 1|0"), such as a
+     * desktop's own input for the GNOME and KDE tests.
+     */
+    WaylandProbe(const QString& driver, const QStringList& arguments);
     ~WaylandProbe() override;
 
     /** The pointer exists; waits for it at most timeoutMs. */
@@ -57,6 +62,8 @@ class WaylandProbe final : public QObject {
     bool move(QPoint at);
     bool press();
     bool release();
+    /** Presses and releases an evdev key, through a driver that has a keyboard. */
+    bool tap(int key);
     /** Moves there, presses and releases the left button. */
     bool click(QPoint at);
     /** Presses at from, moves to `to` in steps with the button held, releases there. */

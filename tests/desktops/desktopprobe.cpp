@@ -1,0 +1,369 @@
+// SPDX-License-Identifier: MIT
+#include "desktops/desktopprobe.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include "wayland/waylandprobe.h"
+
+namespace desktops {
+
+namespace {
+
+constexpr int kCallMs = 5000;
+constexpr int kSettleMs = 300;
+
+QJsonArray rowsOf(const QByteArray& json) {
+    return QJsonDocument::fromJson(json).array();
+}
+
+Window windowOf(const QJsonArray& row, QRect* frame) {
+    Window w;
+    w.title = row.at(0).toString();
+    w.rect = QRect(row.at(1).toInt(), row.at(2).toInt(), row.at(3).toInt(), row.at(4).toInt());
+    w.pid = row.at(5).toInteger();
+    w.appId = row.at(6).toString();
+    w.focused = row.at(7).toBool();
+    if (frame)
+        *frame =
+            QRect(row.at(8).toInt(), row.at(9).toInt(), row.at(10).toInt(), row.at(11).toInt());
+    return w;
+}
+
+// GNOME: the shell evaluates a script (our test extension allows it) and answers with JSON.
+std::optional<QByteArray> shellEval(const QString& script) {
+    QDBusInterface shell(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+                         QStringLiteral("org.gnome.Shell"));
+    shell.setTimeout(kCallMs);
+    const QDBusMessage answer = shell.call(QStringLiteral("Eval"), script);
+    const QList<QVariant> args = answer.arguments();
+    if (answer.type() != QDBusMessage::ReplyMessage || args.size() != 2 || !args[0].toBool()) {
+        qWarning("the shell did not evaluate a script: %s", qPrintable(answer.errorMessage()));
+        return std::nullopt;
+    }
+    // Eval hands back the value as JSON: a string of JSON is JSON twice over.
+    const QJsonDocument outer = QJsonDocument::fromJson("[" + args[1].toString().toUtf8() + "]");
+    return outer.array().at(0).toString().toUtf8();
+}
+
+// KDE: a KWin script prints its answer, tagged, into the compositor's log.
+std::optional<QByteArray> kwinScript(const QString& body) {
+    static int serial = 0;
+    const QString tag =
+        QStringLiteral("picorantests%1x%2:").arg(QCoreApplication::applicationPid()).arg(++serial);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("script.js"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return std::nullopt;
+    file.write(
+        QStringLiteral("var TAG = \"%1\";\n%2\nprint(TAG + \"END\");\n").arg(tag, body).toUtf8());
+    file.close();
+    QFile log(qEnvironmentVariable("PICORAN_DESKTOP_LOG"));
+    if (!log.open(QIODevice::ReadOnly)) return std::nullopt;
+    log.seek(log.size());
+
+    QDBusInterface scripting(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+                             QStringLiteral("org.kde.kwin.Scripting"));
+    scripting.setTimeout(kCallMs);
+    const QString plugin = tag.chopped(1);
+    const QDBusReply<int> id = scripting.call(QStringLiteral("loadScript"), path, plugin);
+    if (!id.isValid()) return std::nullopt;
+    // Plasma 5 puts a loaded script at /N, Plasma 6 at /Scripting/ScriptN.
+    QString scriptPath;
+    const auto call = [&](const QString& path, const QString& method) {
+        const QDBusMessage answer = QDBusConnection::sessionBus().call(
+            QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), path,
+                                           QStringLiteral("org.kde.kwin.Script"), method),
+            QDBus::Block, kCallMs);
+        return answer.type() == QDBusMessage::ReplyMessage;
+    };
+    for (const QString& path : {QStringLiteral("/%1").arg(id.value()),
+                                QStringLiteral("/Scripting/Script%1").arg(id.value())}) {
+        if (call(path, QStringLiteral("run"))) {
+            scriptPath = path;
+            break;
+        }
+    }
+    if (scriptPath.isEmpty()) return std::nullopt;
+
+    QByteArray rows = "[";
+    bool done = false;
+    QByteArray pending;
+    (void)QTest::qWaitFor(
+        [&] {
+            pending += log.readAll();
+            qsizetype end;
+            while (!done && (end = pending.indexOf('\n')) >= 0) {
+                const QByteArray line = pending.left(end);
+                pending.remove(0, end + 1);
+                const qsizetype at = line.indexOf(tag.toUtf8());
+                if (at < 0) continue;
+                const QByteArray value = line.mid(at + tag.size());
+                if (value == "END") {
+                    done = true;
+                } else {
+                    if (rows.size() > 1) rows += ',';
+                    rows += value;
+                }
+            }
+            return done;
+        },
+        kCallMs);
+    call(scriptPath, QStringLiteral("stop"));
+    if (!done) return std::nullopt;
+    return rows + "]";
+}
+
+// GNOME lists a window before its first frame and places it when that comes: only the windows
+// shown count.
+constexpr char kGnomeList[] =
+    "JSON.stringify(global.get_window_actors().filter(a => a.is_mapped()).map(a => {"
+    " const w = a.meta_window;"
+    " const r = w.get_frame_rect(); return [w.get_title() || '', r.x, r.y, r.width, r.height,"
+    " w.get_pid(), w.get_gtk_application_id() || w.get_wm_class() || '', w.has_focus(),"
+    " r.x, r.y, r.width, r.height]; }))";
+constexpr char kKdeList[] =
+    "var cs = workspace.clientList(); for (var i = 0; i < cs.length; i++) { var c = cs[i];"
+    " var g = c.clientGeometry || c.frameGeometry; var f = c.frameGeometry;"
+    " print(TAG + JSON.stringify([c.caption, g.x, g.y, g.width, g.height, c.pid,"
+    " String(c.resourceClass), c == workspace.activeClient, f.x, f.y, f.width, f.height])); }";
+
+std::vector<std::pair<Window, QRect>> listed() {
+    std::vector<std::pair<Window, QRect>> all;
+    const auto json = current() == Desktop::Gnome ? shellEval(QString::fromLatin1(kGnomeList))
+                                                  : kwinScript(QString::fromLatin1(kKdeList));
+    if (!json) return all;
+    for (const QJsonValue row : rowsOf(*json)) {
+        QRect frame;
+        Window w = windowOf(row.toArray(), &frame);
+        all.emplace_back(std::move(w), frame);
+    }
+    return all;
+}
+
+bool moveFrames(const QString& title, QPoint at, qint64 pid) {
+    const QString which = QString::fromUtf8(QJsonDocument(QJsonArray{title}).toJson());
+    if (current() == Desktop::Gnome) {
+        return shellEval(QStringLiteral("(() => { const [t] = %1; for (const a of "
+                                        "global.get_window_actors()) { const w = a.meta_window;"
+                                        " if (w.get_title() === t && (%2 === 0 || w.get_pid() "
+                                        "=== %2)) w.move_frame(true, %3, %4); } return '1'; })()")
+                             .arg(which)
+                             .arg(pid)
+                             .arg(at.x())
+                             .arg(at.y()))
+            .has_value();
+    }
+    return kwinScript(QStringLiteral("var t = %1[0]; var cs = workspace.clientList(); for (var i "
+                                     "= 0; i < cs.length; i++) { var c = cs[i]; if (c.caption "
+                                     "== t && (%2 == 0 || c.pid == %2)) { var g = "
+                                     "c.frameGeometry; c.frameGeometry = {x: %3, y: %4, width: "
+                                     "g.width, height: g.height}; } }")
+                          .arg(which)
+                          .arg(pid)
+                          .arg(at.x())
+                          .arg(at.y()))
+        .has_value();
+}
+
+// The remote desktop dialog's Share button turns strong blue once the switch is on.
+bool shareEnabled(const QRect& dialog) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("consent.png"));
+    QDBusInterface shot(QStringLiteral("org.gnome.Shell"),
+                        QStringLiteral("/org/gnome/Shell/Screenshot"),
+                        QStringLiteral("org.gnome.Shell.Screenshot"));
+    shot.setTimeout(kCallMs);
+    const QDBusMessage answer = shot.call(QStringLiteral("Screenshot"), false, false, path);
+    if (answer.type() != QDBusMessage::ReplyMessage) return false;
+    const QImage image(path);
+    if (image.isNull()) return false;
+    const QColor c = image.pixelColor(dialog.right() - 70, dialog.top() + 12);
+    return c.red() < 110 && c.blue() > 180;
+}
+
+}  // namespace
+
+Desktop current() {
+    return qEnvironmentVariable("PICORAN_DESKTOP") == QLatin1String("kde") ? Desktop::Kde
+                                                                           : Desktop::Gnome;
+}
+
+QString name() {
+    return current() == Desktop::Gnome ? QStringLiteral("GNOME") : QStringLiteral("KDE");
+}
+
+std::vector<Window> windows() {
+    std::vector<Window> all;
+    for (auto& [w, frame] : listed()) all.push_back(std::move(w));
+    return all;
+}
+
+std::optional<Window> waitFor(const std::function<bool(const Window&)>& which, int timeoutMs) {
+    std::optional<Window> found;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (const Window& w : windows()) {
+                if (which(w)) {
+                    found = w;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+std::optional<Window> window(const QString& title, qint64 pid) {
+    for (const Window& w : windows())
+        if (w.title == title && (pid == 0 || w.pid == pid)) return w;
+    return std::nullopt;
+}
+
+bool place(const QString& title, QPoint at, qint64 pid) {
+    const auto there = [&] {
+        for (const auto& [w, frame] : listed())
+            if (w.title == title && (pid == 0 || w.pid == pid)) return frame.topLeft() == at;
+        return false;
+    };
+    if (!waitFor([&](const Window& w) { return w.title == title && (pid == 0 || w.pid == pid); }))
+        return false;
+    // A window just shown is still given its first place by the desktop, which may come
+    // after ours: moved again until it stays.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (!moveFrames(title, at, pid)) return false;
+        if (QTest::qWaitFor(there, 500)) {
+            QTest::qWait(kSettleMs);
+            if (there()) return true;
+        }
+    }
+    return false;
+}
+
+bool activate(const QWidget* window) {
+    const QString which =
+        QString::fromUtf8(QJsonDocument(QJsonArray{window->windowTitle()}).toJson());
+    const qint64 pid = QCoreApplication::applicationPid();
+    if (current() == Desktop::Gnome)
+        return shellEval(QStringLiteral("(() => { const [t] = %1; for (const a of "
+                                        "global.get_window_actors()) { const w = a.meta_window;"
+                                        " if (w.get_title() === t && w.get_pid() === %2) "
+                                        "w.activate(global.get_current_time()); } return '1'; })()")
+                             .arg(which)
+                             .arg(pid))
+            .has_value();
+    return kwinScript(QStringLiteral("var t = %1[0]; var cs = workspace.clientList(); for (var i "
+                                     "= 0; i < cs.length; i++) { var c = cs[i]; if (c.caption == "
+                                     "t && c.pid == %2) workspace.activeClient = c; }")
+                          .arg(which)
+                          .arg(pid))
+        .has_value();
+}
+
+bool place(const QWidget* window, QPoint at) {
+    return place(window->windowTitle(), at, QCoreApplication::applicationPid());
+}
+
+std::optional<QPoint> onDesktop(const QWidget* widget, QPoint local) {
+    const QWidget* top = widget->window();
+    // Qt draws its own title bar where the desktop draws none (GNOME): it is in the window.
+    const QMargins margins = top->windowHandle() ? top->windowHandle()->frameMargins() : QMargins();
+    std::optional<QRect> content;
+    for (const Window& w : windows()) {
+        if (w.pid != QCoreApplication::applicationPid()) continue;
+        const QRect inner = w.rect.marginsRemoved(margins);
+        if (inner.size() != top->size()) continue;
+        if (!content || w.title == top->windowTitle()) content = inner;
+    }
+    if (!content) return std::nullopt;
+    return content->topLeft() + widget->mapTo(top, local);
+}
+
+std::optional<QPoint> centreOnDesktop(const QWidget* widget) {
+    return onDesktop(widget, widget->rect().center());
+}
+
+std::optional<QPoint> pointer() {
+    const auto json =
+        current() == Desktop::Gnome
+            ? shellEval(QStringLiteral("JSON.stringify(global.get_pointer())"))
+            : kwinScript(QStringLiteral("print(TAG + JSON.stringify([workspace.cursorPos.x, "
+                                        "workspace.cursorPos.y]));"));
+    if (!json) return std::nullopt;
+    QJsonArray at = QJsonDocument::fromJson(*json).array();
+    if (current() == Desktop::Kde) at = at.at(0).toArray();  // one printed row
+    if (at.size() < 2) return std::nullopt;
+    return QPoint(at.at(0).toInt(), at.at(1).toInt());
+}
+
+std::unique_ptr<WaylandProbe> hand() {
+    auto made =
+        current() == Desktop::Gnome
+            ? std::make_unique<WaylandProbe>(QStringLiteral(PYTHON),
+                                             QStringList{QStringLiteral(GNOME_INPUT_DRIVER)})
+            : std::make_unique<WaylandProbe>(QStringLiteral(KWIN_INPUT_DRIVER), QStringList());
+    if (!made->isReady()) return made;
+    const QPoint corner(1270, 1010);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const QPoint to = corner - QPoint(attempt % 2, 0);
+        if (!made->move(to)) break;
+        if (QTest::qWaitFor([&] { return pointer() == to; }, 250)) break;
+    }
+    return made;
+}
+
+bool allowRemoteInput(WaylandProbe& hand, int timeoutMs) {
+    if (current() == Desktop::Kde) return true;  // KWin lets programs of the host type
+    const auto dialogNow = [] {
+        for (const Window& w : windows())
+            if (w.appId.contains(QLatin1String("xdg-desktop-portal"))) return std::optional(w.rect);
+        return std::optional<QRect>();
+    };
+    // Listed first at 0, 0 with no size: only a place that holds still is taken.
+    std::optional<QRect> dialog, before;
+    (void)QTest::qWaitFor(
+        [&] {
+            const std::optional<QRect> now = dialogNow();
+            if (now && now->width() > 100 && now->height() > 100 && now == before) dialog = now;
+            before = now;
+            return dialog.has_value();
+        },
+        timeoutMs);
+    if (!dialog) {
+        qWarning("no consent dialog came (last seen: %s)",
+                 before ? qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                         .arg(before->x())
+                                         .arg(before->y())
+                                         .arg(before->width())
+                                         .arg(before->height()))
+                        : "none");
+        return false;
+    }
+    const QPoint toggle(dialog->right() - 70, dialog->top() + 73);
+    const QPoint share(dialog->right() - 47, dialog->top() + 22);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!shareEnabled(*dialog)) {
+            if (!hand.click(toggle)) return false;
+            (void)QTest::qWaitFor([&] { return shareEnabled(*dialog); }, 2000);
+        }
+        if (!shareEnabled(*dialog)) continue;
+        if (!hand.click(share)) return false;
+        if (QTest::qWaitFor([&] { return !dialogNow(); }, 3000)) return true;
+    }
+    qWarning("the consent dialog did not take the answer");
+    return false;
+}
+
+}  // namespace desktops

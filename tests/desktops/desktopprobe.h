@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+class WaylandProbe;
+
+namespace desktops {
+
+/** The desktop session the test runs in (desktopsession.sh says which). */
+enum class Desktop { Gnome, Kde };
+Desktop current();
+/** "GNOME" or "KDE", for messages. */
+QString name();
+
+/** A window as the desktop lists it. */
+struct Window {
+    QString title;
+    /** The part the client draws: with its own title bar on GNOME, without KWin's on KDE. */
+    QRect rect;
+    qint64 pid = 0;
+    /** The app id (GNOME: the window class). */
+    QString appId;
+    bool focused = false;
+};
+
+/** Every window the desktop shows; empty when it did not answer. */
+std::vector<Window> windows();
+/** The first window that matches, waiting for it at most timeoutMs. */
+std::optional<Window> waitFor(const std::function<bool(const Window&)>& which,
+                              int timeoutMs = 10000);
+/** The window titled title (of pid, when not 0). */
+std::optional<Window> window(const QString& title, qint64 pid = 0);
+/** Puts the windows titled title (of pid, when not 0) at `at`; waits until they are there. */
+bool place(const QString& title, QPoint at, qint64 pid = 0);
+/** Gives one of this process's windows the keyboard focus, as the desktop's window list does. */
+bool activate(const QWidget* window);
+/** Puts one of this process's windows at `at`. */
+bool place(const QWidget* window, QPoint at);
+/** Where a point of one of this process's widgets is on the desktop. */
+std::optional<QPoint> onDesktop(const QWidget* widget, QPoint local);
+std::optional<QPoint> centreOnDesktop(const QWidget* widget);
+
+/** Where the desktop has the pointer. */
+std::optional<QPoint> pointer();
+/**
+ * The pointer and keyboard of this desktop (its own input, not the portal), once the desktop
+ * follows them: the first events of a new input device may be dropped.
+ */
+std::unique_ptr<WaylandProbe> hand();
+
+/**
+ * Answers the desktop's consent to remote input, if it asks (GNOME does, at every new
+ * portal session: "Allow remote interaction", then Share). True once nothing is left to
+ * answer: the dialog accepted, or none came within timeoutMs on a desktop that never asks.
+ */
+bool allowRemoteInput(WaylandProbe& hand, int timeoutMs = 15000);
+
+}  // namespace desktops

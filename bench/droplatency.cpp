@@ -170,9 +170,11 @@ int main(int argc, char** argv) {
     }
     windows::FaceDrag drag(*desktop);
     QString face;
-    QObject::connect(&source, &windows::DragHandle::mouseDown, [&] { drag.pressed(face); });
-    QObject::connect(&source, &windows::DragHandle::dragRequested, [&] { drag.start(&source); });
-    QObject::connect(&source, &windows::DragHandle::mouseUp, [&] { drag.released(); });
+    QObject::connect(&source, &windows::DragHandle::mouseDown, &source,
+                     [&] { drag.pressed(face); });
+    QObject::connect(&source, &windows::DragHandle::dragRequested, &source,
+                     [&] { drag.start(&source); });
+    QObject::connect(&source, &windows::DragHandle::mouseUp, &source, [&] { drag.released(); });
 #ifdef PICORAN_BENCH_WAYLAND
     if (wayland) wayland->setStarted([&] { return drag.isDragging(); });
 #endif

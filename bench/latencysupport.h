@@ -39,7 +39,8 @@ bool waitFor(Done done, int ms) {
 class TargetOutput final {
   public:
     explicit TargetOutput(const QElapsedTimer& clock) : m_clock(clock) {
-        QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] { read(); });
+        QObject::connect(&process, &QProcess::readyReadStandardOutput, &process,
+                         [this] { read(); });
     }
     ~TargetOutput() {
         process.kill();

@@ -13,8 +13,7 @@ shift $(($# > 0 ? 1 : 0))
 build=${PICORAN_FUZZ_BUILD:-build/fuzz}
 targets=(facefile settings facelist imedictionary handover facetext)
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-      -DPICORAN_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" --target fuzzers
 
 for target in "${targets[@]}"; do

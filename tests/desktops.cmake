@@ -43,10 +43,10 @@ function(picoran_add_desktop_test name)
     add_test(NAME ${name}_${desktop}
              COMMAND ${PICORAN_DESKTOPS_SCRIPTS}/desktopsession.sh run
                      ${PICORAN_DESKTOPS_DIR}/${desktop} $<TARGET_FILE:${name}>)
-    # NO_AT_BRIDGE: the GTK targets look for no accessibility bus. The paste log says what
+    # NO_AT_BRIDGE: the GTK targets look for no accessibility bus. The program's log says what
     # went wrong in a failed row.
     set_tests_properties(${name}_${desktop} PROPERTIES
-      ENVIRONMENT "LC_ALL=C.UTF-8;NO_AT_BRIDGE=1;QT_LOGGING_RULES=picoran.paste.debug=true"
+      ENVIRONMENT "LC_ALL=C.UTF-8;NO_AT_BRIDGE=1;QT_LOGGING_RULES=picoran.*.debug=true"
       FIXTURES_REQUIRED picoran_${desktop}
       RESOURCE_LOCK picoran_${desktop}_seat
       TIMEOUT 600)

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
@@ -25,6 +26,8 @@
 namespace app {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcHandOver, "picoran.handover", QtInfoMsg)
 
 // The copy's answer that it can carry the command out now, and the start's confirmation that
 // it is still waiting for it.
@@ -109,6 +112,7 @@ class Connection final : public QObject {
             case HandOverReader::State::Reading:
                 return;
             case HandOverReader::State::Rejected:
+                qCDebug(lcHandOver) << "dropped a message that is not a command";
                 finish();
                 return;
             case HandOverReader::State::Accepted:
@@ -132,6 +136,7 @@ class Connection final : public QObject {
         }
         if (m_confirmation.size() < kConfirmBytes) return;
         // Carried out from the event loop, after this connection is finished with.
+        qCDebug(lcHandOver) << "took" << handOverMessage(m_reader.command(), {}).trimmed();
         QTimer::singleShot(
             0, &m_server,
             [server = &m_server, c = m_reader.command(), token = m_reader.startupToken()] {
@@ -140,6 +145,7 @@ class Connection final : public QObject {
         finish();
     }
     void expire() {
+        qCDebug(lcHandOver) << "a connection ran out of time" << (m_answered ? "unconfirmed" : "");
         // A confirmation already sent counts, even when this copy reads it late: the start
         // said the command was taken.
         if (m_answered) {
@@ -177,24 +183,23 @@ int msLeft(Clock::time_point deadline) {
 
 // Closed without an answer: a copy with every connection busy closes new ones at once, so
 // that is tried again like a socket not there yet.
-enum class Attempt { Delivered, NoServer, NoAnswer };
+enum class Attempt { Delivered, NoServer, NotOurs, NoAnswer };
 
 Attempt sendOnce(const sockaddr_un& address, const QByteArray& message,
                  Clock::time_point deadline) {
     // Without a runtime folder the socket lives in a shared one, where another user could
     // bind it first and take the command with its startup token: talk only to our own.
     struct stat file {};
-    if (::lstat(address.sun_path, &file) != 0 || !S_ISSOCK(file.st_mode) ||
-        file.st_uid != ::getuid())
-        return Attempt::NoServer;
+    if (::lstat(address.sun_path, &file) != 0) return Attempt::NoServer;
+    if (!S_ISSOCK(file.st_mode) || file.st_uid != ::getuid()) return Attempt::NotOurs;
     const Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd.get() < 0) return Attempt::NoServer;
     // No socket, a refused one, or a full backlog (a copy that is busy): tried again while
     // the lock shows a copy running. The listener is checked too: the file could have been
     // swapped since it was looked at.
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-        !peerIsUs(fd.get()))
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
         return Attempt::NoServer;
+    if (!peerIsUs(fd.get())) return Attempt::NotOurs;
     if (::send(fd.get(), message.constData(), size_t(message.size()), MSG_NOSIGNAL) !=
         ssize_t(message.size()))
         return Attempt::NoServer;  // closed at once by a busy copy
@@ -269,7 +274,11 @@ void HandOverServer::accept() {
     for (;;) {
         Fd fd(::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (fd.get() < 0) return;
-        if (m_open >= kMaxConnections || !peerIsUs(fd.get())) continue;  // closed at once
+        if (!peerIsUs(fd.get())) {
+            qCWarning(lcHandOver) << "refused a connection from another user";
+            continue;  // closed at once
+        }
+        if (m_open >= kMaxConnections) continue;
         new Connection(fd.release(), *this, m_open);
     }
 }
@@ -288,12 +297,18 @@ HandOver handOverToRunningCopy(Command command, const QString& socketPath, const
     const QByteArray message = handOverMessage(command, startupToken);
     const auto address = socketAddress(socketPath);
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+    bool warned = false;
     for (;;) {
         switch (address ? sendOnce(*address, message, deadline) : Attempt::NoServer) {
             case Attempt::Delivered:
                 return HandOver::Delivered;
             case Attempt::NoAnswer:
                 return HandOver::NoAnswer;
+            case Attempt::NotOurs:
+                if (!std::exchange(warned, true))
+                    qCWarning(lcHandOver)
+                        << socketPath << "is not this user's: the command is not sent there";
+                break;
             case Attempt::NoServer:
                 break;
         }

@@ -91,7 +91,7 @@ void GlobalShortcuts::checkVersion() {
     callThen(m_bus, get, m_timing.answerLimitMs, this, [this](const QDBusMessage& reply) {
         if (reply.type() == QDBusMessage::ErrorMessage) {
             // No portal, or one without this interface (wlroots' own, GNOME before 48).
-            qCDebug(lcPaste) << "no GlobalShortcuts portal:" << reply.errorMessage();
+            qCDebug(lcShortcut) << "no GlobalShortcuts portal:" << reply.errorMessage();
             finish(
                 {timedOut(QDBusError(reply)) ? ShortcutGrab::NoAnswer : ShortcutGrab::Unsupported,
                  {}});
@@ -132,8 +132,8 @@ void GlobalShortcuts::registerApp() {
                 finish({ShortcutGrab::NoAnswer, {}});
                 return;
             }
-            qCDebug(lcPaste) << "the portal did not register" << m_appId << ":"
-                             << reply.errorMessage();
+            qCDebug(lcShortcut) << "the portal did not register" << m_appId << ":"
+                                << reply.errorMessage();
         }
         checkVersion();
     });
@@ -266,7 +266,7 @@ void GlobalShortcuts::activated(const QDBusObjectPath& session, const QString& i
 void GlobalShortcuts::sessionClosed() {
     // The desktop ended the session (the user took the shortcut away): it is not asked for
     // again in this run.
-    qCDebug(lcPaste) << "the desktop closed the shortcut's session";
+    qCDebug(lcShortcut) << "the desktop closed the shortcut's session";
     m_session.clear();
 }
 

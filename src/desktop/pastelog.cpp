@@ -5,6 +5,8 @@ namespace desktop {
 
 // Debug messages are for whoever asks; warnings and worse still show.
 Q_LOGGING_CATEGORY(lcPaste, "picoran.paste", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPortal, "picoran.portal", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcShortcut, "picoran.shortcut", QtInfoMsg)
 
 const char* describe(PasteOutcome outcome) {
     switch (outcome) {

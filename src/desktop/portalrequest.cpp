@@ -29,7 +29,7 @@ PortalRequest::PortalRequest(const QDBusConnection& bus, QObject* parent, Answer
     : QObject(parent), m_bus(bus), m_answered(std::move(answered)) {
     m_limit.setSingleShot(true);
     connect(&m_limit, &QTimer::timeout, this, [this] {
-        qCDebug(lcPaste) << "the portal did not answer" << m_path << "in time";
+        qCDebug(lcPortal) << "the portal did not answer" << m_path << "in time";
         if (!m_path.isEmpty())
             m_bus.call(QDBusMessage::createMethodCall(QLatin1String(kPortalService), m_path,
                                                       kRequest, QStringLiteral("Close")),
@@ -64,7 +64,7 @@ PortalRequest* PortalRequest::send(const QDBusConnection& bus, const QString& in
                 if (!self->m_answered) return;
                 const QDBusPendingReply<QDBusObjectPath> reply = *w;
                 if (reply.isError()) {
-                    qCDebug(lcPaste)
+                    qCDebug(lcPortal)
                         << "the portal refused" << method << ":" << reply.error().message();
                     const QDBusError::ErrorType type = reply.error().type();
                     self->finish(type == QDBusError::NoReply || type == QDBusError::Timeout

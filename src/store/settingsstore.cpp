@@ -20,6 +20,7 @@
 #include "store/inidocument.h"
 #include "store/keys.h"
 #include "store/plaintext.h"
+#include "store/storelog.h"
 
 namespace store {
 
@@ -123,7 +124,7 @@ void SettingsStore::load(AreaFile& area) {
     IniDocument::Problems problems;
     if (!error) area.doc = IniDocument::parse(bytes, &problems);
     for (const QString& note : problems.notes)
-        qWarning("%s: %s", qPrintable(area.path), qPrintable(note));
+        qCWarning(lcStore, "%s: %s", qPrintable(area.path), qPrintable(note));
     if (exists && (error || problems.malformed) && m_access == Access::ReadWrite) keepAside(area);
 }
 
@@ -138,9 +139,9 @@ void SettingsStore::keepAside(AreaFile& area) {
         area.blocked = errno;
         aside.clear();
     }
-    qWarning("%s: the file could not be read as settings; %s", qPrintable(area.path),
-             aside.isEmpty() ? "it could not be renamed and is left alone"
-                             : qPrintable(QStringLiteral("kept as ") + aside));
+    qCWarning(lcStore, "%s: the file could not be read as settings; %s", qPrintable(area.path),
+              aside.isEmpty() ? "it could not be renamed and is left alone"
+                              : qPrintable(QStringLiteral("kept as ") + aside));
     m_keptAside.append({area.path, aside});
     // What could be read goes to a new file at the next sync.
     area.dirty = !area.blocked;
@@ -237,7 +238,7 @@ bool SettingsStore::sync(QString* failedFile) {
             QStringList notes;
             const QByteArray bytes = area->doc.serialize(&notes);
             for (const QString& note : notes)
-                qWarning("%s: %s", qPrintable(area->path), qPrintable(note));
+                qCWarning(lcStore, "%s: %s", qPrintable(area->path), qPrintable(note));
             error = replaceFileDurably(area->path, bytes).error;
         }
         if (!error) {

@@ -175,6 +175,7 @@ void MainWindow::buildControls(QWidget* client) {
         auto* box =
             new PartCombo(i, m_editor, twipsRect(kBoxLefts[i], 540, boxWidth(i), 315), client);
         box->setFont(partFont);
+        box->setAccessibleName(QStringLiteral("部品 %1").arg(i + 1));
         box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
         m_boxes[i] = box;
@@ -219,6 +220,7 @@ void MainWindow::buildControls(QWidget* client) {
 
     m_gousei = new QLineEdit(client);
     m_gousei->setObjectName(QStringLiteral("txtGousei"));
+    m_gousei->setAccessibleName(QStringLiteral("組み立てた顔文字"));
     m_gousei->setGeometry(twipsRect(540, 1260, 3375, 375));
     m_gousei->setAlignment(Qt::AlignCenter);
     m_gousei->setFont(terminalFont(9.75));

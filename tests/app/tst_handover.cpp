@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -357,6 +358,8 @@ class TestHandOver final : public QObject {
             }
             QTRY_VERIFY(QFileInfo::exists(m_socket));
         }
+        // Said once, not at every try.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not this user's"));
         const HandOver said =
             app::handOverToRunningCopy(Command::Pick, m_socket, m_lockPath, 300, "token-1");
         if (impostor > 0) {

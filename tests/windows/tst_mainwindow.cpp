@@ -18,6 +18,7 @@
 #include "windows/kit/prompts.h"
 #include "windows/kit/twips.h"
 #include "windows/quietgrabs.h"
+#include "windows/unnamedcontrols.h"
 #include "windows/windowfixture.h"
 
 using namespace Qt::StringLiterals;
@@ -80,6 +81,26 @@ class TestMainWindow final : public QObject {
                  twipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
         if (auto* label = qobject_cast<QLabel*>(control)) QCOMPARE(label->text(), caption);
         if (auto* button = qobject_cast<QPushButton*>(control)) QCOMPARE(button->text(), caption);
+    }
+
+    // A screen reader names each control: its own text, or a name given for it.
+    void everyControlHasAName() {
+        fixture::Windows w;
+        w.main->show();
+        w.palette->show();
+        w.dialogs->showFile(windows::FileCommand::Open);
+        w.dialogs->showPartsEditor();
+        w.dialogs->showAbout();
+        int windowsSeen = 0;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || qobject_cast<QMenu*>(window)) continue;
+            ++windowsSeen;
+            const QStringList unnamed = testing::unnamedControls(window);
+            QVERIFY2(unnamed.isEmpty(),
+                     qPrintable(window->objectName() + u": "_s + unnamed.join(u" "_s)));
+        }
+        QCOMPARE(windowsSeen, 5);
+        for (QWidget* window : QApplication::topLevelWidgets()) window->close();
     }
 
     void fontsCarryJapaneseGlyphs() {

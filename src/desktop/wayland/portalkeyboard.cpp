@@ -176,9 +176,9 @@ void PortalKeyboard::request(Step step, const QString& method, const QVariantLis
 void PortalKeyboard::response(PortalAnswer answer, const QVariantMap& results) {
     const Step step = std::exchange(m_step, Step::None);
     if (answer != PortalAnswer::Granted) {
-        qCDebug(lcPaste) << (answer == PortalAnswer::Cancelled
-                                 ? "the user did not allow typing through the portal"
-                                 : "the portal could not start a typing session");
+        qCDebug(lcPortal) << (answer == PortalAnswer::Cancelled
+                                  ? "the user did not allow typing through the portal"
+                                  : "the portal could not start a typing session");
         giveUp();
         return;
     }
@@ -256,7 +256,7 @@ void PortalKeyboard::typingDone() {
 }
 
 void PortalKeyboard::giveUp() {
-    qCDebug(lcPaste) << "no more pastes through the portal until the program starts again";
+    qCDebug(lcPortal) << "no more pastes through the portal until the program starts again";
     m_gaveUp = true;
     m_sessionLimit.stop();
     for (Paste& paste : std::exchange(m_waiting, {})) paste.done(false);

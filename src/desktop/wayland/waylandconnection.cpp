@@ -104,7 +104,7 @@ void WaylandConnection::watch() {
     if (m_events) return;
     m_events =
         std::make_unique<QSocketNotifier>(wl_display_get_fd(m_display), QSocketNotifier::Read);
-    QObject::connect(m_events.get(), &QSocketNotifier::activated, [this] {
+    QObject::connect(m_events.get(), &QSocketNotifier::activated, m_events.get(), [this] {
         if (!dispatchFor(std::chrono::milliseconds(0))) m_events->setEnabled(false);
     });
 }

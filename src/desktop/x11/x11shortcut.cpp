@@ -31,7 +31,7 @@ std::pair<std::unique_ptr<X11Shortcut>, ShortcutGrab> X11Shortcut::grab(
     X11Shortcut* raw = self.get();
     raw->m_events =
         std::make_unique<QSocketNotifier>(ConnectionNumber(display), QSocketNotifier::Read);
-    QObject::connect(raw->m_events.get(), &QSocketNotifier::activated,
+    QObject::connect(raw->m_events.get(), &QSocketNotifier::activated, raw->m_events.get(),
                      [raw] { raw->readEvents(); });
     return {std::move(self), ShortcutGrab::Registered};
 }

@@ -56,6 +56,7 @@ AboutWindow::AboutWindow(store::SettingsStore& store, QWidget* parent)
              Qt::AlignLeft | Qt::AlignVCenter);
     m_txtName = new QLineEdit(this);
     m_txtName->setObjectName(QStringLiteral("txtName"));
+    m_txtName->setAccessibleName(QStringLiteral("ユーザー名"));  // the label above it
     m_txtName->setGeometry(twipsRect(120, 300, 2040, 285));
     QPalette base = m_txtName->palette();
     base.setColor(QPalette::Base, Qt::white);

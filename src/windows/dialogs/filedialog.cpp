@@ -99,6 +99,7 @@ void FileDialog::buildControls() {
 
     m_txtMemo = new QLineEdit(QStringLiteral("Memo"), this);
     m_txtMemo->setObjectName(QStringLiteral("txtMemo"));
+    m_txtMemo->setAccessibleName(QStringLiteral("メモ"));
     m_txtMemo->setGeometry(twipsRect(1200, 45, 4635, 285));
     m_txtMemo->setMaxLength(kMemoLength);
 
@@ -120,6 +121,7 @@ void FileDialog::buildControls() {
 
     m_dirPcr = new QListWidget(this);
     m_dirPcr->setObjectName(QStringLiteral("dirPcr"));
+    m_dirPcr->setAccessibleName(QStringLiteral("フォルダー"));
     m_dirPcr->setGeometry(twipsRect(90, 1530, 1770, 1290));
     m_dirPcr->setUniformItemSizes(true);
     m_dirPcr->setIconSize(QSize(16, 16));
@@ -128,12 +130,14 @@ void FileDialog::buildControls() {
 
     m_drvPcr = new QComboBox(this);
     m_drvPcr->setObjectName(QStringLiteral("drvPcr"));
+    m_drvPcr->setAccessibleName(QStringLiteral("場所"));
     m_drvPcr->setGeometry(twipsRect(90, 2880, 1770, 300));
     connect(m_drvPcr, &QComboBox::activated, this,
             [this](int index) { setDirectory(m_drvPcr->itemText(index)); });
 
     m_filPcr = new QListWidget(this);
     m_filPcr->setObjectName(QStringLiteral("filPcr"));
+    m_filPcr->setAccessibleName(QStringLiteral("顔文字ファイル"));
     m_filPcr->setGeometry(twipsRect(1980, 1530, 1770, 1680));
     m_filPcr->setUniformItemSizes(true);
     // A mouse click arrives as a row change while the button is down and a click on release;
@@ -146,6 +150,7 @@ void FileDialog::buildControls() {
 
     m_txtFilename = new QLineEdit(QStringLiteral(".pcr"), this);
     m_txtFilename->setObjectName(QStringLiteral("txtFilename"));
+    m_txtFilename->setAccessibleName(QStringLiteral("ファイル名"));
     m_txtFilename->setGeometry(twipsRect(3870, 1530, 1950, 330));
     m_txtFilename->setAlignment(Qt::AlignCenter);
     m_txtFilename->setFont(pGothicFont(11.25));

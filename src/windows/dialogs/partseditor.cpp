@@ -43,6 +43,7 @@ PartsEditor::PartsEditor(kao::FaceEditor& editor, store::SettingsStore& store, Q
     for (int e = 0; e < kao::kStoredEntries; ++e) {
         auto* box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("txtData(%1)").arg(e));
+        box->setAccessibleName(QStringLiteral("候補 %1").arg(e + 1));
         box->setGeometry(twipsRect(e < 8 ? 90 : 1755, 315 + 315 * (e % 8), 1545, 285));
         box->setFont(gridFitted(terminalFont(9.75)));
         connect(box, &QLineEdit::textChanged, this, [this] { m_dirty = true; });

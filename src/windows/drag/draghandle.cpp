@@ -10,6 +10,7 @@ namespace windows {
 
 DragHandle::DragHandle(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("imgDrag"));
+    setAccessibleName(QStringLiteral("顔文字をドラッグして貼り付け"));
 }
 
 void DragHandle::setShown(bool shown) {

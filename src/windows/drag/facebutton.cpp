@@ -11,6 +11,9 @@ namespace windows {
 
 FaceButton::FaceButton(int index, QWidget* parent) : QPushButton(parent), m_index(index) {
     setObjectName(QStringLiteral("cmdKao(%1)").arg(index));
+    // A face read out character by character says little, and an empty slot nothing at all:
+    // a screen reader names the slot.
+    setAccessibleName(QStringLiteral("顔文字ボタン %1").arg(index + 1));
     setFocusPolicy(Qt::TabFocus);
 }
 

@@ -84,6 +84,7 @@ void PickerSearch::setUp(PickerWindow& window) {
 
     m_field = new QLineEdit(&window);
     m_field->setObjectName(QStringLiteral("pickerSearch"));
+    m_field->setAccessibleName(QStringLiteral("顔文字を探す"));
     m_field->setPlaceholderText(QStringLiteral("読み・英語・顔文字で探す"));
     m_field->setClearButtonEnabled(true);
     m_field->installEventFilter(this);
@@ -124,6 +125,7 @@ void PickerSearch::setUp(PickerWindow& window) {
     m_readingLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_readingField = new QLineEdit(m_readingBar);
     m_readingField->setObjectName(QStringLiteral("pickerReading"));
+    m_readingField->setAccessibleName(QStringLiteral("読み"));
     m_readingField->setPlaceholderText(QStringLiteral("ひらがな・ローマ字、空白で区切る"));
     m_readingField->setMinimumWidth(
         widthForText(*m_readingField, m_readingField->placeholderText()));

@@ -161,6 +161,7 @@ PickerWindow::PickerWindow(PickerModel& model, QWidget* parent)
     m_menuButton->setObjectName(QStringLiteral("pickerMenuButton"));
     m_menuButton->setText(QStringLiteral("…"));
     m_menuButton->setToolTip(QStringLiteral("メニュー"));
+    m_menuButton->setAccessibleName(QStringLiteral("メニュー"));  // not "…" read out
     m_menuButton->setMenu(m_menu);
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menuButton->setAutoRaise(true);
@@ -170,6 +171,7 @@ PickerWindow::PickerWindow(PickerModel& model, QWidget* parent)
 
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("pickerList"));
+    m_list->setAccessibleName(QStringLiteral("顔文字の一覧"));
     m_list->setModel(&m_model);
     m_list->setItemDelegate(new PickerDelegate(m_list));
     m_list->setFont(pGothicFont(12));

@@ -27,6 +27,7 @@
 #include "windows/picker/pickermodel.h"
 #include "windows/picker/pickersearch.h"
 #include "windows/picker/pickerwindow.h"
+#include "windows/unnamedcontrols.h"
 
 using namespace Qt::StringLiterals;
 
@@ -84,7 +85,7 @@ struct Fixture {
         int step = 0;
         QTimer clicker;
         int ticks = 0;
-        QObject::connect(&clicker, &QTimer::timeout, [&] {
+        QObject::connect(&clicker, &QTimer::timeout, &clicker, [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (menu && ++ticks > 250) menu->close();  // an entry that never came: give up
             if (!menu || step >= path.size()) return;
@@ -123,6 +124,14 @@ QStringList libraryReadings(const QString& face) {
 class TestPickerSearch final : public QObject {
     Q_OBJECT
   private slots:
+    // A screen reader names each control: its own text, or a name given for it.
+    void everyControlHasAName() {
+        Fixture f;
+        QVERIFY(f.open());
+        const QStringList unnamed = testing::unnamedControls(f.picker.window());
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u" "_s)));
+    }
+
     void eachKeystrokeSearchesAndDigitsPick() {
         Fixture f;
         QVERIFY(f.open());

@@ -1,0 +1,28 @@
+# SPDX-License-Identifier: MIT
+# The manual page describes every option --help names, and formats without a warning.
+execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE usage RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "picoran --help failed: ${rc}")
+endif()
+file(READ ${MAN_PAGE} page)
+string(REGEX MATCHALL "(^|[ \n])--?[a-z]+" options "${usage}")
+list(TRANSFORM options STRIP)
+list(REMOVE_DUPLICATES options)
+list(LENGTH options count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "found no option in picoran --help")
+endif()
+foreach(option ${options})
+  # Options are written \- in roff, so a hyphenation never breaks them.
+  string(REPLACE "-" "\\\\-" escaped "${option}")
+  if(NOT page MATCHES "\\.B[IR]? ${escaped}([ \n\"]|$)")
+    message(FATAL_ERROR "the manual page does not describe ${option}")
+  endif()
+endforeach()
+if(GROFF)
+  execute_process(COMMAND ${GROFF} -k -man -Tutf8 -ww -z ${MAN_PAGE}
+                  ERROR_VARIABLE warnings RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT warnings STREQUAL "")
+    message(FATAL_ERROR "groff: ${rc} ${warnings}")
+  endif()
+endif()

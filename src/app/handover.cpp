@@ -323,7 +323,7 @@ HandOver handOverToRunningCopy(Command command, const QString& socketPath, const
 QByteArray startupTokenFromEnvironment() {
     // A launcher on Wayland may set both; the running copy there wants the activation token.
     for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
-        const QByteArray token = qgetenv(name);
+        QByteArray token = qgetenv(name);
         if (!token.isEmpty()) return token;
     }
     return {};

@@ -189,7 +189,7 @@ Attempt sendOnce(const sockaddr_un& address, const QByteArray& message,
                  Clock::time_point deadline) {
     // Without a runtime folder the socket lives in a shared one, where another user could
     // bind it first and take the command with its startup token: talk only to our own.
-    struct stat file {};
+    struct stat file = {};
     if (::lstat(address.sun_path, &file) != 0) return Attempt::NoServer;
     if (!S_ISSOCK(file.st_mode) || file.st_uid != ::getuid()) return Attempt::NotOurs;
     const Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));

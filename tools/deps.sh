@@ -8,7 +8,7 @@ packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools
           fonts-lohit-knda fonts-tlwg-garuda fonts-sil-nuosusil fonts-droid-fallback  # the face
           fonts-noto-color-emoji fonts-dejavu-extra  # library's Kannada, Thai, Yi, jamo,
           # vertical forms, emoji and the smile of (ღ˘⌣˘ღ)
-          clang clang-format libclang-rt-dev librsvg2-bin appstream desktop-file-utils
+          clang clang-format clang-tidy libclang-rt-dev librsvg2-bin appstream desktop-file-utils
           sway wl-clipboard grim qt6-wayland libwayland-dev libwayland-bin libxkbcommon-dev
           pkg-config dbus-daemon wtype python3-gi gir1.2-gtk-3.0 gir1.2-gtk-4.0
           fcitx5 fcitx5-modules fcitx5-frontend-gtk3 fcitx5-frontend-qt6  # input-method tests only

@@ -189,7 +189,7 @@ Attempt sendOnce(const sockaddr_un& address, const QByteArray& message,
                  Clock::time_point deadline) {
     // Without a runtime folder the socket lives in a shared one, where another user could
     // bind it first and take the command with its startup token: talk only to our own.
-    struct stat file {};
+    struct stat file = {};
     if (::lstat(address.sun_path, &file) != 0) return Attempt::NoServer;
     if (!S_ISSOCK(file.st_mode) || file.st_uid != ::getuid()) return Attempt::NotOurs;
     const Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -323,7 +323,7 @@ HandOver handOverToRunningCopy(Command command, const QString& socketPath, const
 QByteArray startupTokenFromEnvironment() {
     // A launcher on Wayland may set both; the running copy there wants the activation token.
     for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
-        const QByteArray token = qgetenv(name);
+        QByteArray token = qgetenv(name);
         if (!token.isEmpty()) return token;
     }
     return {};

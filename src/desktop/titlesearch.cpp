@@ -29,6 +29,7 @@ std::optional<WindowId> topmostListedTitled(const std::vector<ListedToplevel>& l
                                             const QString& prefix, const QString& ownAppId,
                                             const std::vector<QString>& ownTitles) {
     std::vector<const ListedToplevel*> order;
+    order.reserve(listed.size());
     for (const ListedToplevel& toplevel : listed) order.push_back(&toplevel);
     std::stable_sort(order.begin(), order.end(),
                      [](const ListedToplevel* a, const ListedToplevel* b) {

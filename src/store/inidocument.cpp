@@ -326,7 +326,7 @@ IniDocument IniDocument::parse(QByteArrayView data, Problems* problems) {
             if (!standsAlone(raw) || !isUtf8Text(raw)) continue;
             entry.raw = raw.toByteArray();
         }
-        doc.m_entries.insert(key, std::move(entry));
+        doc.m_entries.insert(key, entry);
     }
     return doc;
 }

@@ -82,9 +82,9 @@ QString noticeToolTip(PasteNotice notice, const QString& face, const QString& pr
 }
 
 QString fitTitle(const PaletteTitle& title, int room, const QFontMetrics& metrics) {
-    const QString whole = title.full();
+    QString whole = title.full();
     if (metrics.horizontalAdvance(whole) <= room) return whole;
-    const QString words = title.shortWords.isEmpty() ? title.words : title.shortWords;
+    QString words = title.shortWords.isEmpty() ? title.words : title.shortWords;
     // A face alone is cut to fit; beside words, which say what happened, it is shown whole or
     // not at all: a bit of a face tells nothing.
     if (words.isEmpty()) return metrics.elidedText(title.face, Qt::ElideRight, room);

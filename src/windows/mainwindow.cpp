@@ -162,7 +162,11 @@ MainWindow::MainWindow(kao::FaceEditor& editor, kao::KaoSlots& faceSlots, Dialog
     setCompact(false);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The part boxes lose the focus while QWidget's destructor deletes them, and the model's
+    // answer to that focus-out must not reach this half-destroyed window.
+    disconnect(&m_editor, nullptr, this, nullptr);
+}
 
 void MainWindow::buildControls(QWidget* client) {
     auto* shape = new HatchShape(client);

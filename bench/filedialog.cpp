@@ -23,9 +23,9 @@
 
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
-#include "store/facefile.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
+#include "store/files/facefile.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
 
 namespace {
 

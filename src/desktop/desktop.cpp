@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "desktop/facedelivery.h"
-#include "desktop/pastelog.h"
+#include "desktop/paste/pastelog.h"
 
 namespace desktop {
 

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <utility>
 
-#include "desktop/pastelog.h"
+#include "desktop/paste/pastelog.h"
 
 namespace desktop {
 

@@ -29,7 +29,7 @@
 #include "kao/defaults.h"
 #include "kao/kaoslots.h"
 #include "store/filesizelimit.h"
-#include "store/userreadings.h"
+#include "store/user/userreadings.h"
 #include "windows/picker/pickersearch.h"
 #include "windows/quietgrabs.h"
 #include "windows/windowfixture.h"

@@ -9,7 +9,7 @@
 
 #include "desktop/desktop.h"
 #include "desktop/facedelivery.h"
-#include "desktop/pastelog.h"
+#include "desktop/paste/pastelog.h"
 #include "windows/drag/facedrag.h"
 
 namespace windows {

@@ -10,8 +10,8 @@
 #include "kao/faceindex.h"
 #include "kao/facelibrary.h"
 #include "kao/searchlexicon.h"
-#include "store/sentcounts.h"
-#include "store/userreadings.h"
+#include "store/user/sentcounts.h"
+#include "store/user/userreadings.h"
 
 class QLabel;
 class QLineEdit;

@@ -9,7 +9,7 @@
 
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
-#include "store/settingsstore.h"
+#include "store/settings/settingsstore.h"
 #include "windows/dialogs/dialogs.h"
 #include "windows/kit/prompts.h"
 #include "windows/scriptedpicks.h"

@@ -23,10 +23,10 @@
 
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
-#include "store/facefile.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
-#include "store/userfaces.h"
+#include "store/files/facefile.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
+#include "store/user/userfaces.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "kao/faceeditor.h"
 #include "kao/facehistory.h"
 #include "kao/kaoslots.h"
-#include "store/datafiles.h"
-#include "store/keys.h"
-#include "store/romaji.h"
-#include "store/searchindex.h"
-#include "store/settingsstore.h"
-#include "store/userfaces.h"
+#include "store/files/datafiles.h"
+#include "store/ime/romaji.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
+#include "store/user/searchindex.h"
+#include "store/user/userfaces.h"
 
 namespace app {
 

@@ -12,7 +12,7 @@
 #include "app/handovermessage.h"
 #include "desktop/desktop.h"
 #include "kao/kao.h"
-#include "store/sentcounts.h"
+#include "store/user/sentcounts.h"
 
 class QWidget;
 

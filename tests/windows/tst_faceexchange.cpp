@@ -9,10 +9,10 @@
 #include <QTest>
 
 #include "kao/facelibrary.h"
-#include "store/imedictionary.h"
-#include "store/userfaces.h"
-#include "store/userreadings.h"
-#include "windows/faceexchange.h"
+#include "store/ime/imedictionary.h"
+#include "store/user/userfaces.h"
+#include "store/user/userreadings.h"
+#include "windows/exchange/faceexchange.h"
 #include "windows/windowfixture.h"
 
 using namespace Qt::StringLiterals;

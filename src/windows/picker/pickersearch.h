@@ -10,7 +10,8 @@
 #include "kao/faceindex.h"
 #include "kao/facelibrary.h"
 #include "kao/searchlexicon.h"
-#include "store/sentcounts.h"
+#include "store/user/sentcounts.h"
+#include "store/user/userreadings.h"
 
 class QLineEdit;
 class QPoint;

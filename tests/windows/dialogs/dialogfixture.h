@@ -9,8 +9,8 @@
 
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
-#include "store/settingsstore.h"
-#include "store/userfaces.h"
+#include "store/settings/settingsstore.h"
+#include "store/user/userfaces.h"
 #include "windows/dialogs/dialogs.h"
 #include "windows/kit/prompts.h"
 #include "windows/scriptedpicks.h"

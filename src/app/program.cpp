@@ -24,6 +24,7 @@
 #include "store/settings/keys.h"
 #include "store/settings/settingsstore.h"
 #include "store/user/sentcounts.h"
+#include "store/user/userfaces.h"
 #include "windows/dialogs/dialogs.h"
 #include "windows/exchange/faceexchange.h"
 #include "windows/kit/prompts.h"
@@ -127,13 +128,16 @@ Program::Program(std::unique_ptr<desktop::Desktop> desktop, QObject* parent)
       m_editor(std::make_unique<kao::FaceEditor>()),
       m_slots(std::make_unique<kao::KaoSlots>(*m_editor)),
       m_history(std::make_unique<kao::FaceHistory>()),
-      m_dialogs(std::make_unique<windows::Dialogs>(*m_editor, *m_slots, *m_store)) {
+      m_userFaces(std::make_unique<store::UserFaces>(*m_store)),
+      m_dialogs(std::make_unique<windows::Dialogs>(*m_editor, *m_slots, *m_store, *m_userFaces)) {
     // The process normally ends by leaving the event loop, so Qt can still hand the
     // clipboard over to a clipboard manager.
     m_exit = [](int code) { QCoreApplication::exit(code); };
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(kSaveDelayMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &Program::saveNow);
+    // Whoever changed them, the user's faces and readings are written soon after.
+    connect(m_userFaces.get(), &store::UserFaces::changed, this, &Program::saveSoon);
 }
 
 Program::~Program() {
@@ -196,7 +200,8 @@ bool Program::startUp(Command command) {
     reportStoreAtStartUp();
 
     // Made once the slots hold their faces, so loading them rewrites nothing.
-    m_exchange = std::make_unique<windows::FaceExchange>(m_main.get(), *m_slots, *m_store);
+    m_exchange =
+        std::make_unique<windows::FaceExchange>(m_main.get(), *m_slots, *m_userFaces, *m_store);
     m_exchange->addToMenus(m_main->findChild<QMenu*>(QStringLiteral("mnuFile")),
                            m_main->findChild<QMenu*>(QStringLiteral("mnuTool")));
     connect(m_exchange.get(), &windows::FaceExchange::storeChanged, this, &Program::saveSoon);
@@ -294,12 +299,7 @@ void Program::carryOut(Command command, const QByteArray& startupToken) {
                             m_awaitingShortcut.push_back(std::move(answered));
                     });
                 m_pickerSearch = std::make_unique<windows::PickerSearch>(
-                    *m_picker, *m_slots, *m_history, m_sentCounts, *m_store);
-                connect(m_pickerSearch.get(), &windows::PickerSearch::changed, this,
-                        &Program::saveSoon);
-                // A reading given in the picker is what the input method is taught.
-                connect(m_pickerSearch.get(), &windows::PickerSearch::changed, m_exchange.get(),
-                        &windows::FaceExchange::facesChanged);
+                    *m_picker, *m_slots, *m_history, m_sentCounts, *m_userFaces, *m_store);
             }
             m_picker->open(startupToken);
             emit pickRequested();

@@ -12,6 +12,7 @@
 #include "kao/randomsource.h"
 #include "store/settings/keys.h"
 #include "store/settings/settingsstore.h"
+#include "store/user/userfaces.h"
 #include "windows/dialogs/dialogs.h"
 #include "windows/kit/prompts.h"
 #include "windows/main/mainwindow.h"
@@ -144,7 +145,8 @@ class Windows {
     Windows() {
         windows::setPrompts(&prompts);
         store = std::make_unique<store::SettingsStore>();
-        dialogs = std::make_unique<windows::Dialogs>(editor, kaoSlots, *store);
+        userFaces = std::make_unique<store::UserFaces>(*store);
+        dialogs = std::make_unique<windows::Dialogs>(editor, kaoSlots, *store, *userFaces);
         pasteTarget = std::make_unique<windows::PasteTarget>(*store);
         main = std::make_unique<windows::MainWindow>(editor, kaoSlots, *dialogs, desktop,
                                                      *pasteTarget, random);
@@ -185,6 +187,7 @@ class Windows {
     kao::FaceEditor editor;
     kao::KaoSlots kaoSlots{editor};
     std::unique_ptr<store::SettingsStore> store;
+    std::unique_ptr<store::UserFaces> userFaces;
     std::unique_ptr<windows::Dialogs> dialogs;
     std::unique_ptr<windows::PasteTarget> pasteTarget;
     std::unique_ptr<windows::MainWindow> main;

@@ -89,4 +89,64 @@ FaceReadingsList withLibraryFaces(FaceReadingsList faces, const kao::FaceLibrary
     return faces;
 }
 
+UserFaces::UserFaces(SettingsStore& store, QObject* parent) : QObject(parent), m_store(store) {}
+
+void UserFaces::load() const {
+    if (m_faces) return;
+    m_faces = loadUserFaces(m_store);
+    m_readings = loadUserReadings(m_store);
+}
+
+const QStringList& UserFaces::faces() const {
+    load();
+    return *m_faces;
+}
+
+const UserReadings& UserFaces::readings() const {
+    load();
+    return m_readings;
+}
+
+bool UserFaces::readingsFull(const QString& face) const {
+    load();
+    return !m_readings.contains(face) && m_readings.size() >= kMaxUserFaces;
+}
+
+UserFaces::Change UserFaces::setReadings(const QString& face, const QStringList& readings) {
+    load();
+    if (readings.isEmpty()) {
+        if (!m_readings.contains(face)) return Change::Unchanged;
+        m_readings.remove(face);
+    } else {
+        if (m_readings.value(face) == readings) return Change::Unchanged;
+        // Nothing else is given up for these: saveUserReadings would drop what lies beyond.
+        if (readingsFull(face)) return Change::Full;
+        m_readings.insert(face, readings);
+    }
+    saveUserReadings(m_store, m_readings);
+    emit changed();
+    return Change::Made;
+}
+
+MergedFaces UserFaces::mergeWith(const FaceImport& import, const QSet<QString>& known) const {
+    load();
+    return mergeImport(*m_faces, m_readings, import, known);
+}
+
+MergedFaces UserFaces::takeIn(const FaceImport& import, const QSet<QString>& known) {
+    MergedFaces merged = mergeWith(import, known);
+    if (merged.added == 0 && merged.readingsAdded == 0) return merged;
+    const qsizetype facesBefore = m_faces->size();
+    const qsizetype readingsBefore = m_readings.size();
+    saveUserFaces(m_store, merged.faces);
+    saveUserReadings(m_store, merged.readings);
+    // Held as the store now holds them, as the next start reads them, and told from that.
+    m_faces = loadUserFaces(m_store);
+    m_readings = loadUserReadings(m_store);
+    merged.added = int(m_faces->size() - facesBefore);
+    merged.readingsAdded = int(m_readings.size() - readingsBefore);
+    emit changed();
+    return merged;
+}
+
 }  // namespace store

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "store/files/faceimport.h"
 #include "store/files/facereadings.h"
@@ -63,5 +65,61 @@ FaceReadingsList facesWithReadings(const QStringList& faces, const UserReadings&
  * come first and a library face the user already filed there is not repeated.
  */
 FaceReadingsList withLibraryFaces(FaceReadingsList faces, const kao::FaceLibrary& library);
+
+/**
+ * The user's faces and readings, the one object that reads and writes them: the picker, the
+ * exchange with other tools and the file dialog all go through it, so a change made through
+ * one is seen by the others at once, and each change is made on what is held now, never on a
+ * copy taken earlier, so none undoes another's. Read from the store when first asked for;
+ * each change is written into the store at once and said by changed(), after which the store
+ * is to be synced (a failure there is the syncer's to report).
+ */
+class UserFaces final : public QObject {
+    Q_OBJECT
+  public:
+    /** What a change did. */
+    enum class Change {
+        Made,
+        /** Nothing to do: the face already held exactly that. */
+        Unchanged,
+        /** Refused: kMaxUserFaces faces have readings, and this one has none to replace. */
+        Full,
+    };
+
+    explicit UserFaces(SettingsStore& store, QObject* parent = nullptr);
+
+    /** The faces taken in from other tools, in the order taken. */
+    const QStringList& faces() const;
+    /** Every face's readings. */
+    const UserReadings& readings() const;
+    /** Whether the face cannot gain readings: it has none, and the store holds the most. */
+    bool readingsFull(const QString& face) const;
+
+    /**
+     * Gives the face these readings, in their stored form (readingsFromInput()); none take its
+     * readings away. Full when the face would be one too many to have readings.
+     */
+    Change setReadings(const QString& face, const QStringList& readings);
+
+    /** What taking the import in would do now (mergeImport() on what is held). */
+    MergedFaces mergeWith(const FaceImport& import, const QSet<QString>& known) const;
+    /**
+     * Takes the import in, merged with what is held at this moment (a change made since
+     * mergeWith() stays), and says what it added.
+     */
+    MergedFaces takeIn(const FaceImport& import, const QSet<QString>& known);
+
+  signals:
+    /** The faces or the readings changed; the store holds the new ones. */
+    void changed();
+
+  private:
+    void load() const;
+
+    SettingsStore& m_store;
+    // Read on first use: the first window needs none of it.
+    mutable std::optional<QStringList> m_faces;
+    mutable UserReadings m_readings;
+};
 
 }  // namespace store

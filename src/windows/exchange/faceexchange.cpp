@@ -36,13 +36,16 @@ bool writeBytes(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
-FaceExchange::FaceExchange(QWidget* window, kao::KaoSlots& faceSlots, store::SettingsStore& store)
+FaceExchange::FaceExchange(QWidget* window, kao::KaoSlots& faceSlots, store::UserFaces& userFaces,
+                           store::SettingsStore& store)
     : m_window(window),
       m_slots(faceSlots),
+      m_userFaces(userFaces),
       m_store(store),
       m_sync([this] { return facesWithReadings(); }),
       m_library([] { return store::loadFaceLibrary(); }) {
     connect(&m_slots, &kao::KaoSlots::captionChanged, this, &FaceExchange::facesChanged);
+    connect(&m_userFaces, &store::UserFaces::changed, this, &FaceExchange::facesChanged);
 }
 
 FaceExchange::~FaceExchange() = default;
@@ -131,8 +134,8 @@ QSet<QString> FaceExchange::knownFaces() const {
     for (int k = 0; k < kao::kSlots; ++k)
         if (const QString caption = m_slots.caption(k); !caption.trimmed().isEmpty())
             known.insert(caption);
-    for (const QString& f : store::loadUserFaces(m_store)) known.insert(f);
-    const store::UserReadings readings = store::loadUserReadings(m_store);
+    for (const QString& f : m_userFaces.faces()) known.insert(f);
+    const store::UserReadings& readings = m_userFaces.readings();
     for (auto it = readings.cbegin(); it != readings.cend(); ++it) known.insert(it.key());
     return known;
 }
@@ -140,9 +143,8 @@ QSet<QString> FaceExchange::knownFaces() const {
 store::FaceReadingsList FaceExchange::facesWithReadings() const {
     QStringList order;
     for (int k = 0; k < kao::kSlots; ++k) order << m_slots.caption(k);
-    order << store::loadUserFaces(m_store);
-    store::FaceReadingsList faces =
-        store::facesWithReadings(order, store::loadUserReadings(m_store));
+    order << m_userFaces.faces();
+    store::FaceReadingsList faces = store::facesWithReadings(order, m_userFaces.readings());
     // Read for each write and let go again, so that no copy is held for it.
     if (m_withLibrary && m_library) faces = store::withLibraryFaces(std::move(faces), m_library());
     return faces;
@@ -164,11 +166,10 @@ void FaceExchange::importFaces() {
     const int fresh = store::countNewFaces(found, knownFaces());
     QSet<QString> slotFaces;
     for (int k = 0; k < kao::kSlots; ++k) slotFaces.insert(m_slots.caption(k));
-    const QStringList faces = store::loadUserFaces(m_store);
-    const store::UserReadings readings = store::loadUserReadings(m_store);
+    const int facesHeld = int(m_userFaces.faces().size());
     // Worked out before the question, so that it says what OK will do.
-    const store::MergedFaces merged = store::mergeImport(faces, readings, found, slotFaces);
-    const QString counts = importCounts(found, fresh, merged, int(faces.size()));
+    const store::MergedFaces merged = m_userFaces.mergeWith(found, slotFaces);
+    const QString counts = importCounts(found, fresh, merged, facesHeld);
     if (merged.added == 0) {
         prompts().message(m_window, counts + QStringLiteral("\n取り込む顔文字はありません。"),
                           Prompts::kOkExclamation, kao::appTitle());
@@ -179,16 +180,11 @@ void FaceExchange::importFaces() {
             counts + QStringLiteral("\n新しい顔文字 %1 個を取り込みますか？").arg(merged.added),
             Prompts::kOkCancelQuestion, kao::appTitle()) != Prompts::Ok)
         return;
-    store::saveUserFaces(m_store, merged.faces);
-    store::saveUserReadings(m_store, merged.readings);
-    m_sync.facesChanged();
-    emit storeChanged();
-    // Told from what the store now holds, not from what was meant to go there.
-    const int kept = int(store::loadUserFaces(m_store).size() - faces.size());
-    const int withReadings = int(store::loadUserReadings(m_store).size() - readings.size());
-    QString done = QStringLiteral("顔文字を %1 個取り込みました。").arg(kept);
-    if (withReadings > 0)
-        done += QStringLiteral("読みの付いた顔文字が %1 個増えました。").arg(withReadings);
+    // Merged again with what is held now: a reading given while the question waited stays.
+    const store::MergedFaces taken = m_userFaces.takeIn(found, slotFaces);
+    QString done = QStringLiteral("顔文字を %1 個取り込みました。").arg(taken.added);
+    if (taken.readingsAdded > 0)
+        done += QStringLiteral("読みの付いた顔文字が %1 個増えました。").arg(taken.readingsAdded);
     prompts().message(m_window, done, Prompts::kOkInformation, kao::appTitle());
 }
 

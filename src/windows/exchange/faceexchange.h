@@ -19,6 +19,7 @@ class KaoSlots;
 }  // namespace kao
 namespace store {
 class SettingsStore;
+class UserFaces;
 struct FaceImport;
 struct MergedFaces;
 }  // namespace store
@@ -28,12 +29,13 @@ namespace windows {
 /**
  * The user's faces to and from other tools: handed to the input method as quick phrases
  * (an option kept in the store), written as an input method's dictionary, and taken in
- * from face lists and dictionaries.
+ * from face lists and dictionaries (into the user's faces).
  */
 class FaceExchange final : public QObject {
     Q_OBJECT
   public:
-    FaceExchange(QWidget* window, kao::KaoSlots& faceSlots, store::SettingsStore& store);
+    FaceExchange(QWidget* window, kao::KaoSlots& faceSlots, store::UserFaces& userFaces,
+                 store::SettingsStore& store);
     ~FaceExchange() override;
 
     /** Reads the face library when the library's faces are to be written. */
@@ -73,7 +75,7 @@ class FaceExchange final : public QObject {
     /** Faces the user has: the slots, the faces taken in, the faces with readings. */
     QSet<QString> knownFaces() const;
 
-    /** The faces or their readings changed elsewhere (a reading given in the picker). */
+    /** The faces or their readings changed: the quick-phrase file follows. */
     void facesChanged();
     /** Writes a pending quick-phrase file now (before the program ends). */
     void flush();
@@ -85,7 +87,7 @@ class FaceExchange final : public QObject {
     QAction* mnuExport() const { return m_mnuExport; }
 
   signals:
-    /** Faces were taken in: the store holds them and should be written. */
+    /** An option changed: the store holds it and should be written. */
     void storeChanged();
 
   private:
@@ -95,6 +97,7 @@ class FaceExchange final : public QObject {
 
     QWidget* m_window;
     kao::KaoSlots& m_slots;
+    store::UserFaces& m_userFaces;
     store::SettingsStore& m_store;
     QuickPhraseSync m_sync;
     LibrarySource m_library;

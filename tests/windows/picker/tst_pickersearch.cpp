@@ -45,7 +45,8 @@ struct Fixture {
     desktop::DummyDesktop desktop;
     windows::Picker picker{editor, faceSlots, history, desktop};
     store::SentCounts counts;
-    windows::PickerSearch search{picker, faceSlots, history, counts, store};
+    store::UserFaces userFaces{store};
+    windows::PickerSearch search{picker, faceSlots, history, counts, userFaces, store};
 
     Fixture() {
         QObject::connect(&editor, &kao::FaceEditor::faceCopied, &history, &kao::FaceHistory::add);
@@ -329,10 +330,7 @@ class TestPickerSearch final : public QObject {
         f.picker.window()->hide();
         const store::FaceImport found =
             store::parseFaceImport(u"(ʘᗩʘ')\tじとめ\nᕦ(ò_óˇ)ᕤ\n"_s.toUtf8());
-        const store::MergedFaces merged = store::mergeImport({}, {}, found, {});
-        QCOMPARE(merged.added, 2);
-        store::saveUserFaces(f.store, merged.faces);
-        store::saveUserReadings(f.store, merged.readings);
+        QCOMPARE(f.userFaces.takeIn(found, {}).added, 2);
         QVERIFY(f.open());
         f.type(query);
         QCOMPARE(f.rows().value(0), face);

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -12,6 +13,11 @@
 #include "desktop/pastelog.h"
 
 namespace desktop {
+
+void Desktop::start(std::function<void(PasteKeysWay)> ready) {
+    faceCommit().probe();
+    QTimer::singleShot(0, [ready = std::move(ready)] { ready(PasteKeysWay::NotApplicable); });
+}
 
 QMimeData* textMimeData(const QString& text) {
     // GTK 3 and 4 read a bare text/plain as Latin-1 or ASCII and take it only when no charset

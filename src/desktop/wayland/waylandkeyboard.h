@@ -28,8 +28,10 @@ class WaylandConnection;
 class WaylandKeyboard final : public PasteKeys {
   public:
     /** The keyboard, or nothing when the compositor offers none or cannot be reached, or no
-        keymap could be compiled. */
+        keymap could be compiled. It waits for the compositor: from any thread. */
     static std::unique_ptr<WaylandKeyboard> open();
+    /** Reads the compositor's events from the calling thread's event loop from now on. */
+    void watch();
     ~WaylandKeyboard() override;
     WaylandKeyboard(const WaylandKeyboard&) = delete;
     WaylandKeyboard& operator=(const WaylandKeyboard&) = delete;

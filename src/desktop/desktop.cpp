@@ -10,13 +10,23 @@
 #include <array>
 #include <vector>
 
-#include "desktop/pastelog.h"
+#include "desktop/facedelivery.h"
+#include "desktop/paste/pastelog.h"
 
 namespace desktop {
+
+Desktop::Desktop() = default;
+
+Desktop::~Desktop() = default;
 
 void Desktop::start(std::function<void(PasteKeysWay)> ready) {
     faceCommit().probe();
     QTimer::singleShot(0, [ready = std::move(ready)] { ready(PasteKeysWay::NotApplicable); });
+}
+
+FaceDelivery& Desktop::delivery() {
+    if (!m_delivery) m_delivery = std::make_unique<FaceDelivery>(*this);
+    return *m_delivery;
 }
 
 QMimeData* textMimeData(const QString& text) {

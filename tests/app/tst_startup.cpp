@@ -13,7 +13,7 @@
 #include "app/program.h"
 #include "app/standarderror.h"
 #include "desktop/wayland/waylanddesktop.h"
-#include "windows/mainwindow.h"
+#include "windows/main/mainwindow.h"
 #include "windows/quietgrabs.h"
 #include "windows/windowfixture.h"
 

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <optional>
 
-#include "desktop/wayland/kwintopmost.h"
+#include "desktop/bus/kwintopmost.h"
 
 namespace {
 

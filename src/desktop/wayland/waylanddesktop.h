@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,7 +40,6 @@ class WaylandDesktop final : public Desktop {
     void start(std::function<void(PasteKeysWay)> ready) override;
     void copyText(const QString& text) override;
     void beep() override;
-    PointerPaste pasteAtCursor() override;
     void setTopmost(QWindow* window, bool on) override;
     bool keepsOnTop() const override;
     bool sendsPasteKeys() const override;
@@ -47,7 +47,8 @@ class WaylandDesktop final : public Desktop {
     ClipboardHold keepOnClipboards(const QString& text) override {
         return clipboardsStillHold(text);
     }
-    TitledPaste pasteIntoTitled(const QString& prefix) override;
+    void pasteIntoTitled(const QString& prefix, const QString& face,
+                         std::function<void(TitledPaste)> done) override;
     TypingTarget typingTarget() override;
     void showWithFocus(QWindow* window, QByteArrayView startupToken,
                        const std::function<void()>& show) override;
@@ -78,6 +79,13 @@ class WaylandDesktop final : public Desktop {
     bool m_topmostOn = false;
     // Context of the answers to start()'s questions: they go with the desktop.
     QObject m_answers;
+    /**
+     * Looks from a timer, at most for kActivation, until ready() holds, then answers done with
+     * true; with false once ready() says the wait is over (a window gone) or time ran out.
+     */
+    void whenReady(std::function<std::optional<bool>(std::chrono::steady_clock::duration)> ready,
+                   std::function<void(bool)> done);
+
     std::unique_ptr<PasteKeys> m_keys;
     // Only beside a virtual keyboard, whose keys follow the activation at once.
     std::unique_ptr<WaylandToplevels> m_toplevels;

@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QToolTip>
 
-#include "desktop/bus/pastehint.h"
+#include "desktop/bus/desktopnotice.h"
 #include "desktop/facedelivery.h"
 #include "desktop/session/autostart.h"
 #include "desktop/session/session.h"

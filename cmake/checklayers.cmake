@@ -6,7 +6,7 @@
 # A folder not listed here belongs to the listed room it lies in (src/store/x is store).
 set(rooms
     kao 0
-    fcitx5 0
+    fcitx5 1
     store 1
     desktop 2
     windows/kit 3

@@ -2,6 +2,7 @@
 #include "fcitx5/facerules.h"
 
 #include "fcitx5/facecommitprotocol.h"
+#include "kao/controlchar.h"
 
 namespace facecommit {
 
@@ -50,7 +51,7 @@ std::string_view checkText(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const long cp = nextCodePoint(text, i);
         if (cp < 0) return reason::kNotUtf8;
-        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return reason::kControl;
+        if (kao::isControlChar(char32_t(cp))) return reason::kControl;
     }
     return {};
 }

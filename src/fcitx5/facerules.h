@@ -23,7 +23,8 @@ inline constexpr char kOwnProgram[] = "picoran";
 /**
  * Why text may not be committed, or an empty view when it may: empty, longer than
  * kMaxTextBytes, not well-formed UTF-8 (overlong forms and surrogates included), or holding a
- * control character (C0, DEL, C1), which a field or a terminal could take as a key.
+ * character that never belongs in a face (kao::isControlChar: C0, DEL, C1, line and paragraph
+ * separators), which a field or a terminal could take as a key or a line break.
  */
 std::string_view checkText(std::string_view text);
 

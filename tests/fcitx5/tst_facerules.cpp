@@ -39,6 +39,11 @@ void TestFaceRules::checkText_data() {
     QTest::newRow("carriage return") << QByteArray("a\r") << QByteArray(reason::kControl);
     QTest::newRow("C1 as UTF-8") << QByteArray("\xC2\x9B") << QByteArray(reason::kControl);
     QTest::newRow("no-break space is no control") << QByteArray("\xC2\xA0") << QByteArray();
+    QTest::newRow("line separator")
+        << QByteArray("(^o^)\xE2\x80\xA8") << QByteArray(reason::kControl);
+    QTest::newRow("paragraph separator")
+        << QByteArray("\xE2\x80\xA9") << QByteArray(reason::kControl);
+    QTest::newRow("ideographic space is text") << QByteArray("\xE3\x80\x80(^o^)") << QByteArray();
     QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << QByteArray(reason::kNotUtf8);
     QTest::newRow("overlong three bytes")
         << QByteArray("\xE0\x80\xAF") << QByteArray(reason::kNotUtf8);

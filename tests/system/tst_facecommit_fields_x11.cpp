@@ -252,6 +252,9 @@ void TestFaceCommitFieldsX11::releasedOverAWindowWithoutDrops() {
     auto* button = palette.findChild<QPushButton*>(u"cmdKao(0)"_s);
     QVERIFY(button);
     QTest::qWait(200);  // the window manager's placing
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(u"the user's text"_s, QClipboard::Clipboard);
+    clipboard->setText(u"the user's selection"_s, QClipboard::Selection);
     PointerScript script(m_hand);
     script.drag(button->mapToGlobal(button->rect().center()), m_hand.centre(id), [] {});
     QTRY_VERIFY_WITH_TIMEOUT(script.isDone(), kWaitMs);
@@ -261,6 +264,8 @@ void TestFaceCommitFieldsX11::releasedOverAWindowWithoutDrops() {
     QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), face.trimmed() + u" →IME"_s, kWaitMs);
     QTest::qWait(300);
     QCOMPARE(noDrops->received().size(), 1);  // once: no paste keys after it
+    QCOMPARE(clipboard->text(QClipboard::Clipboard), u"the user's text"_s);
+    QCOMPARE(clipboard->text(QClipboard::Selection), u"the user's selection"_s);
     letterArrives(*noDrops, face);
 }
 

@@ -87,9 +87,18 @@ bool DragStart::move(const QMouseEvent& event) {
 FaceDrag::FaceDrag(desktop::Desktop& desktop, QObject* parent)
     : QObject(parent), m_desktop(desktop) {}
 
-void FaceDrag::pressed(const QString& face) {
+bool FaceDrag::holdsCopy() const {
+    return m_desktop.pastesAtPointer() && m_desktop.faceCommit().isAvailable();
+}
+
+void FaceDrag::pressed(const QString& face, bool held) {
     m_face = face;
     m_settled = false;
+    m_copyHeld = held && !face.isEmpty();
+}
+
+void FaceDrag::copyHeld() {
+    if (std::exchange(m_copyHeld, false)) m_desktop.copyText(m_face);
 }
 
 bool FaceDrag::start(QWidget* source) {
@@ -117,6 +126,7 @@ bool FaceDrag::start(QWidget* source) {
     switch (afterDrag(result, m_desktop.pastesAtPointer())) {
         case AfterDrag::Delivered:
             qCDebug(desktop::lcPaste) << "drag: dropped";
+            copyHeld();
             break;
         case AfterDrag::PasteAtPointer:
             qCDebug(desktop::lcPaste) << "drag: the drop was refused, pasting at the pointer";
@@ -126,6 +136,7 @@ bool FaceDrag::start(QWidget* source) {
             qCDebug(desktop::lcPaste)
                 << "drag: the drop was refused" << (overOwnWindow ? "over our own window" : "")
                 << "and the window under the pointer cannot be reached: on the clipboard only";
+            copyHeld();
             emit pasteHintRequested(m_face, overOwnWindow);
             break;
     }
@@ -140,10 +151,14 @@ void FaceDrag::released() {
 void FaceDrag::pasteAtPointer() {
     // The input method writes the face into the field once its window has the focus; where
     // it does not, the paste keys go as ever.
+    // A held copy is kept for the paste keys: the input method's face leaves the clipboard
+    // as the user had it.
     if (!m_face.isEmpty() && m_desktop.faceCommit().isAvailable() && m_desktop.focusAtCursor()) {
         QPointer<FaceDrag> self(this);
         m_desktop.faceCommit().commit(
-            m_face, {}, [self, face = m_face](const desktop::CommitAnswer& answer) {
+            m_face, {},
+            [self, face = m_face,
+             held = std::exchange(m_copyHeld, false)](const desktop::CommitAnswer& answer) {
                 if (!self) return;
                 if (answer.committed) {
                     qCDebug(desktop::lcPaste)
@@ -153,11 +168,13 @@ void FaceDrag::pasteAtPointer() {
                 }
                 qCDebug(desktop::lcPaste) << "drag: the input method did not take it ("
                                           << answer.reason << answer.program << ")";
+                if (held) self->m_desktop.copyText(face);
                 if (self->m_desktop.pasteAtCursor() == desktop::PointerPaste::NotDelivered)
                     emit self->pasteFailed(face);
             });
         return;
     }
+    copyHeld();
     if (m_desktop.pasteAtCursor() == desktop::PointerPaste::NotDelivered && !m_face.isEmpty())
         emit pasteFailed(m_face);
 }

@@ -11,14 +11,15 @@
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
 #include "kao/randomsource.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
+#include "store/user/userfaces.h"
 #include "windows/dialogs/dialogs.h"
 #include "windows/kit/prompts.h"
-#include "windows/mainwindow.h"
-#include "windows/pastetarget.h"
-#include "windows/remotepalette.h"
+#include "windows/main/mainwindow.h"
+#include "windows/remote/remotepalette.h"
 #include "windows/scriptedpicks.h"
+#include "windows/settings/pastetarget.h"
 #include "windows/viewmodes.h"
 
 namespace fixture {
@@ -48,16 +49,17 @@ class FakeDesktop final : public desktop::Desktop {
     }
     void copyText(const QString& text) override { copies << text; }
     void beep() override { ++beeps; }
-    desktop::PointerPaste pasteAtCursor() override {
+    void pasteAtCursor(const QString&, std::function<void(desktop::PointerPaste)> done) override {
         ++pastes;
         copiesBeforePaste = int(copies.size());
-        return pointerAnswer;
+        done(pointerAnswer);
     }
-    bool focusAtCursor() override { return reachesOtherWindows; }
-    desktop::TitledPaste pasteIntoTitled(const QString& prefix) override {
+    void focusAtCursor(std::function<void(bool)> done) override { done(reachesOtherWindows); }
+    void pasteIntoTitled(const QString& prefix, const QString&,
+                         std::function<void(desktop::TitledPaste)> done) override {
         titledPastes << prefix;
         copiesBeforeTitledPaste = int(copies.size());
-        return titledAnswer;
+        done(titledAnswer);
     }
     void setTopmost(QWindow*, bool on) override { topmost << on; }
     bool pastesAtPointer() const override { return reachesOtherWindows; }
@@ -168,7 +170,8 @@ class Windows {
     Windows() {
         windows::setPrompts(&prompts);
         store = std::make_unique<store::SettingsStore>();
-        dialogs = std::make_unique<windows::Dialogs>(editor, kaoSlots, *store);
+        userFaces = std::make_unique<store::UserFaces>(*store);
+        dialogs = std::make_unique<windows::Dialogs>(editor, kaoSlots, *store, *userFaces);
         pasteTarget = std::make_unique<windows::PasteTarget>(*store);
         main = std::make_unique<windows::MainWindow>(editor, kaoSlots, *dialogs, desktop,
                                                      *pasteTarget, random);
@@ -209,6 +212,7 @@ class Windows {
     kao::FaceEditor editor;
     kao::KaoSlots kaoSlots{editor};
     std::unique_ptr<store::SettingsStore> store;
+    std::unique_ptr<store::UserFaces> userFaces;
     std::unique_ptr<windows::Dialogs> dialogs;
     std::unique_ptr<windows::PasteTarget> pasteTarget;
     std::unique_ptr<windows::MainWindow> main;

@@ -336,6 +336,7 @@ void TestFaceCommitFcitx5::keyFileClosedToOthers() {
 
 void TestFaceCommitFcitx5::programSide() {
     desktop::FcitxFaceCommit commit;
+    commit.probe();
     QTRY_VERIFY_WITH_TIMEOUT(commit.isAvailable(), kAnswerMs);
     std::optional<desktop::CommitAnswer> answer;
     commit.commit(u"(^_-)-☆"_s, {}, [&](const desktop::CommitAnswer& a) { answer = a; });

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "desktop/desktop.h"
 #include "kao/faceeditor.h"
@@ -77,6 +79,8 @@ class ScriptedPrompts final : public windows::Prompts {
 
     Answer message(QWidget*, const QString& text, Style style, const QString& title) override {
         calls.append({text, style, title, {}});
+        // What the user does elsewhere while a question waits for an answer.
+        if (style == kOkCancelQuestion && whileAsking) std::exchange(whileAsking, nullptr)();
         if (!answers.isEmpty()) return answers.takeFirst();
         return style == kOkExclamation || style == kOkInformation ? Ok : Cancel;
     }
@@ -103,6 +107,8 @@ class ScriptedPrompts final : public windows::Prompts {
     testing::ScriptedPicks picks;
     QList<Answer> answers;
     std::optional<QString> inputAnswer;
+    /** Run once, at the next question with OK and Cancel, before it is answered. */
+    std::function<void()> whileAsking;
     QList<Call> calls;
 };
 

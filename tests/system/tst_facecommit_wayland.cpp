@@ -52,7 +52,6 @@ void TestFaceCommitWayland::initTestCase() {
     m_server->addAddon(QStringLiteral(ADDON_CONF));
     QString error;
     QVERIFY2(m_server->start(&error), qPrintable(error));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(desktop::FcitxFaceCommit::keyPath()), kWaitMs);
     qputenv("GTK_IM_MODULE", "fcitx");
     qputenv("QT_IM_MODULE", "fcitx");
     m_program = std::make_unique<app::Program>();

@@ -401,6 +401,10 @@ void RemotePalette::afterInputMethod(const QString& face, const QString& program
     showTitle(noticeTitle(PasteNotice::InputMethod, face, program));
 }
 
+void RemotePalette::setArmedPasteTiming(const ArmedPasteTiming& timing) {
+    m_arming->setTiming(timing);
+}
+
 void RemotePalette::afterFailedPaste(const QString& face) {
     showNotice(PasteNotice::Failed, face);
 }

@@ -29,6 +29,7 @@ class Dialogs;
 class FaceButton;
 class FaceDrag;
 class PasteArming;
+struct ArmedPasteTiming;
 struct PaletteGrid;
 class PasteTarget;
 
@@ -86,6 +87,8 @@ class RemotePalette final : public QMainWindow {
      * else the title says how to paste by hand. Nothing when released over our own window.
      */
     void afterRefusedDrop(const QString& face, bool overOwnWindow);
+    /** Bounds of the armed paste from the next arming on; tests shorten or lengthen them. */
+    void setArmedPasteTiming(const ArmedPasteTiming& timing);
     /** A face dragged from here or from the drag handle could not be pasted: the title says so. */
     void afterFailedPaste(const QString& face);
     /** A face went straight into program's field through the input method: the title says so. */

@@ -9,7 +9,7 @@
 #include <array>
 #include <vector>
 
-#include "desktop/pastelog.h"
+#include "desktop/paste/pastelog.h"
 
 namespace desktop {
 

@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
-#include "desktop/facecommit.h"
-#include "desktop/selectionwatch.h"
-#include "desktop/shortcut.h"
+#include "desktop/bus/facecommit.h"
+#include "desktop/paste/selectionwatch.h"
+#include "desktop/shortcut/shortcut.h"
 
 class QMimeData;
 class QWindow;

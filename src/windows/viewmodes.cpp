@@ -5,12 +5,12 @@
 #include <QPushButton>
 
 #include "kao/kao.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
 #include "windows/dialogs/dialogs.h"
-#include "windows/mainsettings.h"
-#include "windows/mainwindow.h"
-#include "windows/remotepalette.h"
+#include "windows/main/mainwindow.h"
+#include "windows/remote/remotepalette.h"
+#include "windows/settings/mainsettings.h"
 
 namespace windows {
 

@@ -29,7 +29,8 @@
 #include "kao/defaults.h"
 #include "kao/kaoslots.h"
 #include "store/filesizelimit.h"
-#include "store/userreadings.h"
+#include "store/user/userfaces.h"
+#include "store/user/userreadings.h"
 #include "windows/picker/pickersearch.h"
 #include "windows/quietgrabs.h"
 #include "windows/windowfixture.h"
@@ -712,10 +713,7 @@ class TestProgram final : public QObject {
             option->trigger();
             run.program.carryOut(app::Command::Pick);
             QVERIFY(run.program.pickerSearch());
-            store::UserReadings readings = store::loadUserReadings(run.program.store());
-            readings.insert(u"(o_o)"_s, {u"じと"_s});
-            store::saveUserReadings(run.program.store(), readings);
-            emit run.program.pickerSearch()->changed();
+            run.program.userFaces().setReadings(u"(o_o)"_s, {u"じと"_s});
             const QString phrases = data.path() + u"/fcitx5/data/quickphrase.d/picoran.mb"_s;
             const auto written = [&] {
                 QFile file(phrases);

@@ -5,8 +5,8 @@
 #include <QTest>
 #include <QWindow>
 
-#include "desktop/createdesktop.h"
 #include "desktop/dummy/dummydesktop.h"
+#include "desktop/session/createdesktop.h"
 
 // Without X11 (here the offscreen platform) the desktop still copies; the rest is silent.
 class TestClipboard final : public QObject {

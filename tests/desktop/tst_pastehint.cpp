@@ -4,7 +4,7 @@
 #include <QDBusConnection>
 #include <QTest>
 
-#include "desktop/pastehint.h"
+#include "desktop/bus/pastehint.h"
 
 namespace {
 

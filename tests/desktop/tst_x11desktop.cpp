@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "desktop/createdesktop.h"
 #include "desktop/pastetargetprocess.h"
 #include "desktop/selectionthiefprocess.h"
+#include "desktop/session/createdesktop.h"
 #include "desktop/x11/x11desktop.h"
 #include "desktop/x11probe.h"
 #include "desktop/xtermtarget.h"

@@ -16,11 +16,11 @@
 #include "desktop/pastetargetprocess.h"
 #include "desktops/desktopprobe.h"
 #include "kao/kaoslots.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
 #include "wayland/waylandprobe.h"
 #include "windows/drag/pastenotice.h"
-#include "windows/remotepalette.h"
+#include "windows/remote/remotepalette.h"
 #include "windows/windowfixture.h"
 
 using namespace Qt::StringLiterals;

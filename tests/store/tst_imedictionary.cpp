@@ -2,8 +2,8 @@
 #include <QFile>
 #include <QTest>
 
-#include "store/faceimport.h"
-#include "store/imedictionary.h"
+#include "store/files/faceimport.h"
+#include "store/ime/imedictionary.h"
 
 using namespace Qt::StringLiterals;
 

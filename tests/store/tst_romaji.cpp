@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QTest>
 
-#include "store/romaji.h"
+#include "store/ime/romaji.h"
 
 using namespace Qt::StringLiterals;
 

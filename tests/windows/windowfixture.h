@@ -10,14 +10,15 @@
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
 #include "kao/randomsource.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
+#include "store/user/userfaces.h"
 #include "windows/dialogs/dialogs.h"
 #include "windows/kit/prompts.h"
-#include "windows/mainwindow.h"
-#include "windows/pastetarget.h"
-#include "windows/remotepalette.h"
+#include "windows/main/mainwindow.h"
+#include "windows/remote/remotepalette.h"
 #include "windows/scriptedpicks.h"
+#include "windows/settings/pastetarget.h"
 #include "windows/viewmodes.h"
 
 namespace fixture {
@@ -143,7 +144,8 @@ class Windows {
     Windows() {
         windows::setPrompts(&prompts);
         store = std::make_unique<store::SettingsStore>();
-        dialogs = std::make_unique<windows::Dialogs>(editor, kaoSlots, *store);
+        userFaces = std::make_unique<store::UserFaces>(*store);
+        dialogs = std::make_unique<windows::Dialogs>(editor, kaoSlots, *store, *userFaces);
         pasteTarget = std::make_unique<windows::PasteTarget>(*store);
         main = std::make_unique<windows::MainWindow>(editor, kaoSlots, *dialogs, desktop,
                                                      *pasteTarget, random);
@@ -184,6 +186,7 @@ class Windows {
     kao::FaceEditor editor;
     kao::KaoSlots kaoSlots{editor};
     std::unique_ptr<store::SettingsStore> store;
+    std::unique_ptr<store::UserFaces> userFaces;
     std::unique_ptr<windows::Dialogs> dialogs;
     std::unique_ptr<windows::PasteTarget> pasteTarget;
     std::unique_ptr<windows::MainWindow> main;

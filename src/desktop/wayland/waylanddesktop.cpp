@@ -8,10 +8,10 @@
 #include <memory>
 #include <utility>
 
-#include "desktop/globalshortcuts.h"
-#include "desktop/pastelog.h"
-#include "desktop/wayland/kwintopmost.h"
-#include "desktop/wayland/portalkeyboard.h"
+#include "desktop/bus/globalshortcuts.h"
+#include "desktop/bus/kwintopmost.h"
+#include "desktop/bus/portalkeyboard.h"
+#include "desktop/paste/pastelog.h"
 #include "desktop/wayland/waylandkeyboard.h"
 #include "desktop/wayland/waylandtoplevels.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "desktop/pastechord.h"
-#include "desktop/wayland/pastekeys.h"
+#include "desktop/paste/pastechord.h"
+#include "desktop/paste/pastekeys.h"
 
 struct wl_seat;
 struct xkb_keymap;

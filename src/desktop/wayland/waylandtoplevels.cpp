@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "desktop/titlesearch.h"
+#include "desktop/paste/titlesearch.h"
 #include "desktop/wayland/waylandconnection.h"
 #include "foreigntoplevel-client.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "desktop/pasteplan.h"
+#include "desktop/paste/pasteplan.h"
 
 struct wl_seat;
 struct zwlr_foreign_toplevel_manager_v1;

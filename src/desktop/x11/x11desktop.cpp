@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "desktop/pastelog.h"
-#include "desktop/startupnotice.h"
+#include "desktop/paste/pastelog.h"
+#include "desktop/x11/startupnotice.h"
 #include "desktop/x11/x11handles.h"
 #include "desktop/x11/x11paster.h"
 #include "desktop/x11/x11selections.h"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "desktop/desktop.h"
-#include "desktop/pasteplan.h"
+#include "desktop/paste/pasteplan.h"
 
 namespace desktop {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/pasteplan.h"
+#include "desktop/paste/pasteplan.h"
 
 namespace desktop {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/pasteplan.h"
-#include "desktop/titlesearch.h"
+#include "desktop/paste/pasteplan.h"
+#include "desktop/paste/titlesearch.h"
 
 // Xlib after Qt: its macros (Bool, Status, None) would break Qt's headers.
 #include <X11/Xlib.h>

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "desktop/pasteplan.h"
+#include "desktop/paste/pasteplan.h"
 
 // Xlib's macros clash with Qt's names, so its header stays out of this one.
 struct _XDisplay;

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "desktop/desktop.h"
-#include "desktop/pastelog.h"
+#include "desktop/paste/pastelog.h"
 #include "windows/drag/dragicon.h"
 #include "windows/kit/fonts.h"
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "desktop/desktop.h"
-#include "desktop/pastelog.h"
+#include "desktop/paste/pastelog.h"
 #include "windows/drag/facedrag.h"
 
 namespace windows {

@@ -14,10 +14,10 @@
 #include <QTimer>
 #include <QToolTip>
 
-#include "desktop/autostart.h"
-#include "desktop/pastehint.h"
-#include "desktop/pastelog.h"
-#include "desktop/session.h"
+#include "desktop/bus/pastehint.h"
+#include "desktop/paste/pastelog.h"
+#include "desktop/session/autostart.h"
+#include "desktop/session/session.h"
 #include "kao/faceeditor.h"
 #include "kao/facehistory.h"
 #include "kao/kao.h"

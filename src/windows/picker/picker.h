@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
-#include "desktop/autostart.h"
 #include "desktop/desktop.h"
-#include "desktop/gnomekeybinding.h"
+#include "desktop/session/autostart.h"
+#include "desktop/shortcut/gnomekeybinding.h"
 
 namespace kao {
 class FaceEditor;

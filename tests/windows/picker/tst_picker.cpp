@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QToolTip>
 
-#include "desktop/gnomekeybinding.h"
+#include "desktop/shortcut/gnomekeybinding.h"
 #include "kao/defaults.h"
 #include "kao/faceeditor.h"
 #include "kao/facehistory.h"

@@ -16,13 +16,13 @@
 #include "kao/faceeditor.h"
 #include "kao/facehistory.h"
 #include "kao/kaoslots.h"
-#include "store/datafiles.h"
-#include "store/facefile.h"
-#include "store/faceimport.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
-#include "store/userfaces.h"
-#include "store/userreadings.h"
+#include "store/files/datafiles.h"
+#include "store/files/facefile.h"
+#include "store/files/faceimport.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
+#include "store/user/userfaces.h"
+#include "store/user/userreadings.h"
 #include "windows/picker/picker.h"
 #include "windows/picker/pickermodel.h"
 #include "windows/picker/pickersearch.h"
@@ -45,7 +45,8 @@ struct Fixture {
     desktop::DummyDesktop desktop;
     windows::Picker picker{editor, faceSlots, history, desktop};
     store::SentCounts counts;
-    windows::PickerSearch search{picker, faceSlots, history, counts, store};
+    store::UserFaces userFaces{store};
+    windows::PickerSearch search{picker, faceSlots, history, counts, userFaces, store};
 
     Fixture() {
         QObject::connect(&editor, &kao::FaceEditor::faceCopied, &history, &kao::FaceHistory::add);
@@ -329,10 +330,7 @@ class TestPickerSearch final : public QObject {
         f.picker.window()->hide();
         const store::FaceImport found =
             store::parseFaceImport(u"(ʘᗩʘ')\tじとめ\nᕦ(ò_óˇ)ᕤ\n"_s.toUtf8());
-        const store::MergedFaces merged = store::mergeImport({}, {}, found, {});
-        QCOMPARE(merged.added, 2);
-        store::saveUserFaces(f.store, merged.faces);
-        store::saveUserReadings(f.store, merged.readings);
+        QCOMPARE(f.userFaces.takeIn(found, {}).added, 2);
         QVERIFY(f.open());
         f.type(query);
         QCOMPARE(f.rows().value(0), face);

@@ -13,6 +13,7 @@
 #include "app/handover.h"
 #include "app/singleinstance.h"
 #include "app/termsignal.h"
+#include "desktop/facedelivery.h"
 #include "desktop/session/createdesktop.h"
 #include "desktop/shortcut/gnomekeybinding.h"
 #include "kao/defaults.h"
@@ -234,7 +235,12 @@ bool Program::startUp(Command command) {
             delete m_handOver;
             m_handOver = nullptr;
         } else {
-            connect(m_handOver, &HandOverServer::commandReceived, this, &Program::carryOut);
+            // After a paste under way, as the shortcut's picker: it would take its focus.
+            connect(m_handOver, &HandOverServer::commandReceived, this,
+                    [this](Command command, const QByteArray& startupToken) {
+                        m_desktop->delivery().whenIdle(
+                            [this, command, startupToken] { carryOut(command, startupToken); });
+                    });
         }
     }
     carryOut(command);
@@ -247,7 +253,9 @@ void Program::registerShortcut() {
     if (m_ended) return;
     const QKeyCombination chord = pickerChord();
     m_desktop->grabShortcut(
-        chord, [this] { carryOut(Command::Pick); },
+        chord,
+        // A paste under way keeps the focus it is typing into: the picker comes after it.
+        [this] { m_desktop->delivery().whenIdle([this] { carryOut(Command::Pick); }); },
         [this, chord](const desktop::ShortcutAnswer& answer) {
             if (m_ended) return;
             const QString said = shortcutSaid(chord, answer, qgetenv("XDG_CURRENT_DESKTOP"));

@@ -28,14 +28,15 @@ class FakeDesktop final : public desktop::Desktop {
   public:
     void copyText(const QString& text) override { copies << text; }
     void beep() override { ++beeps; }
-    desktop::PointerPaste pasteAtCursor() override {
+    void pasteAtCursor(const QString&, std::function<void(desktop::PointerPaste)> done) override {
         ++pastes;
-        return pointerAnswer;
+        done(pointerAnswer);
     }
-    desktop::TitledPaste pasteIntoTitled(const QString& prefix) override {
+    void pasteIntoTitled(const QString& prefix, const QString&,
+                         std::function<void(desktop::TitledPaste)> done) override {
         titledPastes << prefix;
         copiesBeforeTitledPaste = int(copies.size());
-        return titledAnswer;
+        done(titledAnswer);
     }
     void setTopmost(QWindow*, bool on) override { topmost << on; }
     bool pastesAtPointer() const override { return reachesOtherWindows; }

@@ -217,10 +217,7 @@ void MainWindow::buildControls(QWidget* client) {
     connect(m_drag, &DragHandle::mouseUp, this, &MainWindow::dragHandleUp);
     connect(m_drag, &DragHandle::dragRequested, this, &MainWindow::dragHandleDragged);
     m_faceDrag = new FaceDrag(m_desktop, this);
-    connect(m_faceDrag, &FaceDrag::pasteHintRequested, this, &MainWindow::pasteHintRequested);
-    connect(m_faceDrag, &FaceDrag::pasteFailed, this, &MainWindow::pasteFailed);
-    connect(m_faceDrag, &FaceDrag::committedThroughInputMethod, this,
-            &MainWindow::committedThroughInputMethod);
+    connect(m_faceDrag, &FaceDrag::delivered, this, &MainWindow::faceDelivered);
 
     m_gousei = new QLineEdit(client);
     m_gousei->setObjectName(QStringLiteral("txtGousei"));

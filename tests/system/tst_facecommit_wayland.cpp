@@ -94,7 +94,7 @@ void TestFaceCommitWayland::pickedThroughTheInputMethod() {
 
     const QString face = u"(ｰ_ｰ#)"_s;
     QTRY_COMPARE_WITH_TIMEOUT(target.received(), QStringList{face}, kWaitMs);
-    QCOMPARE(m_program->palette().windowTitle(), face + u" →IME"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_program->palette().windowTitle(), face + u" →IME"_s, kWaitMs);
     QVERIFY(m_program->palette().toolTip().contains(program));
     QTRY_VERIFY_WITH_TIMEOUT(WaylandProbe::isFocused(title), kWaitMs);
     QCOMPARE(WaylandProbe::clipboard(), before);

@@ -242,7 +242,7 @@ void TestFaceCommitFieldsX11::releasedOverAWindowWithoutDrops() {
     QVERIFY(QTest::qWaitForWindowExposed(&palette));
     auto* button = palette.findChild<QPushButton*>(u"cmdKao(0)"_s);
     QVERIFY(button);
-    QTest::qWait(200);  // the window manager's placing
+    QTRY_VERIFY_WITH_TIMEOUT(isPlaced(m_hand, &palette), kWaitMs);
     PointerScript script(m_hand);
     script.drag(button->mapToGlobal(button->rect().center()), m_hand.centre(id), [] {});
     QTRY_VERIFY_WITH_TIMEOUT(script.isDone(), kWaitMs);

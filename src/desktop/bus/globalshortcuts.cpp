@@ -42,20 +42,24 @@ QString sessionPath(const QVariant& handle) {
     return handle.toString();
 }
 
+}  // namespace
+
 // The portal ties a connection to the app id it first sees it with, at its first call of any
 // portal; on the connection Qt shares, Qt's own calls (the Settings portal's) come first, and
 // Register is then refused. It stays open for the run: a Close sent just before the
 // connection went would be lost with it.
-QDBusConnection ownConnection() {
+QDBusConnection GlobalShortcuts::ownConnection() {
     static std::atomic<int> made{0};
     return QDBusConnection::connectToBus(QDBusConnection::SessionBus,
                                          QStringLiteral("picoran-shortcuts-%1").arg(++made));
 }
 
-}  // namespace
-
 GlobalShortcuts::GlobalShortcuts(const QString& appId, GlobalShortcutTiming timing, QObject* parent)
-    : QObject(parent), m_bus(ownConnection()), m_appId(appId), m_timing(timing) {
+    : GlobalShortcuts(appId, ownConnection(), timing, parent) {}
+
+GlobalShortcuts::GlobalShortcuts(const QString& appId, QDBusConnection bus,
+                                 GlobalShortcutTiming timing, QObject* parent)
+    : QObject(parent), m_bus(std::move(bus)), m_appId(appId), m_timing(timing) {
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<PortalShortcuts>();
 }

@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
     }
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
     const auto desktop = desktop::createDesktop({});
+    // Its ways to type are found in the background, as after the program's first frame.
+    bool started = false;
+    desktop->start([&started](desktop::PasteKeysWay) { started = true; });
 
     // Our own window, as the palette a click pastes from.
     QLineEdit own;
@@ -55,6 +58,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     (void)bench::waitFor([] { return false; }, 1000);  // mapped and listed
+    if (!bench::waitFor([&] { return started; }, 20000)) {
+        std::fprintf(stderr, "the desktop did not say how it types\n");
+        return 1;
+    }
 
     // Our window takes the focus as a click on the palette gives it: on Wayland only a click
     // does, and the compositor takes our copy only from the focused window.

@@ -7,9 +7,9 @@
 #include "kao/defaults.h"
 #include "kao/faceeditor.h"
 #include "kao/facehistory.h"
+#include "kao/kana.h"
 #include "kao/kaoslots.h"
 #include "store/files/datafiles.h"
-#include "store/ime/romaji.h"
 #include "store/settings/keys.h"
 #include "store/settings/settingsstore.h"
 #include "store/user/searchindex.h"
@@ -101,7 +101,7 @@ int listFaces(QByteArray* out) {
         // A launcher has no input method of its own: the readings come as romaji too.
         QStringList readings = row.readings;
         for (const QString& reading : row.readings) {
-            const QString romaji = store::romaji::typedKeys(reading).value(0);
+            const QString romaji = kao::typedKeys(reading).value(0);
             if (!romaji.isEmpty() && !readings.contains(romaji)) readings << romaji;
         }
         *out +=

@@ -5,13 +5,29 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <vector>
 
+#include "desktop/facedelivery.h"
 #include "desktop/paste/pastelog.h"
 
 namespace desktop {
+
+Desktop::Desktop() = default;
+
+Desktop::~Desktop() = default;
+
+void Desktop::start(std::function<void(PasteKeysWay)> ready) {
+    faceCommit().probe();
+    QTimer::singleShot(0, [ready = std::move(ready)] { ready(PasteKeysWay::NotApplicable); });
+}
+
+FaceDelivery& Desktop::delivery() {
+    if (!m_delivery) m_delivery = std::make_unique<FaceDelivery>(*this);
+    return *m_delivery;
+}
 
 QMimeData* textMimeData(const QString& text) {
     // GTK 3 and 4 read a bare text/plain as Latin-1 or ASCII and take it only when no charset

@@ -26,8 +26,10 @@
 #include "app/handover.h"
 #include "app/program.h"
 #include "app/singleinstance.h"
+#include "app/standarderror.h"
 #include "kao/defaults.h"
 #include "kao/kaoslots.h"
+#include "store/files/faceimport.h"
 #include "store/filesizelimit.h"
 #include "store/user/userfaces.h"
 #include "store/user/userreadings.h"
@@ -36,6 +38,7 @@
 #include "windows/windowfixture.h"
 
 using namespace Qt::StringLiterals;
+using fixture::StandardErrorCapture;
 
 using store::Area;
 namespace keys = store::keys;
@@ -108,34 +111,6 @@ void startProgram(QProcess& process, const QTemporaryDir& config, bool underNohu
     });
     process.start(PICORAN_EXE, {});
 }
-
-/** What the program writes on standard error while it lives, read from a file. */
-class StandardErrorCapture final {
-  public:
-    StandardErrorCapture() {
-        std::fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        if (m_file.open()) ::dup2(m_file.handle(), STDERR_FILENO);
-    }
-    ~StandardErrorCapture() {
-        std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-    }
-    /** The lines of the program's own ("picoran: ..."), Qt's warnings left out. */
-    QStringList said() {
-        std::fflush(stderr);
-        QFile file(m_file.fileName());
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        return QString::fromLocal8Bit(file.readAll())
-            .split(QLatin1Char('\n'))
-            .filter(QRegularExpression(QStringLiteral("^picoran: ")));
-    }
-
-  private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
 
 }  // namespace
 
@@ -399,16 +374,35 @@ class TestProgram final : public QObject {
         QCOMPARE(run.exits, QList<int>{0});
     }
 
+    // Whoever changes what is stored: the part boxes, or the user's faces and readings (the
+    // picker and the import change them through their owner).
+    void aFailedTimedWriteIsShownOnceAndTriedAgain_data() {
+        QTest::addColumn<QString>("by");
+        QTest::newRow("the face being edited") << "editor";
+        QTest::newRow("a reading given to a face") << "reading";
+        QTest::newRow("faces taken in") << "import";
+    }
+
     void aFailedTimedWriteIsShownOnceAndTriedAgain() {
+        QFETCH(QString, by);
         fixture::FreshStoreFolder folder;
         Run run;
         QVERIFY(run.program.startUp());
         QVERIFY(m_prompts.calls.isEmpty());
+        const auto change = [&](const char* mark) {
+            const QString face = u"(%1)"_s.arg(QLatin1String(mark));
+            if (by == u"editor"_s)
+                run.program.editor().setKao({"", "(", mark, "", "", "", ")", ""});
+            else if (by == u"reading"_s)
+                run.program.userFaces().setReadings(face, {u"よみ"_s});
+            else
+                run.program.userFaces().takeIn(store::parseFaceImport(face.toUtf8()), {});
+        };
         const QString file = run.program.store().fileName(Area::Picoran);
         // Something the program cannot write over, put there while it runs.
         QVERIFY(QDir().mkpath(file));
         for (const char* mark : {"first", "second"}) {
-            run.program.editor().setKao({"", "(", mark, "", "", "", ")", ""});
+            change(mark);
             QTRY_COMPARE_WITH_TIMEOUT(m_prompts.calls.size(), 1, 10000);
         }
         QTest::qWait(app::Program::kSaveDelayMs * 2);
@@ -418,9 +412,11 @@ class TestProgram final : public QObject {
         QVERIFY(m_prompts.calls[0].text.contains("同じ名前のフォルダーがあります。"));
         // Once the way is clear, the next change is written.
         QVERIFY(QDir(file).removeRecursively());
-        run.program.editor().setKao({"", "(", "third", "", "", "", ")", ""});
+        change("third");
         QTRY_VERIFY_WITH_TIMEOUT(fileBytes(file).contains("third"), 10000);
         QCOMPARE(m_prompts.calls.size(), 1);
+        // Nothing changed while it could not be written was lost.
+        if (by != u"editor"_s) QVERIFY(fileBytes(file).contains("(second)"));
     }
 
     void aStoreWithFacesButNoDateIsNoFirstRun() {
@@ -732,7 +728,8 @@ class TestProgram final : public QObject {
         fixture::FreshStoreFolder folder;
         Run run;
         QVERIFY(run.program.startUp());
-        QVERIFY(run.program.handOverServer());
+        // Listening once the first window is on screen.
+        QTRY_VERIFY(run.program.handOverServer());
         QVERIFY(!run.program.palette().isVisible());
         QSignalSpy picks(&run.program, &app::Program::pickRequested);
         for (app::Command command : {app::Command::Pick, app::Command::Palette}) {
@@ -756,6 +753,7 @@ class TestProgram final : public QObject {
         m_prompts.answers = {windows::Prompts::Ignore};
         Run run;
         QVERIFY(run.program.startUp());
+        QTRY_VERIFY(run.program.isPastFirstFrame());
         QVERIFY(!run.program.handOverServer());
     }
 

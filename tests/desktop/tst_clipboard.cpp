@@ -61,7 +61,7 @@ void TestClipboard::pasteAndTopmostDoNothing() {
     desktop->setTopmost(&window, true);
     desktop->setTopmost(&window, false);
     desktop->setTopmost(nullptr, true);
-    desktop->pasteAtCursor();
+    desktop->pasteAtCursor(QStringLiteral(" (^o^) "), [](desktop::PointerPaste) {});
     desktop->beep();
     QCOMPARE(clipboard->text(), QStringLiteral(" (^o^) "));
 }

@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "desktop/desktop.h"
 #include "kao/faceeditor.h"
@@ -23,19 +26,42 @@
 
 namespace fixture {
 
+/** The input method's route as the windows see it: off unless a test turns it on. */
+class FakeFaceCommit final : public desktop::FaceCommit {
+  public:
+    bool isAvailable() const override { return available; }
+    void commit(const QString& face, const QStringList&,
+                std::function<void(const desktop::CommitAnswer&)> done) override {
+        commits << face;
+        QTimer::singleShot(0, qApp, [done = std::move(done), a = answer] { done(a); });
+    }
+
+    bool available = false;
+    desktop::CommitAnswer answer{true, QStringLiteral("mousepad"), QStringLiteral("committed")};
+    QStringList commits;
+};
+
 /** Records what the windows ask of the desktop; does nothing. */
 class FakeDesktop final : public desktop::Desktop {
   public:
+    FakeDesktop() {
+        auto commit = std::make_unique<FakeFaceCommit>();
+        inputMethod = commit.get();
+        setFaceCommit(std::move(commit));
+    }
     void copyText(const QString& text) override { copies << text; }
     void beep() override { ++beeps; }
-    desktop::PointerPaste pasteAtCursor() override {
+    void pasteAtCursor(const QString&, std::function<void(desktop::PointerPaste)> done) override {
         ++pastes;
-        return pointerAnswer;
+        copiesBeforePaste = int(copies.size());
+        done(pointerAnswer);
     }
-    desktop::TitledPaste pasteIntoTitled(const QString& prefix) override {
+    void focusAtCursor(std::function<void(bool)> done) override { done(reachesOtherWindows); }
+    void pasteIntoTitled(const QString& prefix, const QString&,
+                         std::function<void(desktop::TitledPaste)> done) override {
         titledPastes << prefix;
         copiesBeforeTitledPaste = int(copies.size());
-        return titledAnswer;
+        done(titledAnswer);
     }
     void setTopmost(QWindow*, bool on) override { topmost << on; }
     bool pastesAtPointer() const override { return reachesOtherWindows; }
@@ -51,8 +77,10 @@ class FakeDesktop final : public desktop::Desktop {
 
     QStringList copies;
     bool reachesOtherWindows = true;  // as on X11; false as on Wayland
+    FakeFaceCommit* inputMethod = nullptr;
     int beeps = 0;
     int pastes = 0;
+    int copiesBeforePaste = -1;
     QStringList titledPastes;
     int copiesBeforeTitledPaste = -1;
     desktop::TitledPaste titledAnswer = desktop::TitledPaste::Pasted;
@@ -76,6 +104,8 @@ class ScriptedPrompts final : public windows::Prompts {
 
     Answer message(QWidget*, const QString& text, Style style, const QString& title) override {
         calls.append({text, style, title, {}});
+        // What the user does elsewhere while a question waits for an answer.
+        if (style == kOkCancelQuestion && whileAsking) std::exchange(whileAsking, nullptr)();
         if (!answers.isEmpty()) return answers.takeFirst();
         return style == kOkExclamation || style == kOkInformation ? Ok : Cancel;
     }
@@ -102,6 +132,8 @@ class ScriptedPrompts final : public windows::Prompts {
     testing::ScriptedPicks picks;
     QList<Answer> answers;
     std::optional<QString> inputAnswer;
+    /** Run once, at the next question with OK and Cancel, before it is answered. */
+    std::function<void()> whileAsking;
     QList<Call> calls;
 };
 

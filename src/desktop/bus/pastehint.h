@@ -5,14 +5,21 @@
 
 namespace desktop {
 
-/** The hint's text: the face is on the clipboard, to be pasted by hand. */
-QString pasteByHandText();
+/** A short note for the user from outside our windows, worded by the caller. */
+struct DesktopNotice {
+    /** The program's name as the notification shows it. */
+    QString app;
+    QString summary;
+    QString body;
+    /** The line written to standard error where no notification service answers. */
+    QString line;
+};
 
 /**
- * Tells the user, where no keys could be sent, that the face waits on the clipboard: a short,
- * expiring desktop notification (org.freedesktop.Notifications on the session bus), or one
- * line on standard error where there is no notification service. Never waits for an answer.
+ * Shows the notice as a short, expiring desktop notification (org.freedesktop.Notifications
+ * on the session bus), or its line on standard error where there is no notification service.
+ * Never waits for an answer.
  */
-void showPasteHint(const QString& face);
+void showDesktopNotice(const DesktopNotice& notice);
 
 }  // namespace desktop

@@ -4,8 +4,8 @@
 #include <QSet>
 #include <QStringEncoder>
 
+#include "kao/kana.h"
 #include "store/files/plaintext.h"
-#include "store/ime/romaji.h"
 
 namespace store {
 
@@ -25,8 +25,8 @@ void forEachKanaEntry(const FaceReadingsList& faces, Entry entry) {
         const QString face = withoutControlChars(f.face);
         if (face.trimmed().isEmpty()) continue;
         for (const QString& r : f.readings) {
-            if (!romaji::isKanaReading(r)) continue;
-            const QString reading = romaji::toHiragana(r);
+            const QString reading = kao::dictionaryReading(r);
+            if (reading.isEmpty()) continue;
             if (!seen.contains({reading, face})) {
                 seen.insert({reading, face});
                 entry(reading, face);
@@ -62,7 +62,7 @@ QByteArray quickPhraseText(const FaceReadingsList& faces) {
         const QString face = withoutControlChars(f.face);
         if (face.trimmed().isEmpty()) continue;
         for (const QString& reading : f.readings) {
-            for (const QString& key : romaji::typedKeys(reading)) {
+            for (const QString& key : kao::typedKeys(reading)) {
                 if (seen.contains({key, face})) continue;
                 seen.insert({key, face});
                 out += key.toLatin1() + ' ' + quickPhraseValue(face) + kLf;

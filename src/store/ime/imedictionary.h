@@ -21,7 +21,7 @@ QByteArray quickPhraseValue(const QString& face);
 
 /**
  * A quick-phrase file (UTF-8, LF): one line `key "face"` for each key of each reading of each
- * face, the keys the romaji a user types for it (romaji::typedKeys). Readings without a
+ * face, the keys the romaji a user types for it (kao::typedKeys). Readings without a
  * typeable key are left out; a key may have several lines, in the order of the list.
  */
 QByteArray quickPhraseText(const FaceReadingsList& faces);

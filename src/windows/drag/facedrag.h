@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "desktop/facedelivery.h"
 #include "windows/drag/pastenotice.h"
 
 class QDrag;
@@ -20,17 +21,6 @@ class Desktop;
 }
 
 namespace windows {
-
-/** What follows a drag of a face out of the program. */
-enum class AfterDrag {
-    Delivered,       // the window under the pointer took the drop
-    PasteAtPointer,  // refused there, but the desktop can still paste into that window
-    PasteHint,       // refused: the face stays on the clipboard and the palette says so
-};
-
-/** The step after a drag that ended with result, on a desktop that can or cannot paste at
-    the pointer (Desktop::pastesAtPointer()). */
-AfterDrag afterDrag(Qt::DropAction result, bool pastesAtPointer);
 
 /** The small picture carried at the pointer during a drag of the face. */
 QPixmap facePicture(const QString& face, qreal devicePixelRatio);
@@ -59,22 +49,35 @@ class DragStart final {
 
 /**
  * The gesture that takes a face out of the program, for one source (a palette face button or
- * the drag handle). The press copies (the caller's press handling) and hands the copied face
- * here; a drag carries it as text to the drop point; the release of a press that never became
- * a drag pastes at the pointer, as before drag and drop.
+ * the drag handle). The press copies (the caller's press handling, or here when the copy is
+ * held) and hands the copied face here; a drag carries it as text to the drop point; the release of
+ * a press that never became a drag pastes at the pointer, as before drag and drop.
  */
 class FaceDrag final : public QObject {
     Q_OBJECT
   public:
     explicit FaceDrag(desktop::Desktop& desktop, QObject* parent = nullptr);
 
-    /** A press began; face is what it copied, empty when it copied nothing. */
-    void pressed(const QString& face);
     /**
-     * Drags the pressed face from source until the drop and settles the outcome: nothing more
-     * when it was delivered, a paste at the pointer or the hint when it was refused. Runs
-     * inside the move handling, while the button is down. Returns false, doing nothing, when
-     * the press copied nothing, a drag already ran for it or one is running.
+     * Whether the coming press should leave the clipboard alone and hand its copy here
+     * instead: where the input method may write the face at the release and a copy made
+     * later still reaches the clipboard (X11), so that the user's clipboard stays theirs when
+     * it does.
+     */
+    bool holdsCopy() const;
+    /**
+     * A press began; face is what it copied, empty when it copied nothing. held: the copy
+     * did not reach the clipboard yet; it goes there as soon as the gesture needs it there,
+     * and never when the input method takes the face.
+     */
+    void pressed(const QString& face, bool held = false);
+    /** Puts a held copy on the clipboard now; nothing when none is held. */
+    void copyHeld();
+    /**
+     * Drags the pressed face from source until the drop and hands the outcome to the desktop's
+     * delivery, which settles what follows a refused drop. Runs inside the move handling,
+     * while the button is down. Returns false, doing nothing, when the press copied nothing, a
+     * drag already ran for it or one is running.
      */
     bool start(QWidget* source);
     /** The release: pastes at the pointer unless a drag already settled this press. */
@@ -82,26 +85,21 @@ class FaceDrag final : public QObject {
     bool isDragging() const { return m_dragging; }
 
   signals:
-    /**
-     * A refused drop left the face on the clipboard only: tell the user how to paste it.
-     * overOwnWindow: it was released over one of our windows, where nothing is pasted.
-     */
-    void pasteHintRequested(const QString& face, bool overOwnWindow);
-    /** A paste at the pointer found its window but could not deliver the keys there. */
-    void pasteFailed(const QString& face);
-    /** Released over a window that takes no drop, the face went in through the input method. */
-    void committedThroughInputMethod(const QString& face, const QString& program);
+    /** What became of the face after the drag or the release; program: where the input
+        method wrote it. */
+    void delivered(const QString& face, desktop::DeliveryOutcome outcome, const QString& program);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void pasteAtPointer();
+    void deliver(desktop::DeliveryRequest request);
 
     desktop::Desktop& m_desktop;
     QString m_face;
     bool m_dragging = false;
     bool m_settled = false;
+    bool m_copyHeld = false;
     bool m_overOwnWindow = false;   // the drag is over one of our windows
     QElapsedTimer m_leftOwnWindow;  // since the drag last left one
 };

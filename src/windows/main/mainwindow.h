@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 
+#include "desktop/facedelivery.h"
 #include "kao/kao.h"
 
 class QAction;
@@ -90,13 +91,9 @@ class MainWindow final : public QMainWindow {
   signals:
     /** Any way of quitting from this window: close request, cmdEnd, mnuEnd. */
     void shutdownRequested();
-    /** A face dragged from the drag handle was refused and stays on the clipboard only;
-        overOwnWindow when it was released over one of our windows. */
-    void pasteHintRequested(const QString& face, bool overOwnWindow);
-    /** A paste at the pointer from the drag handle could not deliver its keys. */
-    void pasteFailed(const QString& face);
-    /** A face dragged from the drag handle went in through the input method. */
-    void committedThroughInputMethod(const QString& face, const QString& program);
+    /** What became of a face dragged from the drag handle, for the palette to show. */
+    void faceDelivered(const QString& face, desktop::DeliveryOutcome outcome,
+                       const QString& program);
 
   protected:
     void closeEvent(QCloseEvent* event) override;

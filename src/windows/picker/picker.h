@@ -70,8 +70,6 @@ class Picker final : public QObject {
 
   private:
     void picked(int row);
-    /** The usual ways: the paste keys into the noted window, or the hint to paste by hand. */
-    void deliver(const QString& face, const desktop::TypingTarget& target);
     void buildMenu();
     desktop::Autostart autostart() const;
     void addGnomeKeybindingCommand();

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -95,10 +96,7 @@ RemotePalette::RemotePalette(PasteTarget& pasteTarget, kao::FaceEditor& editor,
     m_faceDrag = new FaceDrag(m_desktop, this);
     m_arming = new PasteArming(m_desktop, {}, this);
     connect(m_arming, &PasteArming::titleRequested, this, &RemotePalette::showTitle);
-    connect(m_faceDrag, &FaceDrag::pasteHintRequested, this, &RemotePalette::afterRefusedDrop);
-    connect(m_faceDrag, &FaceDrag::pasteFailed, this, &RemotePalette::afterFailedPaste);
-    connect(m_faceDrag, &FaceDrag::committedThroughInputMethod, this,
-            &RemotePalette::afterInputMethod);
+    connect(m_faceDrag, &FaceDrag::delivered, this, &RemotePalette::showDelivery);
     connect(&m_slots, &kao::KaoSlots::captionChanged, this, &RemotePalette::setCaption);
     connect(&m_slots, &kao::KaoSlots::remeasureRequested, this, &RemotePalette::measureButtons);
     connect(&editor, &kao::FaceEditor::faceCopied, this, [this](const QString& face) {
@@ -343,9 +341,13 @@ void RemotePalette::faceDown(int k, int button) {
         emit faceHeld(true);
         m_kao[k]->setCursor(dragCursor());
     }
-    m_slots.press(k, button);
+    const bool held = button == kao::KaoSlots::kLeft && m_faceDrag->holdsCopy();
+    if (held)
+        m_slots.pressLeavingClipboard(k, button);
+    else
+        m_slots.press(k, button);
     m_pressCopied = button == kao::KaoSlots::kLeft && m_editor.isCopied();
-    m_faceDrag->pressed(m_pressCopied ? m_editor.gousei() : QString());
+    m_faceDrag->pressed(m_pressCopied ? m_editor.gousei() : QString(), held);
     // The slot popup opened by a right press takes that press's release; the release still
     // pastes, as every release on a face button does.
     if (button == kao::KaoSlots::kRight && QApplication::activePopupWidget()) {
@@ -373,6 +375,7 @@ void RemotePalette::faceUp(int k, QPoint globalPos) {
             m_faceDrag->released();
             break;
         case ReleasePaste::IntoTitled:
+            m_faceDrag->copyHeld();
             pasteIntoEditor();
             break;
     }
@@ -392,40 +395,52 @@ void RemotePalette::restoreAfterPress(int k) {
     emit faceHeld(false);
 }
 
-void RemotePalette::afterRefusedDrop(const QString& face, bool overOwnWindow) {
-    // The title keeps the hint until the next copy sets the face again.
-    if (overOwnWindow || !m_arming->arm(face)) showNotice(PasteNotice::Hint, face);
+void RemotePalette::showDelivery(const QString& face, desktop::DeliveryOutcome outcome,
+                                 const QString& program) {
+    // A release that copied nothing pasted what the clipboard held: nothing to tell of it.
+    if (face.isEmpty()) return;
+    if (outcome == desktop::DeliveryOutcome::AwaitsClick) {
+        m_arming->arm(face);
+        return;
+    }
+    // The title keeps what it says until the next copy sets the face again.
+    if (const auto notice = noticeFor(outcome)) showTitle(noticeTitle(*notice, face, program));
 }
 
 void RemotePalette::afterInputMethod(const QString& face, const QString& program) {
     showTitle(noticeTitle(PasteNotice::InputMethod, face, program));
 }
 
-void RemotePalette::afterFailedPaste(const QString& face) {
-    showNotice(PasteNotice::Failed, face);
-}
-
 void RemotePalette::pasteIntoEditor() {
     // The title shows the face after every copy; what went wrong stays there until the next.
     const QString editer = m_pasteTarget.prefix();
-    switch (m_desktop.pasteIntoTitled(editer)) {
-        case desktop::TitledPaste::Pasted:
-            break;
-        case desktop::TitledPaste::NotFound:
+    desktop::DeliveryRequest request;
+    request.gesture = desktop::Gesture::Titled;
+    request.face = m_editor.gousei();
+    request.title = editer;
+    QPointer<RemotePalette> self(this);
+    m_desktop.delivery().deliver(request, [self, editer](const desktop::DeliveryAnswer& answer) {
+        if (self) self->afterTitledPaste(editer, answer.outcome);
+    });
+}
+
+void RemotePalette::afterTitledPaste(const QString& editer, desktop::DeliveryOutcome outcome) {
+    switch (outcome) {
+        case desktop::DeliveryOutcome::NotFound:
             m_desktop.beep();
             showTitle({{},
                        QStringLiteral("「%1」で始まるウィンドウが見つかりません").arg(editer),
                        QStringLiteral("「%1」×").arg(editer),
                        {}});
             break;
-        case desktop::TitledPaste::NotDelivered:
+        case desktop::DeliveryOutcome::NotDelivered:
             m_desktop.beep();
             showTitle({{},
                        QStringLiteral("「%1」のウィンドウに貼り付けられませんでした").arg(editer),
                        QStringLiteral("「%1」×貼付け").arg(editer),
                        {}});
             break;
-        case desktop::TitledPaste::Unsupported:
+        case desktop::DeliveryOutcome::Unsupported:
             // Said once: the face is still copied, and the user may paste it by hand.
             if (!std::exchange(m_toldNoTitleSearch, true)) {
                 showTitle({{},
@@ -433,6 +448,8 @@ void RemotePalette::pasteIntoEditor() {
                            QStringLiteral("×貼付け先"),
                            {}});
             }
+            break;
+        default:
             break;
     }
 }

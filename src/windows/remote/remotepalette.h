@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <array>
 
+#include "desktop/facedelivery.h"
 #include "kao/kao.h"
 #include "windows/drag/pastenotice.h"
 
@@ -81,13 +82,12 @@ class RemotePalette final : public QMainWindow {
     void turnTopmostOff();
 
     /**
-     * A face dragged from here or from the main window's drag handle was refused and is on
-     * the clipboard only: the paste waits for the user's click where the keys can be sent,
-     * else the title says how to paste by hand. Nothing when released over our own window.
+     * Shows what became of a face dragged or released from here or from the main window's
+     * drag handle: a refused drop that waits for the user's click arms the paste; the rest
+     * is said in the title. program: where the input method wrote it.
      */
-    void afterRefusedDrop(const QString& face, bool overOwnWindow);
-    /** A face dragged from here or from the drag handle could not be pasted: the title says so. */
-    void afterFailedPaste(const QString& face);
+    void showDelivery(const QString& face, desktop::DeliveryOutcome outcome,
+                      const QString& program);
     /** A face went straight into program's field through the input method: the title says so. */
     void afterInputMethod(const QString& face, const QString& program);
     /** Shows what there is to tell about face in the title, its whole sentence as the
@@ -134,6 +134,7 @@ class RemotePalette final : public QMainWindow {
     void faceDown(int k, int button);
     void faceUp(int k, QPoint globalPos);
     void pasteIntoEditor();
+    void afterTitledPaste(const QString& editer, desktop::DeliveryOutcome outcome);
     // Sets the window title from m_title for the title bar there is.
     void fitTitleBar();
     void faceDragged(int k);

@@ -27,6 +27,7 @@
 #include "windows/picker/pickermodel.h"
 #include "windows/picker/pickersearch.h"
 #include "windows/picker/pickerwindow.h"
+#include "windows/typing.h"
 #include "windows/unnamedcontrols.h"
 
 using namespace Qt::StringLiterals;
@@ -65,18 +66,7 @@ struct Fixture {
             out << picker.model().entry(row).face.trimmed();
         return out;
     }
-    // Letters as keys; anything else as an input method commits it, a character at a time.
-    void type(const QString& text) {
-        for (QChar c : text) {
-            if (c.unicode() < 0x80) {
-                QTest::keyClick(search.field(), c.toLatin1());
-                continue;
-            }
-            QInputMethodEvent commit;
-            commit.setCommitString(QString(c));
-            QApplication::sendEvent(search.field(), &commit);
-        }
-    }
+    void type(const QString& text) { testing::typeText(search.field(), text); }
     // Picks an entry of the face menu of the row, by the entry's path of object names, with
     // the keyboard as a user would: under Qt 6.8 offscreen a synthetic click on a popup no
     // longer triggers the entry, whereas the arrow keys and Enter behave alike on every version.
@@ -193,6 +183,15 @@ class TestPickerSearch final : public QObject {
         QVERIFY(f.open());
         QVERIFY(f.search.field()->text().isEmpty());
         QTRY_VERIFY(!clearButtonShown(f.search.field()));
+        QVERIFY(!noMatch->isVisible());
+
+        // Closed while it said so, it opens on the usual faces without saying it.
+        f.type(u"zzqxj"_s);
+        QVERIFY(noMatch->isVisible());
+        QTest::keyClick(f.search.field(), Qt::Key_Escape);
+        QVERIFY(!f.picker.window()->isVisible());
+        QVERIFY(f.open());
+        QCOMPARE(f.rows().value(0), u"(o_o)"_s);
         QVERIFY(!noMatch->isVisible());
     }
 

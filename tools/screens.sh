@@ -356,7 +356,8 @@ click_in() {
 
 seen=
 program >"$root/x/program.log" 2>&1 &
-pids+=($!)
+running=$!
+pids+=("$running")
 shoot main-full true
 main=$last
 [ -n "$main" ] || { cat "$root/x/program.log" >&2; exit 1; }
@@ -387,12 +388,22 @@ close "$last" Escape
 # The file dialog, in each of its four commands.
 shoot file-new focus_keys "$main" alt+f n
 file=$last
-for c in "o open" "s save" "p partsave"; do
+file_command() {
     focus "$main"
-    keys alt+f "${c%% *}"
+    keys alt+f "$1"
     sleep 0.5
-    shoot_shown "file-${c#* }" "$file"
-done
+    shoot_shown "file-$2" "$file"
+}
+file_command o open
+# A file chosen in the list is previewed; deleting it asks first (and is cancelled).
+click_in "$file" 150 110
+sleep 0.5
+shoot_shown file-open-preview "$file"
+focus "$file"
+shoot file-delete-question keys alt+d
+close "$last" Escape
+file_command s save
+file_command p partsave
 # Saving faces a face file cannot hold asks what to do.
 focus "$file"
 shoot file-unencodable keys alt+s
@@ -457,12 +468,15 @@ shoot_shown picker-search "$picker"
 keys ctrl+a
 typed xjqxjq
 shoot_shown picker-nomatch "$picker"
+# Last: the menu button may keep its hover look once its menu has gone.
+shoot menu-picker click_in "$picker" 246 18
+close "$last" Escape
 close "$picker" Escape
 park
 
 focus "$main"
 keys alt+f x
-for _ in $(seq 50); do pgrep -f "^$exe\$" >/dev/null || break; sleep 0.1; done
+for _ in $(seq 50); do kill -0 "$running" 2>/dev/null || break; sleep 0.1; done
 
 [ -f "$out/missing.txt" ] && exit 1
 echo "screens.sh: $(find "$out" -name '*.png' | wc -l) windows in $out"

@@ -11,6 +11,7 @@ packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools
           clang clang-format clang-tidy libclang-rt-dev librsvg2-bin appstream desktop-file-utils
           sway wl-clipboard grim qt6-wayland libwayland-dev libwayland-bin libxkbcommon-dev
           pkg-config dbus-daemon wtype python3-gi gir1.2-gtk-3.0 gir1.2-gtk-4.0
+          imagemagick xdotool faketime  # tools/screens.sh: screenshots of every window
           fcitx5 fcitx5-modules fcitx5-frontend-gtk3 fcitx5-frontend-qt6  # input-method tests only
           libfcitx5core-dev fcitx5-modules-dev  # our fcitx5 addon
           libglib2.0-bin gnome-settings-daemon-common  # GNOME's keybinding settings, tests only
@@ -18,7 +19,10 @@ packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools
           # schemas, and aborts when only the settings daemon's (48: without them) are there.
           gsettings-desktop-schemas
           gnome-shell mutter gnome-settings-daemon xdg-desktop-portal xdg-desktop-portal-gnome
-          kwin-wayland xdg-desktop-portal-kde qtwayland5 python3-dbus)  # GNOME, KDE sessions
+          kwin-wayland xdg-desktop-portal-kde qtwayland5 python3-dbus  # GNOME, KDE sessions
+          # KWin's plugins: Plasma 6's kwin-wayland leaves them out, and without the screen
+          # cast one the RemoteDesktop portal starts no session.
+          kwin-common)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

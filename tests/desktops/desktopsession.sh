@@ -8,6 +8,7 @@
 # DRIVER is the tests' input driver (desktopdriver.py on GNOME, kwin_input_driver on KDE):
 # the session gets one key tap through it before any client starts, as a real desktop has a
 # keyboard from the start (without it GNOME refuses every selection until the first key).
+# PICORAN_DESKTOP_KEYBOARD=0 leaves the tap out, for the tests of a seat without a keyboard.
 # Each session has its own system bus, session bus and runtime folder; as root everything
 # runs as the tests' unprivileged user.
 set -uo pipefail
@@ -180,6 +181,12 @@ else
     cp /usr/bin/kwin_wayland "$runtime/kwin_wayland" || fail "cannot copy kwin_wayland"
     printf '[Desktop Entry]\nType=Application\nName=picoran test input\nExec=%s\nNoDisplay=true\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n' \
         "$driver" >"$runtime/home/.local/share/applications/picoran-test-input.desktop"
+    # KDE Frameworks 6 find desktop files only through an applications menu, which Debian's
+    # Plasma 6 ships with plasma-workspace alone (Frameworks 5 came with one): without it KWin
+    # knows no desktop file, and grants the driver nothing.
+    mkdir -p "$runtime/home/.config/menus"
+    printf '<!DOCTYPE Menu PUBLIC "-//freedesktop//DTD Menu 1.0//EN"\n "http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd">\n<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include></Menu>\n' \
+        >"$runtime/home/.config/menus/applications.menu"
     compositor=("$runtime/kwin_wayland" --virtual --width 1280 --height 1024 --no-lockscreen)
 fi
 ((${#as_user[@]})) && chown -R "$test_user:$test_user" "$runtime"
@@ -236,6 +243,16 @@ inside gdbus call --session --timeout 60 -d org.freedesktop.portal.Desktop \
     -o /org/freedesktop/portal/desktop -m org.freedesktop.DBus.Properties.Get \
     org.freedesktop.portal.RemoteDesktop AvailableDeviceTypes >>"$log" 2>&1 ||
     fail "the RemoteDesktop portal did not answer"
+if [ "$desktop" = kde ]; then
+    # Plasma 6 asks before a program may type, in a dialog of plasma-workspace's, unless the
+    # user authorized it once for good: done here for programs of the host (the empty app
+    # id), as on a machine run without anyone at it. Plasma 5 never asks.
+    inside gdbus call --session -d org.freedesktop.impl.portal.PermissionStore \
+        -o /org/freedesktop/impl/portal/PermissionStore \
+        -m org.freedesktop.impl.portal.PermissionStore.Set kde-authorized true remote-desktop \
+        "{'': ['yes']}" "<byte 0>" >>"$log" 2>&1 ||
+        fail "cannot let the tests type through the portal"
+fi
 if [ "$desktop" = gnome ]; then
     [ -x /usr/libexec/gsd-media-keys ] || fail "gnome-settings-daemon is not installed"
     setsid "$0" run "$dir" /usr/libexec/gsd-media-keys </dev/null >>"$log" 2>&1 &
@@ -243,19 +260,22 @@ fi
 
 # The seat's keyboard: one Shift tap through a driver that stays for the session's life, as a
 # keyboard stays plugged in (the seat loses its keyboard with the last device).
-if [ "$desktop" = gnome ]; then tap=(python3 "$driver"); else tap=("$driver"); fi
-keyboard_log=$runtime/keyboard.log
-: >"$keyboard_log"
-((${#as_user[@]})) && chown "$test_user:$test_user" "$keyboard_log"
-# shellcheck disable=SC2016 # expanded by that shell
-setsid "$0" run "$dir" sh -c '{ printf "key 42 1\nkey 42 0\n"; exec sleep infinity; } | exec "$@"' \
-    keyboard "${tap[@]}" </dev/null >"$keyboard_log" 2>&1 &
-for _ in $(seq 100); do
-    [ "$(grep -c '^ok' "$keyboard_log")" = 2 ] && break
-    grep -q '^error' "$keyboard_log" && break
-    sleep 0.1
-done
-[ "$(grep -c '^ok' "$keyboard_log")" = 2 ] || fail "the key tap through $driver failed: $(tail -n 1 "$keyboard_log")"
+keyboard() {
+    if [ "$desktop" = gnome ]; then tap=(python3 "$driver"); else tap=("$driver"); fi
+    keyboard_log=$runtime/keyboard.log
+    : >"$keyboard_log"
+    ((${#as_user[@]})) && chown "$test_user:$test_user" "$keyboard_log"
+    # shellcheck disable=SC2016 # expanded by that shell
+    setsid "$0" run "$dir" sh -c '{ printf "key 42 1\nkey 42 0\n"; exec sleep infinity; } | exec "$@"' \
+        keyboard "${tap[@]}" </dev/null >"$keyboard_log" 2>&1 &
+    for _ in $(seq 100); do
+        [ "$(grep -c '^ok' "$keyboard_log")" = 2 ] && break
+        grep -q '^error' "$keyboard_log" && break
+        sleep 0.1
+    done
+    [ "$(grep -c '^ok' "$keyboard_log")" = 2 ] || fail "the key tap through $driver failed: $(tail -n 1 "$keyboard_log")"
+}
+[ "${PICORAN_DESKTOP_KEYBOARD:-1}" = 0 ] || keyboard
 if [ "$desktop" = gnome ]; then
     for _ in $(seq 100); do
         inside gdbus call --session -d org.gnome.SettingsDaemon.MediaKeys \

@@ -15,7 +15,7 @@
 #include <QToolTip>
 
 #include "desktop/bus/appid.h"
-#include "desktop/bus/pastehint.h"
+#include "desktop/bus/desktopnotice.h"
 #include "desktop/facedelivery.h"
 #include "desktop/session/autostart.h"
 #include "desktop/session/session.h"

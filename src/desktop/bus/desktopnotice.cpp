@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "desktop/bus/pastehint.h"
+#include "desktop/bus/desktopnotice.h"
 
 #include <cstdio>
 

@@ -11,6 +11,7 @@
 #include "desktop/bus/portalrequest.h"
 #include "desktop/bus/portalshortcut.h"
 #include "desktop/paste/pastelog.h"
+#include "desktop/shortcut/portalversion.h"
 
 namespace desktop {
 
@@ -88,24 +89,14 @@ void GlobalShortcuts::bind(QKeyCombination chord, std::function<void()> pressed,
 }
 
 void GlobalShortcuts::checkVersion() {
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        QLatin1String(kPortalService), QLatin1String(kPortalPath),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << kGlobalShortcuts << QStringLiteral("version");
-    callThen(m_bus, get, m_timing.answerLimitMs, this, [this](const QDBusMessage& reply) {
-        if (reply.type() == QDBusMessage::ErrorMessage) {
+    askGlobalShortcutsVersion(m_bus, m_timing.answerLimitMs, this, [this](const PortalVersion& v) {
+        if (v.failed) {
             // No portal, or one without this interface (wlroots' own, GNOME before 48).
-            qCDebug(lcShortcut) << "no GlobalShortcuts portal:" << reply.errorMessage();
-            finish(
-                {timedOut(QDBusError(reply)) ? ShortcutGrab::NoAnswer : ShortcutGrab::Unsupported,
-                 {}});
+            qCDebug(lcShortcut) << "no GlobalShortcuts portal:" << v.error;
+            finish({v.timedOut ? ShortcutGrab::NoAnswer : ShortcutGrab::Unsupported, {}});
             return;
         }
-        const uint version =
-            reply.arguments().isEmpty()
-                ? 0
-                : reply.arguments().first().value<QDBusVariant>().variant().toUInt();
-        if (version < 1) {
+        if (v.version < 1) {
             finish({ShortcutGrab::Unsupported, {}});
             return;
         }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "desktop/bus/appid.h"
 #include "desktop/bus/globalshortcuts.h"
 #include "desktop/bus/kwintopmost.h"
 #include "desktop/bus/portalkeyboard.h"
@@ -142,13 +143,8 @@ constexpr auto kActivation = std::chrono::milliseconds(1500);
 // then, it is asked.
 constexpr auto kAskAfter = std::chrono::milliseconds(200);
 
-// Our windows are known to the compositor by the app_id Qt gives them and by their titles.
-QString ownAppId() {
-    QString id = QGuiApplication::desktopFileName();
-    if (id.endsWith(QLatin1String(".desktop"))) id.chop(8);
-    return id;
-}
-
+// Our windows are known to the compositor by the app_id Qt gives them (ownAppId()) and by
+// their titles.
 std::vector<QString> ownTitles() {
     std::vector<QString> titles;
     for (const QWindow* window : QGuiApplication::topLevelWindows())

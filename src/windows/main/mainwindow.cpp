@@ -459,8 +459,9 @@ QString MainWindow::faceCaption(int k) const {
 void MainWindow::dragHandleDown() {
     m_drag->setShown(false);
     m_drag->setCursor(dragCursor());
-    const bool copied = m_editor.copyGousei();
-    m_faceDrag->pressed(copied ? m_editor.gousei() : QString());
+    const bool held = m_faceDrag->holdsCopy();
+    const bool copied = m_editor.copyGousei(!held);
+    m_faceDrag->pressed(copied ? m_editor.gousei() : QString(), held);
 }
 
 void MainWindow::dragHandleUp() {

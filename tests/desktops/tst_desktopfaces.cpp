@@ -7,9 +7,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDrag>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -74,9 +77,17 @@ class TestDesktopFaces final : public QObject {
 
         store::SettingsStore().write(store::Area::Picoran, store::keys::kFormMain,
                                      store::keys::kRCon, "True");  // the palette shows
+        // The portal keeps shortcuts per application and knows one only by its desktop entry,
+        // as installed.
+        writeDesktopEntry();
+        if (QTest::currentTestFailed()) return;
         m_program = std::make_unique<app::Program>();
         m_program->setExitFunction([](int) {});
         QVERIFY(m_program->startUp());
+        // GNOME 48 asks about the program's shortcut at its first start.
+        m_portalShortcut = desktops::offersShortcuts();
+        if (m_portalShortcut && desktops::current() == desktops::Desktop::Gnome)
+            QVERIFY2(desktops::addShortcuts(*m_hand), "the shortcut was not added");
         m_program->faceSlots().setSlot(0, kFace);
         m_program->faceSlots().refreshKaoButton(0);
         windows::RemotePalette& palette = m_program->palette();
@@ -155,9 +166,10 @@ class TestDesktopFaces final : public QObject {
 
     void theShortcutOpensThePicker() {
         Field& f = m_fields[1];
-        if (desktops::current() == desktops::Desktop::Gnome) {
+        if (!m_portalShortcut) {
             // No GlobalShortcuts portal before GNOME 48: the picker's menu writes GNOME's own
-            // keybinding, which the settings daemon runs.
+            // keybinding, which the settings daemon runs. With the portal the chord was bound
+            // at the start.
             m_program->carryOut(app::Command::Pick);
             QTRY_VERIFY_WITH_TIMEOUT(m_program->picker() && m_program->picker()->window() &&
                                          m_program->picker()->window()->isVisible(),
@@ -201,6 +213,16 @@ class TestDesktopFaces final : public QObject {
     }
 
   private:
+    static void writeDesktopEntry() {
+        const QString folder =
+            QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+        QVERIFY(QDir().mkpath(folder));
+        QFile entry(folder + QStringLiteral("/io.github.picoran.Picoran.desktop"));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Picoran\nExec=" PICORAN_EXE "\n");
+        QVERIFY(entry.flush());
+    }
+
     static void fields() {
         QTest::addColumn<int>("field");
         QTest::newRow("Qt field") << 0;
@@ -298,6 +320,7 @@ class TestDesktopFaces final : public QObject {
     std::unique_ptr<app::Program> m_program;
     QPushButton* m_button = nullptr;
     QString m_face;
+    bool m_portalShortcut = false;
 };
 
 int main(int argc, char** argv) {
@@ -308,6 +331,8 @@ int main(int argc, char** argv) {
         return 127;
     }
     QApplication app(argc, argv);
+    // The name the program's own main gives: the portal files its shortcut under it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.picoran.Picoran"));
     TestDesktopFaces test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

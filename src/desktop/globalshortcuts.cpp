@@ -11,6 +11,7 @@
 #include "desktop/pastelog.h"
 #include "desktop/portalrequest.h"
 #include "desktop/portalshortcut.h"
+#include "desktop/shortcut.h"
 
 namespace desktop {
 
@@ -219,7 +220,8 @@ bool GlobalShortcuts::holdsPick(const QVariantMap& results, QString* trigger) {
     if (!list.canConvert<QDBusArgument>()) return false;
     for (const PortalShortcut& shortcut : qdbus_cast<PortalShortcuts>(list)) {
         if (shortcut.id != QLatin1String(kPickId)) continue;
-        *trigger = shortcut.properties.value(QStringLiteral("trigger_description")).toString();
+        *trigger = triggerText(
+            shortcut.properties.value(QStringLiteral("trigger_description")).toString());
         return true;
     }
     return false;

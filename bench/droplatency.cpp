@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "desktop/createdesktop.h"
+#include "desktop/session/createdesktop.h"
 #include "latencysupport.h"
 #include "windows/drag/draghandle.h"
 #include "windows/drag/facedrag.h"

@@ -23,9 +23,10 @@
 
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
-#include "store/facefile.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
+#include "store/files/facefile.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
+#include "store/user/userfaces.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
     QTemporaryDir config;
     store::SettingsStore store(config.path());
+    const store::UserFaces userFaces(store);
     kao::FaceEditor editor;
     kao::KaoSlots kaoSlots(editor);
     std::array<kao::Kao, kao::kSlots> fileKao;
@@ -116,7 +118,7 @@ int main(int argc, char** argv) {
     {
         store.write(store::Area::Picoran, store::keys::kFormFile, store::keys::kPath,
                     top.filePath(QStringLiteral("other")));
-        windows::FileDialog warmUp(editor, kaoSlots, store, fileKao, fullPreview);
+        windows::FileDialog warmUp(editor, kaoSlots, store, userFaces, fileKao, fullPreview);
         warmUp.show();
         pumpUntil([] { return true; });
     }
@@ -126,7 +128,7 @@ int main(int argc, char** argv) {
     std::printf("folder of %d face files\n", count);
 
     meter.reset();
-    windows::FileDialog dialog(editor, kaoSlots, store, fileKao, fullPreview);
+    windows::FileDialog dialog(editor, kaoSlots, store, userFaces, fileKao, fullPreview);
     dialog.show();
     auto* files = dialog.findChild<QListWidget*>(QStringLiteral("filPcr"));
     if (!pumpUntil([&] { return files->count() == count; })) return 1;

@@ -90,9 +90,10 @@ int main(int argc, char** argv) {
             target.arrived.clear();
             const qint64 startNs = clock.nsecsElapsed();
             if (byTitle) {
-                (void)desktop->pasteIntoTitled(QStringLiteral("paste target"));
+                desktop->pasteIntoTitled(QStringLiteral("paste target"), face,
+                                         [](desktop::TitledPaste) {});
             } else {
-                desktop->pasteAtCursor();
+                desktop->pasteAtCursor(face, [](desktop::PointerPaste) {});
             }
             const qint64 calledNs = clock.nsecsElapsed();
             if (!waitFor([&] { return target.arrived == face; }, kWaitMs)) {

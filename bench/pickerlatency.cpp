@@ -15,14 +15,14 @@
 #include <cstdio>
 
 #include "app/program.h"
-#include "windows/remotepalette.h"
+#include "windows/remote/remotepalette.h"
 #ifdef PICORAN_BENCH_FCITX5
 #include "system/fcitxclient.h"
 #endif
 #include "latencysupport.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
-#include "windows/mainwindow.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
+#include "windows/main/mainwindow.h"
 #include "windows/picker/picker.h"
 #include "windows/picker/pickerwindow.h"
 #ifdef PICORAN_BENCH_X11

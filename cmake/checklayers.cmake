@@ -3,18 +3,33 @@
 # may only point to a room further down; one that points up or sideways fails the check.
 # Prints each room with its files and the rooms it includes.
 #   cmake -DROOT=<source folder> -P checklayers.cmake
-# A folder not listed here belongs to the listed room it lies in (src/store/x is store).
+# A folder not listed here belongs to the listed room it lies in (src/desktop/x is desktop);
+# src/store/ has no room of its own, so a file at its root is in none.
 set(rooms
     kao 0
     fcitx5 0
-    store 1
-    desktop 2
-    windows/kit 3
-    windows/drag 4
-    windows/dialogs 4
-    windows/picker 4
-    windows 5
-    app 6)
+    store/files 1
+    store/settings 2
+    store/ime 2
+    store/user 3
+    desktop/paste 4
+    desktop/shortcut 4
+    desktop/bus 5
+    desktop 6
+    desktop/x11 7
+    desktop/wayland 7
+    desktop/dummy 7
+    desktop/session 8
+    windows/kit 9
+    windows/drag 10
+    windows/dialogs 10
+    windows/picker 10
+    windows/settings 10
+    windows/exchange 10
+    windows/main 11
+    windows/remote 11
+    windows 12
+    app 13)
 
 # The listed room a folder under src/ belongs to, and its floor.
 function(room_of folder out_room out_floor)

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "fuzzsupport.h"
-#include "store/cp932.h"
-#include "store/facefile.h"
+#include "store/files/cp932.h"
+#include "store/files/facefile.h"
 
 namespace {
 

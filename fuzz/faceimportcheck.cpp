@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "fuzzsupport.h"
-#include "store/imedictionary.h"
+#include "store/ime/imedictionary.h"
 
 namespace fuzz {
 

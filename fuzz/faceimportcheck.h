@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "store/faceimport.h"
+#include "store/files/faceimport.h"
 
 namespace fuzz {
 

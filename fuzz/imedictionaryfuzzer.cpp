@@ -5,7 +5,7 @@
 
 #include "faceimportcheck.h"
 #include "fuzzsupport.h"
-#include "store/faceimport.h"
+#include "store/files/faceimport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::silenceQt();

@@ -11,9 +11,9 @@
 #include "kao/defaults.h"
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
-#include "store/facefile.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
+#include "store/files/facefile.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "fuzzsupport.h"
-#include "store/inidocument.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
+#include "store/files/inidocument.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
 
 using store::Area;
 using store::SettingsStore;

@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 #include "kao/faceindex.h"
 #include "kao/facelibrary.h"
 #include "kao/searchlexicon.h"
-#include "store/datafiles.h"
+#include "store/files/datafiles.h"
 
 namespace {
 

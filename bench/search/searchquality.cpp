@@ -15,9 +15,9 @@
 
 #include "kao/facelibrary.h"
 #include "kao/kana.h"
-#include "store/datafiles.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
+#include "store/files/datafiles.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
 
 using namespace Qt::StringLiterals;
 

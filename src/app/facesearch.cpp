@@ -7,13 +7,13 @@
 #include "kao/defaults.h"
 #include "kao/faceeditor.h"
 #include "kao/facehistory.h"
+#include "kao/kana.h"
 #include "kao/kaoslots.h"
-#include "store/datafiles.h"
-#include "store/keys.h"
-#include "store/romaji.h"
-#include "store/searchindex.h"
-#include "store/settingsstore.h"
-#include "store/userfaces.h"
+#include "store/files/datafiles.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
+#include "store/user/searchindex.h"
+#include "store/user/userfaces.h"
 
 namespace app {
 
@@ -40,13 +40,11 @@ struct Sources {
                  .isValid() &&
             !store.holdsFaces())
             kao::seedDefaults(editor, faceSlots);
-        for (int k = 0; k < kao::kSlots; ++k) {
-            const QString caption = kao::concat(faceSlots.slot(k)).trimmed();
-            if (!caption.isEmpty()) search.slotFaces << caption;
-        }
+        search.slotFaces = faceSlots.faceTexts();
         search.history = history.faces();
-        search.userFaces = store::loadUserFaces(store);
-        search.readings = store::loadUserReadings(store);
+        const store::UserFaces userFaces(store);
+        search.userFaces = userFaces.faces();
+        search.readings = userFaces.readings();
         search.library = &library;
         search.folder = store::searchFolder(store);
         counts = store::loadSentCounts(store);
@@ -103,7 +101,7 @@ int listFaces(QByteArray* out) {
         // A launcher has no input method of its own: the readings come as romaji too.
         QStringList readings = row.readings;
         for (const QString& reading : row.readings) {
-            const QString romaji = store::romaji::typedKeys(reading).value(0);
+            const QString romaji = kao::typedKeys(reading).value(0);
             if (!romaji.isEmpty() && !readings.contains(romaji)) readings << romaji;
         }
         *out +=

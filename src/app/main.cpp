@@ -11,7 +11,7 @@
 #include "app/handover.h"
 #include "app/program.h"
 #include "app/singleinstance.h"
-#include "desktop/session.h"
+#include "desktop/session/session.h"
 #include "windows/kit/fonts.h"
 
 namespace {

@@ -13,27 +13,29 @@
 #include "app/handover.h"
 #include "app/singleinstance.h"
 #include "app/termsignal.h"
-#include "desktop/createdesktop.h"
-#include "desktop/gnomekeybinding.h"
+#include "desktop/facedelivery.h"
+#include "desktop/session/createdesktop.h"
+#include "desktop/shortcut/gnomekeybinding.h"
 #include "kao/defaults.h"
 #include "kao/faceeditor.h"
 #include "kao/facehistory.h"
 #include "kao/kaoslots.h"
 #include "kao/randomsource.h"
-#include "store/keys.h"
-#include "store/sentcounts.h"
-#include "store/settingsstore.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
+#include "store/user/sentcounts.h"
+#include "store/user/userfaces.h"
 #include "windows/dialogs/dialogs.h"
-#include "windows/faceexchange.h"
+#include "windows/exchange/faceexchange.h"
 #include "windows/kit/prompts.h"
 #include "windows/kit/windowplace.h"
-#include "windows/mainsettings.h"
-#include "windows/mainwindow.h"
-#include "windows/pastetarget.h"
+#include "windows/main/mainwindow.h"
 #include "windows/picker/picker.h"
 #include "windows/picker/pickersearch.h"
 #include "windows/picker/pickerwindow.h"
-#include "windows/remotepalette.h"
+#include "windows/remote/remotepalette.h"
+#include "windows/settings/mainsettings.h"
+#include "windows/settings/pastetarget.h"
 #include "windows/viewmodes.h"
 
 namespace app {
@@ -126,13 +128,16 @@ Program::Program(std::unique_ptr<desktop::Desktop> desktop, QObject* parent)
       m_editor(std::make_unique<kao::FaceEditor>()),
       m_slots(std::make_unique<kao::KaoSlots>(*m_editor)),
       m_history(std::make_unique<kao::FaceHistory>()),
-      m_dialogs(std::make_unique<windows::Dialogs>(*m_editor, *m_slots, *m_store)) {
+      m_userFaces(std::make_unique<store::UserFaces>(*m_store)),
+      m_dialogs(std::make_unique<windows::Dialogs>(*m_editor, *m_slots, *m_store, *m_userFaces)) {
     // The process normally ends by leaving the event loop, so Qt can still hand the
     // clipboard over to a clipboard manager.
     m_exit = [](int code) { QCoreApplication::exit(code); };
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(kSaveDelayMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &Program::saveNow);
+    // Whoever changed them, the user's faces and readings are written soon after.
+    connect(m_userFaces.get(), &store::UserFaces::changed, this, &Program::saveSoon);
 }
 
 Program::~Program() {
@@ -195,7 +200,8 @@ bool Program::startUp(Command command) {
     reportStoreAtStartUp();
 
     // Made once the slots hold their faces, so loading them rewrites nothing.
-    m_exchange = std::make_unique<windows::FaceExchange>(m_main.get(), *m_slots, *m_store);
+    m_exchange =
+        std::make_unique<windows::FaceExchange>(m_main.get(), *m_slots, *m_userFaces, *m_store);
     m_exchange->addToMenus(m_main->findChild<QMenu*>(QStringLiteral("mnuFile")),
                            m_main->findChild<QMenu*>(QStringLiteral("mnuTool")));
     connect(m_exchange.get(), &windows::FaceExchange::storeChanged, this, &Program::saveSoon);
@@ -229,7 +235,12 @@ bool Program::startUp(Command command) {
             delete m_handOver;
             m_handOver = nullptr;
         } else {
-            connect(m_handOver, &HandOverServer::commandReceived, this, &Program::carryOut);
+            // After a paste under way, as the shortcut's picker: it would take its focus.
+            connect(m_handOver, &HandOverServer::commandReceived, this,
+                    [this](Command command, const QByteArray& startupToken) {
+                        m_desktop->delivery().whenIdle(
+                            [this, command, startupToken] { carryOut(command, startupToken); });
+                    });
         }
     }
     carryOut(command);
@@ -242,7 +253,9 @@ void Program::registerShortcut() {
     if (m_ended) return;
     const QKeyCombination chord = pickerChord();
     m_desktop->grabShortcut(
-        chord, [this] { carryOut(Command::Pick); },
+        chord,
+        // A paste under way keeps the focus it is typing into: the picker comes after it.
+        [this] { m_desktop->delivery().whenIdle([this] { carryOut(Command::Pick); }); },
         [this, chord](const desktop::ShortcutAnswer& answer) {
             if (m_ended) return;
             const QString said = shortcutSaid(chord, answer, qgetenv("XDG_CURRENT_DESKTOP"));
@@ -286,12 +299,7 @@ void Program::carryOut(Command command, const QByteArray& startupToken) {
                             m_awaitingShortcut.push_back(std::move(answered));
                     });
                 m_pickerSearch = std::make_unique<windows::PickerSearch>(
-                    *m_picker, *m_slots, *m_history, m_sentCounts, *m_store);
-                connect(m_pickerSearch.get(), &windows::PickerSearch::changed, this,
-                        &Program::saveSoon);
-                // A reading given in the picker is what the input method is taught.
-                connect(m_pickerSearch.get(), &windows::PickerSearch::changed, m_exchange.get(),
-                        &windows::FaceExchange::facesChanged);
+                    *m_picker, *m_slots, *m_history, m_sentCounts, *m_userFaces, *m_store);
             }
             m_picker->open(startupToken);
             emit pickRequested();

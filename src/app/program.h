@@ -12,7 +12,7 @@
 #include "app/handovermessage.h"
 #include "desktop/desktop.h"
 #include "kao/kao.h"
-#include "store/sentcounts.h"
+#include "store/user/sentcounts.h"
 
 class QWidget;
 
@@ -24,7 +24,8 @@ class RandomSource;
 }  // namespace kao
 namespace store {
 class SettingsStore;
-}
+class UserFaces;
+}  // namespace store
 namespace windows {
 class Dialogs;
 class FaceExchange;
@@ -97,6 +98,8 @@ class Program final : public QObject {
     windows::Picker* picker() const { return m_picker.get(); }
     windows::PickerSearch* pickerSearch() const { return m_pickerSearch.get(); }
     store::SettingsStore& store() const { return *m_store; }
+    /** The user's faces and readings, shared by the picker, the exchange and the dialogs. */
+    store::UserFaces& userFaces() const { return *m_userFaces; }
     windows::Dialogs& dialogs() const { return *m_dialogs; }
     windows::MainWindow& mainWindow() const { return *m_main; }
     windows::RemotePalette& palette() const { return *m_palette; }
@@ -129,6 +132,7 @@ class Program final : public QObject {
     std::unique_ptr<kao::FaceEditor> m_editor;
     std::unique_ptr<kao::KaoSlots> m_slots;
     std::unique_ptr<kao::FaceHistory> m_history;
+    std::unique_ptr<store::UserFaces> m_userFaces;
     std::unique_ptr<windows::Dialogs> m_dialogs;
     std::unique_ptr<windows::PasteTarget> m_pasteTarget;
     std::unique_ptr<windows::MainWindow> m_main;

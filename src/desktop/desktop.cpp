@@ -9,9 +9,19 @@
 #include <array>
 #include <vector>
 
-#include "desktop/pastelog.h"
+#include "desktop/facedelivery.h"
+#include "desktop/paste/pastelog.h"
 
 namespace desktop {
+
+Desktop::Desktop() = default;
+
+Desktop::~Desktop() = default;
+
+FaceDelivery& Desktop::delivery() {
+    if (!m_delivery) m_delivery = std::make_unique<FaceDelivery>(*this);
+    return *m_delivery;
+}
 
 QMimeData* textMimeData(const QString& text) {
     // GTK 3 and 4 read a bare text/plain as Latin-1 or ASCII and take it only when no charset

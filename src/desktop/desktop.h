@@ -7,14 +7,16 @@
 #include <functional>
 #include <memory>
 
-#include "desktop/facecommit.h"
-#include "desktop/selectionwatch.h"
-#include "desktop/shortcut.h"
+#include "desktop/bus/facecommit.h"
+#include "desktop/paste/selectionwatch.h"
+#include "desktop/shortcut/shortcut.h"
 
 class QMimeData;
 class QWindow;
 
 namespace desktop {
+
+class FaceDelivery;
 
 /** How a paste into a window found by its title ended. */
 enum class TitledPaste {
@@ -54,28 +56,40 @@ struct TypingTarget {
  */
 class Desktop {
   public:
-    virtual ~Desktop() = default;
+    Desktop();
+    virtual ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
     /** Replaces the clipboard's whole content with text, and the primary selection too. */
     virtual void copyText(const QString& text) = 0;
     /** Sounds the system bell (a refused copy). */
     virtual void beep() = 0;
-    /** Pastes the face last copied into the window under the pointer; bounded. */
-    virtual PointerPaste pasteAtCursor() = 0;
     /**
-     * Pastes the clipboard into the top-most window whose title begins with prefix, compared
-     * as typed, never one of ours; the focus stays in that window. Bounded like the paste at
-     * the pointer. The default: this desktop cannot find windows by title.
+     * Pastes face, just copied, into the window under the pointer, and calls done once with
+     * how it went, now or later; every wait is a step of the event loop, bounded.
      */
-    virtual TitledPaste pasteIntoTitled(const QString& prefix) {
+    virtual void pasteAtCursor(const QString& face, std::function<void(PointerPaste)> done) {
+        (void)face;
+        done(PointerPaste::NoTarget);
+    }
+    /**
+     * Pastes face, just copied, into the top-most window whose title begins with prefix,
+     * compared as typed, never one of ours; the focus stays in that window. Bounded like the
+     * paste at the pointer, answered the same way. The default: this desktop cannot find
+     * windows by title.
+     */
+    virtual void pasteIntoTitled(const QString& prefix, const QString& face,
+                                 std::function<void(TitledPaste)> done) {
         (void)prefix;
-        return TitledPaste::Unsupported;
+        (void)face;
+        done(TitledPaste::Unsupported);
     }
     /**
      * Gives the keyboard focus to another program's window under the pointer, bounded, so
-     * that the input method can write into it; false where there is none, it would not take
-     * the focus, or this desktop cannot reach it.
+     * that the input method can write into it, and calls done with whether it took it; false
+     * where there is none, it would not take the focus, or this desktop cannot reach it.
      */
-    virtual bool focusAtCursor() { return false; }
+    virtual void focusAtCursor(std::function<void(bool)> done) { done(false); }
     /** Puts the window into the topmost layer or takes it out; cheap and idempotent. */
     virtual void setTopmost(QWindow* window, bool on) = 0;
     /** Whether setTopmost() has any effect here; a Wayland compositor may give no way. */
@@ -154,8 +168,12 @@ class Desktop {
     FaceCommit& faceCommit() { return *m_faceCommit; }
     void setFaceCommit(std::unique_ptr<FaceCommit> commit) { m_faceCommit = std::move(commit); }
 
+    /** The one way the windows send a face out, over this desktop's operations above. */
+    FaceDelivery& delivery();
+
   private:
     std::unique_ptr<FaceCommit> m_faceCommit = std::make_unique<FaceCommit>();
+    std::unique_ptr<FaceDelivery> m_delivery;
 };
 
 /**

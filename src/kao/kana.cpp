@@ -2,6 +2,8 @@
 #include "kao/kana.h"
 
 #include <QHash>
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace kao {
@@ -273,13 +275,31 @@ bool lengthens(char before, QChar c) {
     }
 }
 
+// The kana ゝ repeats unvoiced and ゞ voiced after before; null for any other character,
+// or when there is no kana before that the mark can repeat.
+QChar repeatedKana(QChar mark, QChar before) {
+    if (mark != u'ゝ' && mark != u'ゞ') return {};
+    static constexpr QStringView kPlain = u"かきくけこさしすせそたちつてとはひふへほう";
+    static constexpr QStringView kVoiced = u"がぎぐげござじずぜぞだぢづでどばびぶべぼゔ";
+    static constexpr QStringView kHalfVoiced = u"ぱぴぷぺぽ";
+    qsizetype at = kVoiced.indexOf(before);
+    if (at < 0 && (at = kHalfVoiced.indexOf(before)) >= 0) at += kPlain.indexOf(u'は');
+    const QChar plain = at >= 0 ? kPlain[at] : before;
+    if (mark == u'ゝ') return vowelOf(plain) ? plain : QChar();
+    const qsizetype voiced = kPlain.indexOf(plain);
+    return voiced >= 0 ? kVoiced[voiced] : QChar();
+}
+
 }  // namespace
 
 QString looseKana(QStringView kana) {
     QString out(kana.size(), Qt::Uninitialized);
     char before = 0;
+    QChar spelled;  // the kana before, iteration marks spelled out
     for (qsizetype i = 0; i < kana.size(); ++i) {
-        const QChar c = largeForm(kana[i]);
+        const QChar repeated = repeatedKana(kana[i], spelled);
+        spelled = repeated.isNull() ? kana[i] : repeated;
+        const QChar c = largeForm(spelled);
         out[i] = lengthens(before, c) ? QChar(u'ー') : c;
         before = vowelOf(c);
     }
@@ -290,6 +310,157 @@ QString readingForm(QStringView text) {
     RomajiKana kana = romajiToKana(foldForSearch(text.trimmed()));
     if (kana.pending == u"n") kana.pending = QStringLiteral("ん");
     return (kana.kana + kana.pending).trimmed();
+}
+
+namespace {
+
+constexpr char16_t kHiraganaFirst = u'ぁ';
+constexpr char16_t kHiraganaLast = u'ゖ';
+constexpr char16_t kLongVowel = u'ー';
+
+// The romaji of every hiragana from ぁ (U+3041) to ゖ (U+3096), in code order.
+constexpr const char* kKanaRomaji[] = {
+    "xa", "a",   "xi", "i",   "xu", "u",   "xe",  "e",  "xo",  "o",   "ka", "ga", "ki",
+    "gi", "ku",  "gu", "ke",  "ge", "ko",  "go",  "sa", "za",  "shi", "ji", "su", "zu",
+    "se", "ze",  "so", "zo",  "ta", "da",  "chi", "di", "xtu", "tsu", "du", "te", "de",
+    "to", "do",  "na", "ni",  "nu", "ne",  "no",  "ha", "ba",  "pa",  "hi", "bi", "pi",
+    "fu", "bu",  "pu", "he",  "be", "pe",  "ho",  "bo", "po",  "ma",  "mi", "mu", "me",
+    "mo", "xya", "ya", "xyu", "yu", "xyo", "yo",  "ra", "ri",  "ru",  "re", "ro", "xwa",
+    "wa", "wi",  "we", "wo",  "n",  "vu",  "xka", "xke"};
+static_assert(std::size(kKanaRomaji) == kHiraganaLast - kHiraganaFirst + 1);
+
+QString syllable(char16_t c) {
+    return QString::fromLatin1(kKanaRomaji[c - kHiraganaFirst]);
+}
+
+bool isSmallY(char16_t c) {
+    return c == u'ゃ' || c == u'ゅ' || c == u'ょ';
+}
+
+bool isSmallVowel(char16_t c) {
+    return c == u'ぁ' || c == u'ぃ' || c == u'ぅ' || c == u'ぇ' || c == u'ぉ';
+}
+
+// A syllable followed by a small ゃゅょ or ぁぃぅぇぉ, as one typed unit (きゃ: "kya",
+// しゃ: "sha", ふぁ: "fa"); empty when the pair has no short spelling.
+QString digraph(char16_t first, char16_t small) {
+    const QString base = syllable(first);
+    const QChar vowel = syllable(small).back();
+    if (isSmallY(small)) {
+        if (!base.endsWith(QLatin1Char('i')) || base == QLatin1String("i") ||
+            base == QLatin1String("xi"))
+            return {};
+        // しゃ, ちゃ, じゃ drop the i; the others keep the consonant and add y.
+        if (base == QLatin1String("shi") || base == QLatin1String("chi"))
+            return base.left(2) + vowel;
+        if (base == QLatin1String("ji")) return QStringLiteral("j") + vowel;
+        return base.chopped(1) + QLatin1Char('y') + vowel;
+    }
+    if (first == u'ふ') return QStringLiteral("f") + vowel;
+    if (first == u'ゔ') return QStringLiteral("v") + vowel;
+    if (first == u'し' && small == u'ぇ') return QStringLiteral("she");
+    if (first == u'じ' && small == u'ぇ') return QStringLiteral("je");
+    if (first == u'ち' && small == u'ぇ') return QStringLiteral("che");
+    if (first == u'て' && small == u'ぃ') return QStringLiteral("thi");
+    if (first == u'で' && small == u'ぃ') return QStringLiteral("dhi");
+    if (first == u'う' && (small == u'ぃ' || small == u'ぇ')) return QStringLiteral("w") + vowel;
+    return {};
+}
+
+bool isAsciiLetter(QChar c) {
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+}  // namespace
+
+QString dictionaryReading(QStringView reading) {
+    QString kana = foldForSearch(reading);
+    if (kana.isEmpty()) return {};
+    for (qsizetype i = 0; i < kana.size(); ++i) {
+        if (const QChar repeated = repeatedKana(kana[i], i > 0 ? kana[i - 1] : QChar());
+            !repeated.isNull())
+            kana[i] = repeated;
+        const char16_t c = kana[i].unicode();
+        if ((c < kHiraganaFirst || c > kHiraganaLast) && c != kLongVowel) return {};
+    }
+    return kana;
+}
+
+namespace {
+
+// The units of a kana reading: one syllable, or a syllable with its small kana.
+QStringList unitsOf(const QString& kana) {
+    QStringList units;
+    for (qsizetype i = 0; i < kana.size(); ++i) {
+        const char16_t c = kana.at(i).unicode();
+        if (c == kLongVowel) {
+            units << QStringLiteral("-");
+            continue;
+        }
+        if (i + 1 < kana.size()) {
+            const char16_t next = kana.at(i + 1).unicode();
+            if (isSmallY(next) || isSmallVowel(next)) {
+                if (const QString pair = digraph(c, next); !pair.isEmpty()) {
+                    units << pair;
+                    ++i;
+                    continue;
+                }
+            }
+        }
+        units << syllable(c);
+    }
+    return units;
+}
+
+// A small kana standing alone as people write it: っ "tsu", ぁ "a", ゃ "ya".
+QString plainSmall(const QString& unit) {
+    if (unit == QLatin1String("xtu")) return QStringLiteral("tsu");
+    return unit.startsWith(QLatin1Char('x')) ? unit.mid(1) : unit;
+}
+
+QString spell(const QStringList& units, bool plain) {
+    auto shown = [plain](const QString& unit) { return plain ? plainSmall(unit) : unit; };
+    QString out;
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        const QString& unit = units.at(i);
+        const QString next = i + 1 < units.size() ? shown(units.at(i + 1)) : QString();
+        const QChar lead = next.isEmpty() ? QChar() : next.front();
+        const bool nextIsVowelOrY = !next.isEmpty() && QStringLiteral("aiueoy").contains(lead);
+        // Before another small kana っ stands alone, however that one is spelled.
+        const bool nextIsSmall = i + 1 < units.size() && units.at(i + 1).startsWith(u'x');
+        if (unit == QLatin1String("xtu") && !next.isEmpty() && !nextIsVowelOrY && !nextIsSmall &&
+            !QStringLiteral("n-").contains(lead)) {
+            out += lead;  // っ doubles the consonant after it
+            continue;
+        }
+        if (unit == QLatin1String("n") && nextIsVowelOrY) {
+            out += QStringLiteral("nn");
+            continue;
+        }
+        out += shown(unit);
+    }
+    return out;
+}
+
+}  // namespace
+
+QString kanaToRomaji(QStringView reading) {
+    const QString folded = foldForSearch(reading);
+    if (!folded.isEmpty() && std::all_of(folded.cbegin(), folded.cend(), isAsciiLetter))
+        return folded;
+    const QString kana = dictionaryReading(folded);
+    if (kana.isEmpty()) return {};
+    return spell(unitsOf(kana), false);
+}
+
+QStringList typedKeys(QStringView reading) {
+    const QString exact = kanaToRomaji(reading);
+    if (exact.isEmpty()) return {};
+    const QString kana = dictionaryReading(reading);
+    if (kana.isEmpty()) return {exact};
+    const QString plain = spell(unitsOf(kana), true);
+    return plain == exact ? QStringList{exact} : QStringList{plain, exact};
 }
 
 }  // namespace kao

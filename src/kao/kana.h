@@ -9,8 +9,9 @@
 namespace kao {
 
 /**
- * The form in which texts are compared when searching: NFKC (full-width letters and
- * half-width katakana become their ordinary forms), lower case, katakana as hiragana.
+ * The one fold of texts, for searching and for readings: NFKC (full-width letters and
+ * half-width katakana become their ordinary forms), lower case, katakana (with ヽ ヾ) as
+ * hiragana.
  */
 QString foldForSearch(QStringView text);
 
@@ -44,9 +45,10 @@ QList<RomajiKana> romajiReadings(QStringView text);
 
 /**
  * The form kana are matched in, forgiving the spellings people type: small kana as their
- * large forms, を as お, ～ and 〜 as ー, and a vowel that lengthens the kana before it as ー
- * (おはよう, おはよお and おはよー all become おはよー). Each character depends only on itself
- * and the one before, so a prefix of a text folds to a prefix of the text's fold.
+ * large forms, を as お, ～ and 〜 as ー, an iteration mark as the kana it repeats, and a vowel
+ * that lengthens the kana before it as ー (おはよう, おはよお and おはよー all become おはよー).
+ * Each character depends only on itself and the ones before, so a prefix of a text folds to a
+ * prefix of the text's fold.
  */
 QString looseKana(QStringView kana);
 
@@ -55,5 +57,27 @@ QString looseKana(QStringView kana);
  * typed, spaces at either end removed.
  */
 QString readingForm(QStringView text);
+
+/**
+ * The reading as an input method's dictionary files it, the kana a user types: folded, and
+ * each iteration mark (ゝ ゞ, ヽ ヾ) spelled as the kana it repeats (こゝろ: こころ, すゞ: すず).
+ * Empty unless it then holds only hiragana and the long vowel mark.
+ */
+QString dictionaryReading(QStringView reading);
+
+/**
+ * The letters a Japanese input method user types for the reading (わらい: "warai", しゃ:
+ * "sha", っ doubles the next consonant, ん before a vowel or y: "nn", ー: "-"). A reading
+ * of ASCII letters comes back in lower case. Empty when dictionaryReading() is and the
+ * reading is not letters (a digit, a space, a kanji): such a key could not be typed.
+ */
+QString kanaToRomaji(QStringView reading);
+
+/**
+ * The keys a user would type to find the reading: first with each small kana that stands
+ * alone spelled as people write it (ほっ: "hotsu", はぁ: "haa", ぁ: "a"), then, when it
+ * differs, as an input method spells it ("hoxtu", "haxa"). Empty when kanaToRomaji() is.
+ */
+QStringList typedKeys(QStringView reading);
 
 }  // namespace kao

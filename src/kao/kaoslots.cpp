@@ -7,6 +7,13 @@ namespace kao {
 
 KaoSlots::KaoSlots(FaceEditor& editor, QObject* parent) : QObject(parent), m_editor(editor) {}
 
+QStringList KaoSlots::faceTexts() const {
+    QStringList out;
+    for (const Kao& kao : m_slots)
+        if (const QString face = concat(kao).trimmed(); !face.isEmpty()) out << face;
+    return out;
+}
+
 void KaoSlots::refreshKaoButton(int k) {
     // Callers rely on the editor holding slot k afterwards.
     m_editor.setKao(m_slots.at(k));

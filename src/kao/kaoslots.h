@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
+#include <array>
 
 #include "kao/kao.h"
 
@@ -22,6 +24,13 @@ class KaoSlots final : public QObject {
     explicit KaoSlots(FaceEditor& editor, QObject* parent = nullptr);
 
     const Kao& slot(int k) const { return m_slots.at(k); }
+    /** All sixteen faces, slot 0 first. */
+    const std::array<Kao, kSlots>& faces() const { return m_slots; }
+    /**
+     * The faces as text, trimmed, in slot order, empty slots left out (what a search finds
+     * in the slots).
+     */
+    QStringList faceTexts() const;
     /** Replaces a slot's face; the button caption changes only at refreshKaoButton(). */
     void setSlot(int k, const Kao& kao) { m_slots.at(k) = kao; }
     /** Caption of face button k as last refreshed. */

@@ -5,12 +5,12 @@
 #include <QPushButton>
 
 #include "kao/kao.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
 #include "windows/dialogs/dialogs.h"
-#include "windows/mainsettings.h"
-#include "windows/mainwindow.h"
-#include "windows/remotepalette.h"
+#include "windows/main/mainwindow.h"
+#include "windows/remote/remotepalette.h"
+#include "windows/settings/mainsettings.h"
 
 namespace windows {
 
@@ -40,10 +40,7 @@ ViewModes::ViewModes(MainWindow& main, RemotePalette& palette, Dialogs& dialogs,
 
     connect(&m_palette, &RemotePalette::faceHeld, &m_main,
             [this](bool held) { m_main.setDragHandleVisible(!held); });
-    connect(&m_main, &MainWindow::pasteHintRequested, &m_palette, &RemotePalette::afterRefusedDrop);
-    connect(&m_main, &MainWindow::pasteFailed, &m_palette, &RemotePalette::afterFailedPaste);
-    connect(&m_main, &MainWindow::committedThroughInputMethod, &m_palette,
-            &RemotePalette::afterInputMethod);
+    connect(&m_main, &MainWindow::faceDelivered, &m_palette, &RemotePalette::showDelivery);
 }
 
 namespace {

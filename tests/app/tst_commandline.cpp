@@ -13,9 +13,9 @@
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
 #include "picoran/version.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
-#include "store/userreadings.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
+#include "store/user/userreadings.h"
 
 using namespace Qt::StringLiterals;
 using Action = app::CommandLine::Action;

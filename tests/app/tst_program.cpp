@@ -28,8 +28,10 @@
 #include "app/singleinstance.h"
 #include "kao/defaults.h"
 #include "kao/kaoslots.h"
+#include "store/files/faceimport.h"
 #include "store/filesizelimit.h"
-#include "store/userreadings.h"
+#include "store/user/userfaces.h"
+#include "store/user/userreadings.h"
 #include "windows/picker/pickersearch.h"
 #include "windows/quietgrabs.h"
 #include "windows/windowfixture.h"
@@ -398,16 +400,35 @@ class TestProgram final : public QObject {
         QCOMPARE(run.exits, QList<int>{0});
     }
 
+    // Whoever changes what is stored: the part boxes, or the user's faces and readings (the
+    // picker and the import change them through their owner).
+    void aFailedTimedWriteIsShownOnceAndTriedAgain_data() {
+        QTest::addColumn<QString>("by");
+        QTest::newRow("the face being edited") << "editor";
+        QTest::newRow("a reading given to a face") << "reading";
+        QTest::newRow("faces taken in") << "import";
+    }
+
     void aFailedTimedWriteIsShownOnceAndTriedAgain() {
+        QFETCH(QString, by);
         fixture::FreshStoreFolder folder;
         Run run;
         QVERIFY(run.program.startUp());
         QVERIFY(m_prompts.calls.isEmpty());
+        const auto change = [&](const char* mark) {
+            const QString face = u"(%1)"_s.arg(QLatin1String(mark));
+            if (by == u"editor"_s)
+                run.program.editor().setKao({"", "(", mark, "", "", "", ")", ""});
+            else if (by == u"reading"_s)
+                run.program.userFaces().setReadings(face, {u"よみ"_s});
+            else
+                run.program.userFaces().takeIn(store::parseFaceImport(face.toUtf8()), {});
+        };
         const QString file = run.program.store().fileName(Area::Picoran);
         // Something the program cannot write over, put there while it runs.
         QVERIFY(QDir().mkpath(file));
         for (const char* mark : {"first", "second"}) {
-            run.program.editor().setKao({"", "(", mark, "", "", "", ")", ""});
+            change(mark);
             QTRY_COMPARE_WITH_TIMEOUT(m_prompts.calls.size(), 1, 10000);
         }
         QTest::qWait(app::Program::kSaveDelayMs * 2);
@@ -417,9 +438,11 @@ class TestProgram final : public QObject {
         QVERIFY(m_prompts.calls[0].text.contains("同じ名前のフォルダーがあります。"));
         // Once the way is clear, the next change is written.
         QVERIFY(QDir(file).removeRecursively());
-        run.program.editor().setKao({"", "(", "third", "", "", "", ")", ""});
+        change("third");
         QTRY_VERIFY_WITH_TIMEOUT(fileBytes(file).contains("third"), 10000);
         QCOMPARE(m_prompts.calls.size(), 1);
+        // Nothing changed while it could not be written was lost.
+        if (by != u"editor"_s) QVERIFY(fileBytes(file).contains("(second)"));
     }
 
     void aStoreWithFacesButNoDateIsNoFirstRun() {
@@ -712,10 +735,7 @@ class TestProgram final : public QObject {
             option->trigger();
             run.program.carryOut(app::Command::Pick);
             QVERIFY(run.program.pickerSearch());
-            store::UserReadings readings = store::loadUserReadings(run.program.store());
-            readings.insert(u"(o_o)"_s, {u"じと"_s});
-            store::saveUserReadings(run.program.store(), readings);
-            emit run.program.pickerSearch()->changed();
+            run.program.userFaces().setReadings(u"(o_o)"_s, {u"じと"_s});
             const QString phrases = data.path() + u"/fcitx5/data/quickphrase.d/picoran.mb"_s;
             const auto written = [&] {
                 QFile file(phrases);

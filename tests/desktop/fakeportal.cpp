@@ -61,7 +61,7 @@
 #include <mutex>
 #include <thread>
 
-#include "desktop/portalshortcut.h"
+#include "desktop/bus/portalshortcut.h"
 
 namespace {
 

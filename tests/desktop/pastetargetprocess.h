@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QTest>
 
-#include "desktop/pasteplan.h"
+#include "desktop/paste/pasteplan.h"
 
 /**
  * The paste target program of the X11 tests, run as a separate process: it prints

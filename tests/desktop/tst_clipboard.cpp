@@ -5,8 +5,8 @@
 #include <QTest>
 #include <QWindow>
 
-#include "desktop/createdesktop.h"
 #include "desktop/dummy/dummydesktop.h"
+#include "desktop/session/createdesktop.h"
 
 // Without X11 (here the offscreen platform) the desktop still copies; the rest is silent.
 class TestClipboard final : public QObject {
@@ -61,7 +61,7 @@ void TestClipboard::pasteAndTopmostDoNothing() {
     desktop->setTopmost(&window, true);
     desktop->setTopmost(&window, false);
     desktop->setTopmost(nullptr, true);
-    desktop->pasteAtCursor();
+    desktop->pasteAtCursor(QStringLiteral(" (^o^) "), [](desktop::PointerPaste) {});
     desktop->beep();
     QCOMPARE(clipboard->text(), QStringLiteral(" (^o^) "));
 }

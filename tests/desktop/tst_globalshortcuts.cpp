@@ -7,8 +7,8 @@
 #include <QTest>
 #include <optional>
 
+#include "desktop/bus/globalshortcuts.h"
 #include "desktop/fakeportalprocess.h"
-#include "desktop/globalshortcuts.h"
 
 using namespace Qt::StringLiterals;
 

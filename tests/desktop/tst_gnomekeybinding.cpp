@@ -10,7 +10,7 @@
 #include <memory>
 #include <tuple>
 
-#include "desktop/gnomekeybinding.h"
+#include "desktop/shortcut/gnomekeybinding.h"
 
 using desktop::GnomeKeybinding;
 using desktop::GnomeKeybindingEntry;

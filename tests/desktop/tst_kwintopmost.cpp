@@ -6,7 +6,7 @@
 #include <QProcess>
 #include <QTest>
 
-#include "desktop/wayland/kwintopmost.h"
+#include "desktop/bus/kwintopmost.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The hint to paste by hand, sent to a notification service of our own on a private bus.
+// A notice worded by the windows, sent to a notification service of our own on a private bus.
 
 #include <QDBusConnection>
 #include <QTest>
 
-#include "desktop/pastehint.h"
+#include "desktop/bus/pastehint.h"
 
 namespace {
 
@@ -38,10 +38,11 @@ class TestPasteHint final : public QObject {
         QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service,
                                    QDBusConnection::ExportAllSlots));
         QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
-        desktop::showPasteHint(QStringLiteral(" (^o^) "));
+        desktop::showDesktopNotice({QStringLiteral("ピコラン顔文字"), QStringLiteral("(ｰ_ｰ#)"),
+                                    QStringLiteral("Ctrl+V で貼り付け"), QStringLiteral("line")});
         QTRY_COMPARE(service.calls.size(), 1);
         QCOMPARE(service.calls[0].app, QStringLiteral("ピコラン顔文字"));
-        QCOMPARE(service.calls[0].summary, QStringLiteral("(^o^)"));
+        QCOMPARE(service.calls[0].summary, QStringLiteral("(ｰ_ｰ#)"));
         QCOMPARE(service.calls[0].body, QStringLiteral("Ctrl+V で貼り付け"));
         QVERIFY(service.calls[0].timeout > 0);  // it expires
         QVERIFY(bus.unregisterService(QStringLiteral("org.freedesktop.Notifications")));

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QTest>
 
-#include "desktop/pasteplan.h"
+#include "desktop/paste/pasteplan.h"
 
 using namespace desktop;
 

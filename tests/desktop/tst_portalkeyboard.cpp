@@ -9,8 +9,8 @@
 #include <QTest>
 #include <optional>
 
+#include "desktop/bus/portalkeyboard.h"
 #include "desktop/fakeportalprocess.h"
-#include "desktop/wayland/portalkeyboard.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <vector>
 
-#include "desktop/selectionwatch.h"
+#include "desktop/paste/selectionwatch.h"
 
 using desktop::ClipboardHold;
 using desktop::SelectionWatch;

@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-#include "desktop/session.h"
+#include "desktop/session/session.h"
 
 class TestSession final : public QObject {
     Q_OBJECT

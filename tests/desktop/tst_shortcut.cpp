@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QTest>
 
-#include "desktop/shortcut.h"
+#include "desktop/shortcut/shortcut.h"
 
 using desktop::X11Chord;
 

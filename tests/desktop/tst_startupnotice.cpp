@@ -2,7 +2,7 @@
 #include <QTest>
 #include <optional>
 
-#include "desktop/startupnotice.h"
+#include "desktop/x11/startupnotice.h"
 
 using Time = std::optional<unsigned long>;
 Q_DECLARE_METATYPE(Time)

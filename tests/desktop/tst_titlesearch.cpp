@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QTest>
 
-#include "desktop/titlesearch.h"
+#include "desktop/paste/titlesearch.h"
 
 using namespace desktop;
 

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
+#include <memory>
+#include <optional>
 
 #include "desktop/pastetargetprocess.h"
 #include "desktop/wayland/waylandkeyboard.h"
@@ -53,17 +55,24 @@ class TestWaylandKeyboard final : public QObject {
         const auto keyboard = desktop::WaylandKeyboard::open();
         QVERIFY(keyboard);
         for (int round = 1; round <= 2; ++round) {
-            std::optional<bool> sent;
-            keyboard->sendPaste([&](bool ok) { sent = ok; });
-            QCOMPARE(sent, std::optional<bool>(true));
+            auto sent = std::make_shared<std::optional<bool>>();
+            keyboard->sendPaste([sent](bool ok) { *sent = ok; });
+            QTRY_COMPARE_WITH_TIMEOUT(*sent, std::optional<bool>(true), kWaitMs);
             QTRY_COMPARE_WITH_TIMEOUT(target.received().size(), round, kWaitMs);
             QTest::qWait(kNothingMoreMs);  // one paste, not a key left repeating
             QCOMPARE(target.received().last(), face);
             QCOMPARE(target.received().size(), round);
         }
-        // No Shift left down behind the paste.
+        // Two asked for at once are typed one after the other, never interleaved.
+        auto answers = std::make_shared<QList<bool>>();
+        keyboard->sendPaste([answers](bool ok) { answers->append(ok); });
+        keyboard->sendPaste([answers](bool ok) { answers->append(ok); });
+        QTRY_COMPARE_WITH_TIMEOUT(*answers, (QList<bool>{true, true}), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(target.received().size(), 4, kWaitMs);
+        // No Shift left down behind the pastes.
         QVERIFY(WaylandProbe::type(QStringLiteral("a")));
-        QTRY_COMPARE_WITH_TIMEOUT(target.received(), (QStringList{face, face, "a"}), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(target.received(), (QStringList{face, face, face, face, "a"}),
+                                  kWaitMs);
     }
 
     void noCompositorNoKeyboard() {

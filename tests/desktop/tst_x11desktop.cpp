@@ -7,10 +7,11 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
-#include "desktop/createdesktop.h"
 #include "desktop/pastetargetprocess.h"
 #include "desktop/selectionthiefprocess.h"
+#include "desktop/session/createdesktop.h"
 #include "desktop/x11/x11desktop.h"
 #include "desktop/x11probe.h"
 #include "desktop/xtermtarget.h"
@@ -62,6 +63,7 @@ class TestX11Desktop final : public QObject {
     void nothingPastedElsewhere_data();
     void nothingPastedElsewhere();
     void heldModifierStopsThePaste();
+    void nothingRunsInsideAPaste();
     void onlyTheFaceIsPasted_data();
     void onlyTheFaceIsPasted();
     void pasteIntoTitledFollowsTheStack();
@@ -81,6 +83,10 @@ class TestX11Desktop final : public QObject {
 
     /** How the last paste ended; fails the test when there was none. */
     PasteOutcome lastPaste() const { return m_desktop->lastPaste().value_or(PasteOutcome(-1)); }
+    /** Pastes face at the pointer and waits for the answer: how it ended. */
+    PasteOutcome pasteHere(const QString& face);
+    /** Pastes face into the window titled so and waits for the answer. */
+    desktop::TitledPaste pasteTitled(const QString& prefix, const QString& face);
 
     X11Probe m_probe;
     std::unique_ptr<desktop::X11Desktop> m_desktop;
@@ -152,8 +158,22 @@ void TestX11Desktop::pasteFromOwnInto(WindowId window, const QString& face) {
     activateOwn();
     if (QTest::currentTestFailed()) return;
     m_desktop->copyText(face);
-    m_desktop->pasteAtCursor();
-    QCOMPARE(lastPaste(), PasteOutcome::Pasted);
+    QCOMPARE(pasteHere(face), PasteOutcome::Pasted);
+}
+
+PasteOutcome TestX11Desktop::pasteHere(const QString& face) {
+    auto answered = std::make_shared<bool>(false);
+    m_desktop->pasteAtCursor(face, [answered](desktop::PointerPaste) { *answered = true; });
+    if (!QTest::qWaitFor([&] { return *answered; }, kArriveMs)) return PasteOutcome(-1);
+    return lastPaste();
+}
+
+desktop::TitledPaste TestX11Desktop::pasteTitled(const QString& prefix, const QString& face) {
+    auto answer = std::make_shared<std::optional<desktop::TitledPaste>>();
+    m_desktop->pasteIntoTitled(prefix, face,
+                               [answer](desktop::TitledPaste pasted) { *answer = pasted; });
+    (void)QTest::qWaitFor([&] { return answer->has_value(); }, kArriveMs);
+    return answer->value_or(desktop::TitledPaste(-1));
 }
 
 void TestX11Desktop::copySetsClipboardAndSelection() {
@@ -221,15 +241,8 @@ void TestX11Desktop::nothingPastedElsewhere() {
     }
     activateOwn();
     m_desktop->copyText(QStringLiteral("PASTED"));
-    QElapsedTimer timer;
-    timer.start();
-    m_desktop->pasteAtCursor();
-    const qint64 elapsed = timer.elapsed();
-    QCOMPARE(lastPaste(), outcome);
-    // Not a speed figure: a paste that hangs instead of giving up after its bounded waits.
-    const desktop::PasteTiming timing;
-    QVERIFY2(elapsed < timing.focusLimitMs + timing.modifierLimitMs + 2000,
-             qPrintable(QStringLiteral("blocked for %1 ms").arg(elapsed)));
+    // A paste that hangs instead of giving up after its bounded waits never answers.
+    QCOMPARE(pasteHere(QStringLiteral("PASTED")), outcome);
     typeSentinelIntoOwn();
 }
 
@@ -239,13 +252,47 @@ void TestX11Desktop::heldModifierStopsThePaste() {
     activateOwn();
     m_desktop->copyText(QStringLiteral("PASTED"));
     m_probe.pressKey("Control_L", true);
-    m_desktop->pasteAtCursor();
+    const PasteOutcome outcome = pasteHere(QStringLiteral("PASTED"));
     m_probe.pressKey("Control_L", false);
-    QCOMPARE(lastPaste(), PasteOutcome::ModifierHeld);
+    QCOMPARE(outcome, PasteOutcome::ModifierHeld);
     // The target was activated, so a typed key lands there; it must be the first text it saw.
     m_probe.typeKey("z");
     QTRY_VERIFY_WITH_TIMEOUT(!target.received().isEmpty(), kArriveMs);
     QCOMPARE(target.received(), QStringList{QStringLiteral("z")});
+}
+
+// The waits of a paste are steps of the event loop: a timer (the save timer, a hand-over
+// command, the palette's repaint) runs between them, never inside the call that started it,
+// and the paste still ends as it would have.
+void TestX11Desktop::nothingRunsInsideAPaste() {
+    PasteTarget target;
+    pointAt(target.window());
+    activateOwn();
+    const QString face = QStringLiteral("(ｰ_ｰ#)");
+    m_desktop->copyText(face);
+    bool inCall = false;
+    bool answered = false;
+    int ranInside = 0;
+    int ranDuring = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    connect(&tick, &QTimer::timeout, this, [&] {
+        if (inCall)
+            ++ranInside;
+        else if (!answered)
+            ++ranDuring;
+    });
+    tick.start();
+    inCall = true;
+    m_desktop->pasteAtCursor(face, [&](desktop::PointerPaste) { answered = true; });
+    inCall = false;
+    QTRY_VERIFY_WITH_TIMEOUT(answered, kArriveMs);
+    tick.stop();
+    QCOMPARE(lastPaste(), PasteOutcome::Pasted);
+    QCOMPARE(ranInside, 0);
+    QVERIFY2(ranDuring > 0, "the event loop never ran during the paste");
+    QTRY_COMPARE_WITH_TIMEOUT(target.received(), QStringList{face}, kArriveMs);
 }
 
 void TestX11Desktop::onlyTheFaceIsPasted_data() {
@@ -296,8 +343,7 @@ void TestX11Desktop::onlyTheFaceIsPasted() {
     if (!thief.isEmpty()) QVERIFY(other.take(thief, kStartMs));
     if (ownSelection)
         QGuiApplication::clipboard()->setText(QStringLiteral("OWN"), QClipboard::Selection);
-    m_desktop->pasteAtCursor();
-    QCOMPARE(lastPaste(), outcome);
+    QCOMPARE(pasteHere(face), outcome);
     const auto received = [&] { return xterm ? xterm->received() : field->received().join('|'); };
     const QString pasted = outcome == PasteOutcome::Pasted ? face : QString();
     if (!pasted.isEmpty()) QTRY_COMPARE_WITH_TIMEOUT(received(), pasted, kArriveMs);
@@ -333,7 +379,7 @@ void TestX11Desktop::pasteIntoTitledFollowsTheStack() {
         activateOwn();
         if (QTest::currentTestFailed()) return;
         m_desktop->copyText(QString::fromLatin1(step.face));
-        QCOMPARE(m_desktop->pasteIntoTitled(QString::fromLatin1(step.prefix)),
+        QCOMPARE(pasteTitled(QString::fromLatin1(step.prefix), QString::fromLatin1(step.face)),
                  desktop::TitledPaste::Pasted);
         (step.into == firstWindow ? toFirst : toSecond) << QString::fromLatin1(step.face);
         QTRY_COMPARE_WITH_TIMEOUT(first.received(), toFirst, kArriveMs);
@@ -341,7 +387,7 @@ void TestX11Desktop::pasteIntoTitledFollowsTheStack() {
         QCOMPARE(m_probe.managedClient(m_probe.focus()), step.into);
     }
     activateOwn();
-    QCOMPARE(m_desktop->pasteIntoTitled(QStringLiteral("memo - own")),
+    QCOMPARE(pasteTitled(QStringLiteral("memo - own"), QStringLiteral("D")),
              desktop::TitledPaste::NotFound);
     typeSentinelIntoOwn();
 }
@@ -352,7 +398,8 @@ void TestX11Desktop::pasteIntoTitledReadsLatin1Titles() {
     QTRY_VERIFY_WITH_TIMEOUT(m_probe.managedClient(bare) == bare, kStartMs);
     activateOwn();
     m_desktop->copyText(QStringLiteral("PASTED"));
-    QCOMPARE(m_desktop->pasteIntoTitled(QStringLiteral("café")), desktop::TitledPaste::Pasted);
+    QCOMPARE(pasteTitled(QStringLiteral("café"), QStringLiteral("PASTED")),
+             desktop::TitledPaste::Pasted);
     QCOMPARE(m_probe.focus(), bare);
 }
 

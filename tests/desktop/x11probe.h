@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "desktop/pasteplan.h"
+#include "desktop/paste/pasteplan.h"
 
 /** What the X11 tests look at and do on the server, through a connection of their own. */
 class X11Probe final {

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "desktop/pasteplan.h"
+#include "desktop/paste/pasteplan.h"
 
 /**
  * xterm as a real target that accepts no drops: its shell reports the terminal's window and

@@ -25,7 +25,7 @@
 #include "windows/drag/pastenotice.h"
 #include "windows/picker/picker.h"
 #include "windows/picker/pickerwindow.h"
-#include "windows/remotepalette.h"
+#include "windows/remote/remotepalette.h"
 #include "windows/windowfixture.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "store/durablewrite.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
+#include "store/files/durablewrite.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QTest>
 
-#include "store/cp932.h"
+#include "store/files/cp932.h"
 
 namespace cp932 = store::cp932;
 

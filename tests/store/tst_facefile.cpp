@@ -10,8 +10,8 @@
 #include <initializer_list>
 
 #include "kao/kao.h"
-#include "store/cp932.h"
-#include "store/facefile.h"
+#include "store/files/cp932.h"
+#include "store/files/facefile.h"
 #include "store/filesizelimit.h"
 
 using namespace Qt::StringLiterals;

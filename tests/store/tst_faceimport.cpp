@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "store/faceimport.h"
+#include "store/files/faceimport.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "kao/facelibrary.h"
-#include "store/datafiles.h"
+#include "store/files/datafiles.h"
 
 using namespace Qt::StringLiterals;
 

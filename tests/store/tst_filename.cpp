@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QTest>
 
-#include "store/filename.h"
+#include "store/files/filename.h"
 
 // A name goes to text and back to the same bytes, whatever they are.
 class TestFileName final : public QObject {

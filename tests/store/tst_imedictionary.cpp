@@ -2,8 +2,9 @@
 #include <QFile>
 #include <QTest>
 
-#include "store/faceimport.h"
-#include "store/imedictionary.h"
+#include "store/files/faceimport.h"
+#include "store/ime/imedictionary.h"
+#include "store/user/userreadings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +45,8 @@ class TestImeDictionary final : public QObject {
     void goldenFiles_data();
     void goldenFiles();
     void duplicatesWrittenOnce();
+    void iterationMarksAreTyped_data();
+    void iterationMarksAreTyped();
     void faceListRoundTrip_data();
     void faceListRoundTrip();
 };
@@ -91,6 +94,31 @@ void TestImeDictionary::duplicatesWrittenOnce() {
     QCOMPARE(store::quickPhraseText(faces), QByteArray("warai \"(^o^)\"\n"));
     QCOMPARE(store::mozcDictionaryText(faces), u"わらい\t(^o^)\t顔文字\n"_s.toUtf8());
     QCOMPARE(store::dictionaryEntryCount(faces), 1);
+}
+
+// A reading the user typed with an iteration mark, as it is stored, is filed under the kana
+// typed for it, as the search finds it.
+void TestImeDictionary::iterationMarksAreTyped_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<QByteArray>("key");
+    QTest::newRow("katakana ヽ") << u"コヽロ"_s << u"こころ"_s << QByteArray("kokoro");
+    QTest::newRow("hiragana ゞ") << u"すゞめ"_s << u"すずめ"_s << QByteArray("suzume");
+    QTest::newRow("a mark that repeats nothing: left out") << u"ヽ"_s << QString() << QByteArray();
+}
+
+void TestImeDictionary::iterationMarksAreTyped() {
+    QFETCH(QString, typed);
+    QFETCH(QString, reading);
+    QFETCH(QByteArray, key);
+    const FaceReadingsList faces = {{u"ヽ(°▽°)ノ"_s, store::readingsFromInput(typed)}};
+    QCOMPARE(faces.first().readings.size(), 1);
+    const bool filed = !reading.isEmpty();
+    QCOMPARE(store::mozcDictionaryText(faces),
+             filed ? (reading + u"\tヽ(°▽°)ノ\t顔文字\n"_s).toUtf8() : QByteArray());
+    QCOMPARE(store::quickPhraseText(faces),
+             filed ? key + " " + store::quickPhraseValue(faces.first().face) + "\n" : QByteArray());
+    QCOMPARE(store::dictionaryEntryCount(faces), filed ? 1 : 0);
 }
 
 void TestImeDictionary::faceListRoundTrip_data() {

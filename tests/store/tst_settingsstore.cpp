@@ -14,8 +14,8 @@
 #include "kao/facehistory.h"
 #include "kao/kaoslots.h"
 #include "store/filesizelimit.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
 
 using store::Area;
 using store::SettingsStore;

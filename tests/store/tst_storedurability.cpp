@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "store/keys.h"
-#include "store/settingsstore.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
 
 using store::Area;
 

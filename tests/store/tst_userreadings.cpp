@@ -5,10 +5,10 @@
 
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
-#include "store/keys.h"
-#include "store/sentcounts.h"
-#include "store/settingsstore.h"
-#include "store/userreadings.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
+#include "store/user/sentcounts.h"
+#include "store/user/userreadings.h"
 
 using namespace Qt::StringLiterals;
 

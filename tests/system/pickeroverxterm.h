@@ -9,7 +9,7 @@
 #include "desktop/x11probe.h"
 #include "desktop/xtermtarget.h"
 #include "system/pointerscript.h"
-#include "windows/mainwindow.h"
+#include "windows/main/mainwindow.h"
 #include "windows/windowfixture.h"
 
 /**

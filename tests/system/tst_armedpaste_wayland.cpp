@@ -13,14 +13,14 @@
 #include "app/program.h"
 #include "desktop/pastetargetprocess.h"
 #include "kao/faceeditor.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
 #include "system/waylandprogram.h"
 #include "wayland/waylandprobe.h"
 #include "windows/drag/facedrag.h"
 #include "windows/drag/pastearming.h"
-#include "windows/mainwindow.h"
-#include "windows/remotepalette.h"
+#include "windows/main/mainwindow.h"
+#include "windows/remote/remotepalette.h"
 #include "windows/windowfixture.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include "desktop/pastetargetprocess.h"
 #include "desktop/x11probe.h"
 #include "kao/faceeditor.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
 #include "system/pointerscript.h"
-#include "windows/mainwindow.h"
-#include "windows/pastetarget.h"
-#include "windows/remotepalette.h"
+#include "windows/main/mainwindow.h"
+#include "windows/remote/remotepalette.h"
+#include "windows/settings/pastetarget.h"
 #include "windows/windowfixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <optional>
 
-#include "desktop/fcitxfacecommit.h"
+#include "desktop/bus/fcitxfacecommit.h"
 #include "fcitx5/facecommitprotocol.h"
 #include "system/fcitxclient.h"
 

@@ -8,16 +8,16 @@
 #include <optional>
 
 #include "app/program.h"
-#include "desktop/fcitxfacecommit.h"
+#include "desktop/bus/fcitxfacecommit.h"
 #include "desktop/pastetargetprocess.h"
 #include "desktop/x11probe.h"
 #include "kao/facehistory.h"
 #include "system/fcitxclient.h"
 #include "system/pointerscript.h"
-#include "windows/mainwindow.h"
+#include "windows/main/mainwindow.h"
 #include "windows/picker/picker.h"
 #include "windows/picker/pickerwindow.h"
-#include "windows/remotepalette.h"
+#include "windows/remote/remotepalette.h"
 #include "windows/windowfixture.h"
 
 using namespace Qt::StringLiterals;

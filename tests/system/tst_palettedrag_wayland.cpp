@@ -8,18 +8,18 @@
 #include <QWindow>
 
 #include "app/program.h"
-#include "desktop/createdesktop.h"
 #include "desktop/pastetargetprocess.h"
+#include "desktop/session/createdesktop.h"
 #include "desktop/wayland/waylanddesktop.h"
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
 #include "wayland/waylandprobe.h"
 #include "windows/drag/facedrag.h"
 #include "windows/drag/pastearming.h"
-#include "windows/mainwindow.h"
-#include "windows/remotepalette.h"
+#include "windows/main/mainwindow.h"
+#include "windows/remote/remotepalette.h"
 #include "windows/windowfixture.h"
 
 using namespace Qt::StringLiterals;

@@ -20,12 +20,12 @@
 #include "desktop/xtermtarget.h"
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
 #include "system/pointerscript.h"
 #include "windows/drag/pastenotice.h"
-#include "windows/mainwindow.h"
-#include "windows/remotepalette.h"
+#include "windows/main/mainwindow.h"
+#include "windows/remote/remotepalette.h"
 #include "windows/windowfixture.h"
 
 using namespace Qt::StringLiterals;

@@ -14,14 +14,14 @@
 #include "app/program.h"
 #include "kao/facehistory.h"
 #include "kao/kaoslots.h"
-#include "store/datafiles.h"
+#include "store/files/datafiles.h"
 #include "system/pickeroverxterm.h"
 #include "system/pointerscript.h"
 #include "windows/picker/picker.h"
 #include "windows/picker/pickermodel.h"
 #include "windows/picker/pickersearch.h"
 #include "windows/picker/pickerwindow.h"
-#include "windows/remotepalette.h"
+#include "windows/remote/remotepalette.h"
 
 class TestPickerSearchX11 final : public QObject, private PickerOverXterm {
     Q_OBJECT

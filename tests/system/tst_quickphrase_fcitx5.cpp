@@ -7,12 +7,12 @@
 #include <QTest>
 
 #include "kao/facelibrary.h"
-#include "store/datafiles.h"
-#include "store/facereadings.h"
-#include "store/quickphrasefile.h"
-#include "store/userfaces.h"
+#include "store/files/datafiles.h"
+#include "store/files/facereadings.h"
+#include "store/ime/quickphrasefile.h"
+#include "store/user/userfaces.h"
 #include "system/fcitxclient.h"
-#include "windows/quickphrasesync.h"
+#include "windows/exchange/quickphrasesync.h"
 
 using namespace Qt::StringLiterals;
 

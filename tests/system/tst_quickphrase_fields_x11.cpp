@@ -6,9 +6,9 @@
 
 #include "desktop/pastetargetprocess.h"
 #include "desktop/x11probe.h"
-#include "store/facereadings.h"
+#include "store/files/facereadings.h"
 #include "system/fcitxclient.h"
-#include "windows/quickphrasesync.h"
+#include "windows/exchange/quickphrasesync.h"
 
 using namespace Qt::StringLiterals;
 

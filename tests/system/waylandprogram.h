@@ -7,8 +7,8 @@
 
 #include "app/program.h"
 #include "wayland/waylandprobe.h"
-#include "windows/mainwindow.h"
-#include "windows/remotepalette.h"
+#include "windows/main/mainwindow.h"
+#include "windows/remote/remotepalette.h"
 
 namespace fixture {
 

@@ -9,10 +9,10 @@
 #include <QTest>
 
 #include "kao/facelibrary.h"
-#include "store/imedictionary.h"
-#include "store/userfaces.h"
-#include "store/userreadings.h"
-#include "windows/faceexchange.h"
+#include "store/ime/imedictionary.h"
+#include "store/user/userfaces.h"
+#include "store/user/userreadings.h"
+#include "windows/exchange/faceexchange.h"
 #include "windows/windowfixture.h"
 
 using namespace Qt::StringLiterals;
@@ -65,6 +65,13 @@ class TestFaceExchange final : public QObject {
     void exportWritesChosenFormat();
 
   private:
+    // As the picker gives them, one face at a time.
+    void giveReadings(const store::UserReadings& readings) {
+        for (auto it = readings.cbegin(); it != readings.cend(); ++it)
+            QCOMPARE(m_windows->userFaces->setReadings(it.key(), it.value()),
+                     store::UserFaces::Change::Made);
+    }
+
     QTemporaryDir m_data;
     std::unique_ptr<fixture::FreshStoreFolder> m_folder;
     std::unique_ptr<fixture::Windows> m_windows;
@@ -81,7 +88,7 @@ void TestFaceExchange::init() {
     m_windows->kaoSlots.setSlot(0, {"", "(", "^", "o", "^", "", ")", ""});
     m_windows->kaoSlots.refreshKaoButton(0);
     m_exchange = std::make_unique<windows::FaceExchange>(m_windows->main.get(), m_windows->kaoSlots,
-                                                         *m_windows->store);
+                                                         *m_windows->userFaces, *m_windows->store);
     m_exchange->addToMenus(m_windows->main->findChild<QMenu*>("mnuFile"),
                            m_windows->main->findChild<QMenu*>("mnuTool"));
 }
@@ -113,7 +120,7 @@ void TestFaceExchange::menusBesideTheOriginalItems() {
 }
 
 void TestFaceExchange::optionWritesAndRemovesPhraseFile() {
-    store::saveUserReadings(*m_windows->store, {{"(^o^)", {u"わらい"_s}}, {"(;_;)", {u"なく"_s}}});
+    giveReadings({{"(^o^)", {u"わらい"_s}}, {"(;_;)", {u"なく"_s}}});
     const QString path = m_data.path() + "/fcitx5/data/quickphrase.d/picoran.mb";
     const QString other = m_data.path() + "/fcitx5/data/quickphrase.d/mine.mb";
     QCOMPARE(m_exchange->phraseSync().path(), path);
@@ -125,16 +132,19 @@ void TestFaceExchange::optionWritesAndRemovesPhraseFile() {
     QVERIFY(mine.open(QIODevice::WriteOnly));
     mine.close();
 
-    // A slot taking a face with a reading rewrites the file once the changes settle.
-    store::saveUserReadings(*m_windows->store,
-                            {{"(^o^)", {u"わらい"_s}}, {"(-_-)", {u"ねむい"_s}}});
+    // Readings given, and then a slot taking a face with a reading, rewrite the file once the
+    // changes settle.
     QSignalSpy written(&m_exchange->phraseSync(), &windows::QuickPhraseSync::fileChanged);
-    m_windows->kaoSlots.setSlot(1, {"", "(", "-", "_", "-", "", ")", ""});
+    giveReadings({{"(;_;)", {}}, {"(-_-)", {u"ねむい"_s}}, {"(=_=)", {u"ねる"_s}}});
+    QVERIFY(written.wait(5000));
+    QCOMPARE(written.count(), 1);
+    QCOMPARE(readAll(path), QByteArray("warai \"(^o^)\"\nnemui \"(-_-)\"\nneru \"(=_=)\"\n"));
+    m_windows->kaoSlots.setSlot(1, {"", "(", "=", "_", "=", "", ")", ""});
     m_windows->kaoSlots.refreshKaoButton(1);
     m_windows->kaoSlots.refreshKaoButton(1);
     QVERIFY(written.wait(5000));
-    QCOMPARE(written.count(), 1);
-    QCOMPARE(readAll(path), QByteArray("warai \"(^o^)\"\nnemui \"(-_-)\"\n"));
+    QCOMPARE(written.count(), 2);
+    QCOMPARE(readAll(path), QByteArray("warai \"(^o^)\"\nneru \"(=_=)\"\nnemui \"(-_-)\"\n"));
 
     m_exchange->mnuImePhrase()->trigger();
     QVERIFY(!QFile::exists(path));
@@ -143,7 +153,8 @@ void TestFaceExchange::optionWritesAndRemovesPhraseFile() {
 
     // Stored on, the option is on again at the next start and keeps the file.
     m_exchange->setPhrasesEnabled(true);
-    windows::FaceExchange again(m_windows->main.get(), m_windows->kaoSlots, *m_windows->store);
+    windows::FaceExchange again(m_windows->main.get(), m_windows->kaoSlots, *m_windows->userFaces,
+                                *m_windows->store);
     again.addToMenus(nullptr, nullptr);
     QVERIFY(again.mnuImePhrase()->isChecked());
     QVERIFY(QFile::exists(path));
@@ -168,8 +179,7 @@ void TestFaceExchange::libraryFacesOnlyWhenAsked() {
     QFETCH(QByteArray, dictionary);
     m_exchange->setLibrarySource(fixtureLibrary);
     // (^o^) is slot 0's face.
-    store::saveUserReadings(*m_windows->store,
-                            {{"(^o^)", {u"わらい"_s}}, {"(-_-)", {u"にこにこ"_s}}});
+    giveReadings({{"(^o^)", {u"わらい"_s}}, {"(-_-)", {u"にこにこ"_s}}});
     const QString path = m_data.path() + "/fcitx5/data/quickphrase.d/picoran.mb";
     QAction* withLibrary = m_exchange->mnuImeLibrary();
     QVERIFY(!withLibrary->isEnabled());  // only while the faces go to the input method
@@ -192,7 +202,8 @@ void TestFaceExchange::libraryFacesOnlyWhenAsked() {
 
     // At the next start the stored choice holds; the library is not read during the start.
     QFile::remove(path);
-    windows::FaceExchange again(m_windows->main.get(), m_windows->kaoSlots, *m_windows->store);
+    windows::FaceExchange again(m_windows->main.get(), m_windows->kaoSlots, *m_windows->userFaces,
+                                *m_windows->store);
     again.setLibrarySource(fixtureLibrary);
     again.addToMenus(nullptr, nullptr);
     QCOMPARE(again.mnuImeLibrary()->isChecked(), library);
@@ -214,11 +225,11 @@ void TestFaceExchange::libraryFacesOnlyWhenAsked() {
 
 void TestFaceExchange::importShowsCountsAndAddsNewFacesOnly() {
     // (T_T) has the user's own reading, (^o^) is a slot's face.
-    store::saveUserReadings(*m_windows->store, {{"(T_T)", {u"かなしい"_s}}});
+    giveReadings({{"(T_T)", {u"かなしい"_s}}});
     ScriptedPrompts& prompts = m_windows->prompts;
     prompts.picks.fileNames << QStringLiteral(FIXTURES "/list-lf.txt");
     prompts.answers << windows::Prompts::Ok;
-    QSignalSpy stored(m_exchange.get(), &windows::FaceExchange::storeChanged);
+    QSignalSpy stored(m_windows->userFaces.get(), &store::UserFaces::changed);
     m_exchange->mnuImport()->trigger();
 
     QCOMPARE(prompts.calls.size(), 3);
@@ -345,8 +356,7 @@ void TestFaceExchange::exportWritesChosenFormat() {
     QCOMPARE(prompts.calls.size(), 1);
     QCOMPARE(prompts.calls.first().style, int(windows::Prompts::kOkExclamation));
 
-    store::saveUserReadings(*m_windows->store,
-                            {{"(^o^)", {u"わらい"_s}}, {u"ʕ•ᴥ•ʔ"_s, {u"くま"_s}}});
+    giveReadings({{"(^o^)", {u"わらい"_s}}, {u"ʕ•ᴥ•ʔ"_s, {u"くま"_s}}});
     const QString path = m_data.filePath("faces.txt");
     prompts.picks.fileNames << path;
     prompts.picks.fileFilter = format;

@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-#include "windows/palettegrid.h"
+#include "windows/remote/palettegrid.h"
 
 using windows::PaletteGrid;
 

@@ -4,20 +4,23 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "desktop/desktop.h"
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
 #include "kao/randomsource.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
+#include "store/user/userfaces.h"
 #include "windows/dialogs/dialogs.h"
 #include "windows/kit/prompts.h"
-#include "windows/mainwindow.h"
-#include "windows/pastetarget.h"
-#include "windows/remotepalette.h"
+#include "windows/main/mainwindow.h"
+#include "windows/remote/remotepalette.h"
 #include "windows/scriptedpicks.h"
+#include "windows/settings/pastetarget.h"
 #include "windows/viewmodes.h"
 
 namespace fixture {
@@ -27,14 +30,15 @@ class FakeDesktop final : public desktop::Desktop {
   public:
     void copyText(const QString& text) override { copies << text; }
     void beep() override { ++beeps; }
-    desktop::PointerPaste pasteAtCursor() override {
+    void pasteAtCursor(const QString&, std::function<void(desktop::PointerPaste)> done) override {
         ++pastes;
-        return pointerAnswer;
+        done(pointerAnswer);
     }
-    desktop::TitledPaste pasteIntoTitled(const QString& prefix) override {
+    void pasteIntoTitled(const QString& prefix, const QString&,
+                         std::function<void(desktop::TitledPaste)> done) override {
         titledPastes << prefix;
         copiesBeforeTitledPaste = int(copies.size());
-        return titledAnswer;
+        done(titledAnswer);
     }
     void setTopmost(QWindow*, bool on) override { topmost << on; }
     bool pastesAtPointer() const override { return reachesOtherWindows; }
@@ -75,6 +79,8 @@ class ScriptedPrompts final : public windows::Prompts {
 
     Answer message(QWidget*, const QString& text, Style style, const QString& title) override {
         calls.append({text, style, title, {}});
+        // What the user does elsewhere while a question waits for an answer.
+        if (style == kOkCancelQuestion && whileAsking) std::exchange(whileAsking, nullptr)();
         if (!answers.isEmpty()) return answers.takeFirst();
         return style == kOkExclamation || style == kOkInformation ? Ok : Cancel;
     }
@@ -101,6 +107,8 @@ class ScriptedPrompts final : public windows::Prompts {
     testing::ScriptedPicks picks;
     QList<Answer> answers;
     std::optional<QString> inputAnswer;
+    /** Run once, at the next question with OK and Cancel, before it is answered. */
+    std::function<void()> whileAsking;
     QList<Call> calls;
 };
 
@@ -143,7 +151,8 @@ class Windows {
     Windows() {
         windows::setPrompts(&prompts);
         store = std::make_unique<store::SettingsStore>();
-        dialogs = std::make_unique<windows::Dialogs>(editor, kaoSlots, *store);
+        userFaces = std::make_unique<store::UserFaces>(*store);
+        dialogs = std::make_unique<windows::Dialogs>(editor, kaoSlots, *store, *userFaces);
         pasteTarget = std::make_unique<windows::PasteTarget>(*store);
         main = std::make_unique<windows::MainWindow>(editor, kaoSlots, *dialogs, desktop,
                                                      *pasteTarget, random);
@@ -184,6 +193,7 @@ class Windows {
     kao::FaceEditor editor;
     kao::KaoSlots kaoSlots{editor};
     std::unique_ptr<store::SettingsStore> store;
+    std::unique_ptr<store::UserFaces> userFaces;
     std::unique_ptr<windows::Dialogs> dialogs;
     std::unique_ptr<windows::PasteTarget> pasteTarget;
     std::unique_ptr<windows::MainWindow> main;

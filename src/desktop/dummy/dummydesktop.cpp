@@ -11,10 +11,6 @@ void DummyDesktop::copyText(const QString& text) {
 // silent.
 void DummyDesktop::beep() {}
 
-PointerPaste DummyDesktop::pasteAtCursor() {
-    return PointerPaste::NoTarget;
-}
-
 void DummyDesktop::setTopmost(QWindow*, bool) {}
 
 }  // namespace desktop

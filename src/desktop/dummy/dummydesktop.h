@@ -5,12 +5,12 @@
 
 namespace desktop {
 
-/** The desktop without X11 (offscreen, Wayland): copies, and quietly does nothing else. */
+/** The desktop without X11 (offscreen, Wayland): copies, and quietly does nothing else (the paste
+ * at the pointer finds no target). */
 class DummyDesktop final : public Desktop {
   public:
     void copyText(const QString& text) override;
     void beep() override;
-    PointerPaste pasteAtCursor() override;
     void setTopmost(QWindow* window, bool on) override;
 };
 

@@ -23,6 +23,13 @@ void onSynced(void* data, wl_callback* callback, std::uint32_t) {
 
 const wl_callback_listener kSyncListener = {onSynced};
 
+void onSyncedLater(void* data, wl_callback* callback, std::uint32_t) {
+    ++*static_cast<std::uint64_t*>(data);
+    wl_callback_destroy(callback);
+}
+
+const wl_callback_listener kLaterListener = {onSyncedLater};
+
 std::chrono::milliseconds leftUntil(Clock::time_point deadline) {
     return std::max(std::chrono::milliseconds(0),
                     std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
@@ -98,6 +105,13 @@ bool WaylandConnection::sync(std::chrono::milliseconds timeout) {
     // A callback left unanswered must not write into this frame later.
     if (!synced) wl_callback_set_user_data(callback, &g_lateSync);
     return synced;
+}
+
+std::uint64_t WaylandConnection::syncLater() {
+    wl_callback* callback = wl_display_sync(m_display);
+    wl_callback_add_listener(callback, &kLaterListener, &m_syncsAnswered);
+    wl_display_flush(m_display);
+    return ++m_syncsAsked;
 }
 
 void WaylandConnection::watch() {

@@ -38,6 +38,13 @@ class WaylandConnection final {
     /** Waits at most timeout until the compositor has handled every request sent so far;
         false on a timeout or a broken connection. */
     bool sync(std::chrono::milliseconds timeout);
+    /**
+     * Asks the compositor to say when it has handled every request sent so far, without
+     * waiting: synced() with the number returned tells, once the answer was read (watch()).
+     */
+    std::uint64_t syncLater();
+    /** Whether the compositor answered the syncLater() that returned request. */
+    bool synced(std::uint64_t request) const { return m_syncsAnswered >= request; }
     /** Reads and handles events for at most timeout; false when the connection broke. */
     bool dispatchFor(std::chrono::milliseconds timeout);
     /**
@@ -63,6 +70,9 @@ class WaylandConnection final {
     wl_registry* m_registry = nullptr;
     std::vector<Global> m_globals;
     std::unique_ptr<QSocketNotifier> m_events;
+    // Answers come in the order asked.
+    std::uint64_t m_syncsAsked = 0;
+    std::uint64_t m_syncsAnswered = 0;
 };
 
 }  // namespace desktop

@@ -8,10 +8,10 @@
 #include <memory>
 #include <utility>
 
-#include "desktop/globalshortcuts.h"
-#include "desktop/pastelog.h"
-#include "desktop/wayland/kwintopmost.h"
-#include "desktop/wayland/portalkeyboard.h"
+#include "desktop/bus/globalshortcuts.h"
+#include "desktop/bus/kwintopmost.h"
+#include "desktop/bus/portalkeyboard.h"
+#include "desktop/paste/pastelog.h"
 #include "desktop/wayland/waylandkeyboard.h"
 #include "desktop/wayland/waylandtoplevels.h"
 
@@ -78,38 +78,81 @@ std::vector<QString> ownTitles() {
 
 }  // namespace
 
-TitledPaste WaylandDesktop::pasteIntoTitled(const QString& prefix) {
+void WaylandDesktop::whenReady(
+    std::function<std::optional<bool>(std::chrono::steady_clock::duration)> ready,
+    std::function<void(bool)> done) {
+    // Polled from the event loop: Qt must go on telling the compositor that our window is
+    // gone, or the compositor never gives the focus back.
+    constexpr int kPollMs = 2;
+    const auto started = std::chrono::steady_clock::now();
+    auto* poll = new QTimer(&m_pasteTimers);
+    poll->setInterval(kPollMs);
+    QObject::connect(poll, &QTimer::timeout, poll,
+                     [poll, started, ready = std::move(ready), done = std::move(done)] {
+                         const auto waited = std::chrono::steady_clock::now() - started;
+                         std::optional<bool> answer = ready(waited);
+                         if (!answer && waited >= kActivation) answer = false;
+                         if (!answer) return;
+                         poll->stop();
+                         poll->deleteLater();
+                         done(*answer);
+                     });
+    poll->start();
+}
+
+void WaylandDesktop::pasteIntoTitled(const QString& prefix, const QString& face,
+                                     std::function<void(TitledPaste)> done) {
+    (void)face;  // the virtual keyboard's chord pastes what the copy put on the clipboard
     if (!m_toplevels || !sendsPasteKeys()) {
         qCDebug(lcPaste) << "into the window titled" << prefix << ":"
                          << (m_toplevels ? "no way to type here" : "no window list here")
                          << "on this compositor";
-        return TitledPaste::Unsupported;
+        done(TitledPaste::Unsupported);
+        return;
     }
-    switch (m_toplevels->activateTitled(prefix, ownAppId(), ownTitles(), kActivation)) {
-        case WaylandToplevels::Activation::NotFound:
-            qCDebug(lcPaste) << "into the window titled" << prefix << ": none but ours found";
-            return TitledPaste::NotFound;
-        case WaylandToplevels::Activation::NotActivated:
-            qCDebug(lcPaste) << "into the window titled" << prefix
-                             << ": found, but the compositor did not activate it in time";
-            return TitledPaste::NotDelivered;
-        case WaylandToplevels::Activation::Activated:
-            break;
+    const auto chosen = m_toplevels->findTitled(prefix, ownAppId(), ownTitles());
+    if (!chosen) {
+        qCDebug(lcPaste) << "into the window titled" << prefix << ": none but ours found";
+        done(TitledPaste::NotFound);
+        return;
     }
-    // The virtual keyboard answers before sendPaste() returns.
-    auto sent = std::make_shared<bool>(false);
-    m_keys->sendPaste([sent](bool ok) { *sent = ok; });
-    qCDebug(lcPaste) << "into the window titled" << prefix << ":"
-                     << (*sent ? "pasted" : "the keys could not be sent");
-    return *sent ? TitledPaste::Pasted : TitledPaste::NotDelivered;
+    m_toplevels->activate(*chosen);
+    whenReady(
+        [this, window = *chosen](auto) -> std::optional<bool> {
+            switch (m_toplevels->stateOf(window)) {
+                case WaylandToplevels::State::Gone:
+                    return false;  // closed meanwhile
+                case WaylandToplevels::State::Inactive:
+                    return std::nullopt;
+                case WaylandToplevels::State::Active:
+                    return true;
+            }
+            return false;
+        },
+        [this, prefix, done = std::move(done)](bool active) {
+            if (!active) {
+                qCDebug(lcPaste) << "into the window titled" << prefix
+                                 << ": found, but the compositor did not activate it in time";
+                done(TitledPaste::NotDelivered);
+                return;
+            }
+            if (!sendsPasteKeys()) {
+                done(TitledPaste::NotDelivered);
+                return;
+            }
+            m_keys->sendPaste([prefix, done](bool sent) {
+                qCDebug(lcPaste) << "into the window titled" << prefix << ":"
+                                 << (sent ? "pasted" : "the keys could not be sent");
+                done(sent ? TitledPaste::Pasted : TitledPaste::NotDelivered);
+            });
+        });
 }
 
 TypingTarget WaylandDesktop::typingTarget() {
     if (!sendsPasteKeys()) return {};
     // The portal names no windows: its keys go wherever the focus is once ours let go.
     if (!m_toplevels) return {0, true};
-    constexpr auto kAsk = std::chrono::milliseconds(100);
-    const auto active = m_toplevels->activeWindow(ownAppId(), ownTitles(), kAsk);
+    const auto active = m_toplevels->activeWindow(ownAppId(), ownTitles());
     if (!active) return {};
     return {*active, true};
 }
@@ -120,27 +163,14 @@ void WaylandDesktop::pasteIntoTypingTarget(const TypingTarget& target, const QSt
         done(false);
         return;
     }
-    // Polled from the event loop: Qt must go on telling the compositor that our window is
-    // gone, or the compositor never gives the focus back.
-    constexpr int kPollMs = 2;
-    const auto started = std::chrono::steady_clock::now();
-    auto* poll = new QTimer(&m_pasteTimers);
-    poll->setInterval(kPollMs);
     auto asked = std::make_shared<bool>(false);
-    auto finish = [poll, done](bool sent) {
-        poll->stop();
-        poll->deleteLater();
-        done(sent);
-    };
-    QObject::connect(
-        poll, &QTimer::timeout, poll, [this, poll, target, face, started, asked, finish] {
-            const auto waited = std::chrono::steady_clock::now() - started;
+    whenReady(
+        [this, target, asked](std::chrono::steady_clock::duration waited) -> std::optional<bool> {
             bool ready = QGuiApplication::applicationState() != Qt::ApplicationActive;
             if (target.window != 0) {
                 switch (m_toplevels->stateOf(target.window)) {
                     case WaylandToplevels::State::Gone:
-                        finish(false);
-                        return;
+                        return false;
                     case WaylandToplevels::State::Inactive:
                         ready = false;
                         if (waited >= kAskAfter && !std::exchange(*asked, true))
@@ -150,19 +180,16 @@ void WaylandDesktop::pasteIntoTypingTarget(const TypingTarget& target, const QSt
                         break;
                 }
             }
-            if (ready) {
-                poll->stop();
-                // Another program may have taken the clipboard meanwhile.
-                if (!sendsPasteKeys() || keepOnClipboards(face) != ClipboardHold::Held) {
-                    finish(false);
-                    return;
-                }
-                m_keys->sendPaste([finish](bool sent) { finish(sent); });
+            return ready ? std::optional<bool>(true) : std::nullopt;
+        },
+        [this, face, done = std::move(done)](bool ready) {
+            // Another program may have taken the clipboard meanwhile.
+            if (!ready || !sendsPasteKeys() || keepOnClipboards(face) != ClipboardHold::Held) {
+                done(false);
                 return;
             }
-            if (waited >= kActivation) finish(false);
+            m_keys->sendPaste(done);
         });
-    poll->start();
 }
 
 void WaylandDesktop::grabShortcut(QKeyCombination chord, std::function<void()> pressed,
@@ -177,11 +204,6 @@ void WaylandDesktop::copyText(const QString& text) {
 
 // Stable Wayland has no bell request; a refused copy stays silent.
 void WaylandDesktop::beep() {}
-
-// Nothing reaches the window under the pointer without a drag; the release only copies.
-PointerPaste WaylandDesktop::pasteAtCursor() {
-    return PointerPaste::NoTarget;
-}
 
 void WaylandDesktop::showWithFocus(QWindow*, QByteArrayView startupToken,
                                    const std::function<void()>& show) {

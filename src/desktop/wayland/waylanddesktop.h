@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 #include "desktop/desktop.h"
 
@@ -30,7 +32,6 @@ class WaylandDesktop final : public Desktop {
     ~WaylandDesktop() override;
     void copyText(const QString& text) override;
     void beep() override;
-    PointerPaste pasteAtCursor() override;
     void setTopmost(QWindow* window, bool on) override;
     bool keepsOnTop() const override;
     bool sendsPasteKeys() const override;
@@ -38,7 +39,8 @@ class WaylandDesktop final : public Desktop {
     ClipboardHold keepOnClipboards(const QString& text) override {
         return clipboardsStillHold(text);
     }
-    TitledPaste pasteIntoTitled(const QString& prefix) override;
+    void pasteIntoTitled(const QString& prefix, const QString& face,
+                         std::function<void(TitledPaste)> done) override;
     TypingTarget typingTarget() override;
     void showWithFocus(QWindow* window, QByteArrayView startupToken,
                        const std::function<void()>& show) override;
@@ -49,6 +51,13 @@ class WaylandDesktop final : public Desktop {
                       std::function<void(const ShortcutAnswer&)> answered) override;
 
   private:
+    /**
+     * Looks from a timer, at most for kActivation, until ready() holds, then answers done with
+     * true; with false once ready() says the wait is over (a window gone) or time ran out.
+     */
+    void whenReady(std::function<std::optional<bool>(std::chrono::steady_clock::duration)> ready,
+                   std::function<void(bool)> done);
+
     std::unique_ptr<PasteKeys> m_keys;
     // Only beside a virtual keyboard, whose keys follow the activation at once.
     std::unique_ptr<WaylandToplevels> m_toplevels;

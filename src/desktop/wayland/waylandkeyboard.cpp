@@ -6,9 +6,10 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
+#include <utility>
 
 #include "desktop/wayland/waylandconnection.h"
 #include "virtualkeyboard-client.h"
@@ -23,6 +24,7 @@ constexpr xkb_keycode_t kEvdevOffset = 8;
 constexpr auto kKeymapSettle = std::chrono::milliseconds(200);
 constexpr auto kConnectLimit = std::chrono::milliseconds(1000);
 constexpr auto kAnswerLimit = std::chrono::milliseconds(1000);
+constexpr int kAnswerPollMs = 2;
 
 std::uint32_t nowMs() {
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -62,6 +64,12 @@ xkb_keycode_t keycodeOf(xkb_keymap* keymap, xkb_keysym_t keysym) {
 }
 
 }  // namespace
+
+WaylandKeyboard::WaylandKeyboard() {
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { step(); });
+}
 
 void WaylandKeyboard::KeymapDeleter::operator()(xkb_keymap* keymap) const {
     xkb_keymap_unref(keymap);
@@ -123,6 +131,9 @@ bool WaylandKeyboard::uploadKeymap() {
 
 WaylandKeyboard::~WaylandKeyboard() {
     if (!m_connection) return;
+    // Ended mid-chord (the program quits): no key stays down.
+    if (m_typing && m_sent < m_steps.size())
+        for (const KeyStep& release : releasesOwed(m_steps, m_sent)) key(release);
     if (m_keyboard) zwp_virtual_keyboard_v1_destroy(m_keyboard);
     if (m_manager) zwp_virtual_keyboard_manager_v1_destroy(m_manager);
     if (m_seat) wl_seat_destroy(m_seat);
@@ -133,9 +144,73 @@ bool WaylandKeyboard::isUsable() const {
 }
 
 void WaylandKeyboard::sendPaste(std::function<void(bool)> done) {
-    const bool sent = isUsable() && type();
+    m_waiting.push_back(std::move(done));
+    next();
+}
+
+void WaylandKeyboard::next() {
+    if (m_typing || m_waiting.empty()) return;
+    m_typing = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    m_sent = 0;
+    m_allWent = isUsable();
+    if (!m_allWent) {
+        typed(false);
+        return;
+    }
+    // XWayland windows read a new keymap slowly: the first paste waits for it, from a timer.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        m_keymapAt + kKeymapSettle - std::chrono::steady_clock::now());
+    m_timer.start(int(std::max<std::chrono::milliseconds::rep>(0, left.count())));
+}
+
+void WaylandKeyboard::step() {
+    if (!m_typing) return;
+    if (m_answer != 0) {
+        awaitAnswer();
+        return;
+    }
+    while (m_sent < m_steps.size() && m_allWent) {
+        const KeyStep& current = m_steps[m_sent];
+        m_allWent = key(current);
+        ++m_sent;
+        // The key held a few milliseconds, from a timer: the event loop runs meanwhile.
+        if (m_allWent && current.pauseMs > 0 && m_sent < m_steps.size()) {
+            m_timer.start(current.pauseMs);
+            return;
+        }
+    }
+    // Released whatever happened above, so no key stays down.
+    for (const KeyStep& release : releasesOwed(m_steps, m_sent)) key(release);
+    m_sent = m_steps.size();
+    m_answer = m_connection->syncLater();
+    m_answerAskedAt = std::chrono::steady_clock::now();
+    awaitAnswer();
+}
+
+void WaylandKeyboard::awaitAnswer() {
+    // Read from the socket's notifier too; looking here as well ends the wait at once.
+    const bool readable = m_connection->dispatchFor(std::chrono::milliseconds(0));
+    if (m_connection->synced(m_answer)) {
+        typed(m_allWent && !m_connection->isBroken());
+        return;
+    }
+    if (!readable || m_connection->isBroken() ||
+        std::chrono::steady_clock::now() - m_answerAskedAt >= kAnswerLimit) {
+        typed(false);
+        return;
+    }
+    m_timer.start(kAnswerPollMs);
+}
+
+void WaylandKeyboard::typed(bool sent) {
+    m_timer.stop();
+    m_answer = 0;
     // A compositor that is gone or refused the keys will not take the next paste either.
     if (!sent) m_failed = true;
+    const auto done = std::exchange(m_typing, nullptr);
+    // The next one from the event loop, after this answer.
+    if (!m_waiting.empty()) QTimer::singleShot(0, &m_timer, [this] { next(); });
     done(sent);
 }
 
@@ -151,21 +226,6 @@ bool WaylandKeyboard::key(const KeyStep& step) {
         xkb_state_serialize_mods(m_state.get(), XKB_STATE_MODS_LOCKED),
         xkb_state_serialize_layout(m_state.get(), XKB_STATE_LAYOUT_EFFECTIVE));
     return wl_display_flush(m_connection->display()) >= 0;
-}
-
-bool WaylandKeyboard::type() {
-    const auto settled = m_keymapAt + kKeymapSettle;
-    if (std::chrono::steady_clock::now() < settled) std::this_thread::sleep_until(settled);
-    size_t done = 0;
-    bool sent = true;
-    for (; done < m_steps.size() && sent; ++done) {
-        sent = key(m_steps[done]);
-        if (m_steps[done].pauseMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(m_steps[done].pauseMs));
-    }
-    // Released whatever happened above, so no key stays down.
-    for (const KeyStep& release : releasesOwed(m_steps, done)) key(release);
-    return m_connection->sync(kAnswerLimit) && sent;
 }
 
 }  // namespace desktop

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QTimer>
 #include <chrono>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
-#include "desktop/pastechord.h"
-#include "desktop/wayland/pastekeys.h"
+#include "desktop/paste/pastechord.h"
+#include "desktop/paste/pastekeys.h"
 
 struct wl_seat;
 struct xkb_keymap;
@@ -23,7 +26,8 @@ class WaylandConnection;
  * compositors), on a Wayland connection of its own. One keyboard for the whole run, with a
  * complete standard keymap (the default rules, "us") uploaded when it is made: GTK 3 ignores
  * a chord from a keymap that ends at Insert. The keys go to whichever window has the keyboard
- * focus.
+ * focus. Its waits (the keymap settling, the key held, the compositor's answer) are timer
+ * steps of the event loop; pastes asked for meanwhile follow in order.
  */
 class WaylandKeyboard final : public PasteKeys {
   public:
@@ -35,7 +39,7 @@ class WaylandKeyboard final : public PasteKeys {
     WaylandKeyboard& operator=(const WaylandKeyboard&) = delete;
 
     bool isUsable() const override;
-    /** Types the chord and answers before it returns. */
+    /** Types the chord and answers from the event loop once the compositor took it. */
     void sendPaste(std::function<void(bool)> done) override;
 
   private:
@@ -45,10 +49,15 @@ class WaylandKeyboard final : public PasteKeys {
     struct StateDeleter {
         void operator()(xkb_state* state) const;
     };
-    WaylandKeyboard() = default;
+    WaylandKeyboard();
     /** Compiles the keymap, finds the chord's keys in it and uploads it. */
     bool uploadKeymap();
-    bool type();
+    /** Starts the next waiting paste when none is being typed. */
+    void next();
+    void step();
+    /** Every key went or one failed: waits for the compositor's answer, then answers. */
+    void awaitAnswer();
+    void typed(bool sent);
     bool key(const KeyStep& step);
 
     std::unique_ptr<WaylandConnection> m_connection;
@@ -62,6 +71,15 @@ class WaylandKeyboard final : public PasteKeys {
     std::vector<KeyStep> m_steps;
     std::chrono::steady_clock::time_point m_keymapAt;
     bool m_failed = false;
+
+    // The paste being typed: the steps sent so far, whether all went, the answer awaited.
+    std::deque<std::function<void(bool)>> m_waiting;
+    std::function<void(bool)> m_typing;
+    std::size_t m_sent = 0;
+    bool m_allWent = true;
+    std::uint64_t m_answer = 0;
+    std::chrono::steady_clock::time_point m_answerAskedAt;
+    QTimer m_timer;
 };
 
 }  // namespace desktop

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "desktop/titlesearch.h"
+#include "desktop/paste/titlesearch.h"
 #include "desktop/wayland/waylandconnection.h"
 #include "foreigntoplevel-client.h"
 
@@ -35,7 +35,6 @@ namespace {
 
 using Toplevel = WaylandToplevels::Toplevel;
 using Owner = WaylandToplevels::Owner;
-using Clock = std::chrono::steady_clock;
 
 void onTitle(void* data, zwlr_foreign_toplevel_handle_v1*, const char* title) {
     static_cast<Toplevel*>(data)->title = title ? title : "";
@@ -90,11 +89,6 @@ void onFinished(void* data, zwlr_foreign_toplevel_manager_v1* manager) {
 
 const zwlr_foreign_toplevel_manager_v1_listener kManagerListener = {onToplevel, onFinished};
 
-std::chrono::milliseconds leftUntil(Clock::time_point deadline) {
-    return std::max(std::chrono::milliseconds(0),
-                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
-}
-
 }  // namespace
 
 std::unique_ptr<WaylandToplevels> WaylandToplevels::open() {
@@ -125,27 +119,14 @@ WaylandToplevels::~WaylandToplevels() {
     if (m_seat) wl_seat_destroy(m_seat);
 }
 
-WaylandToplevels::Activation WaylandToplevels::activateTitled(const QString& prefix,
-                                                              const QString& ownAppId,
-                                                              const std::vector<QString>& ownTitles,
-                                                              std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    m_connection->sync(leftUntil(deadline));  // titles and states as they are now
-
+std::optional<WindowId> WaylandToplevels::findTitled(const QString& prefix, const QString& ownAppId,
+                                                     const std::vector<QString>& ownTitles) {
+    // The events are read as they come; this takes those still in the socket.
+    m_connection->dispatchFor(std::chrono::milliseconds(0));
     std::vector<ListedToplevel> listed;
     for (const auto& toplevel : m_toplevels)
         listed.push_back({toplevel->id, toplevel->title, toplevel->appId, toplevel->activatedAt});
-    const auto chosen = topmostListedTitled(listed, prefix, ownAppId, ownTitles);
-    if (!chosen) return Activation::NotFound;
-
-    zwlr_foreign_toplevel_handle_v1_activate(find(*chosen)->handle, m_seat);
-    while (true) {
-        const Toplevel* target = find(*chosen);
-        if (!target) return Activation::NotActivated;  // closed meanwhile
-        if (target->activated) return Activation::Activated;
-        if (Clock::now() >= deadline || !m_connection->dispatchFor(leftUntil(deadline)))
-            return Activation::NotActivated;
-    }
+    return topmostListedTitled(listed, prefix, ownAppId, ownTitles);
 }
 
 bool WaylandToplevels::isOwn(const Toplevel& toplevel, const QString& ownAppId,
@@ -162,9 +143,8 @@ WaylandToplevels::Toplevel* WaylandToplevels::find(WindowId window) const {
 }
 
 std::optional<WindowId> WaylandToplevels::activeWindow(const QString& ownAppId,
-                                                       const std::vector<QString>& ownTitles,
-                                                       std::chrono::milliseconds timeout) {
-    m_connection->sync(timeout);
+                                                       const std::vector<QString>& ownTitles) {
+    m_connection->dispatchFor(std::chrono::milliseconds(0));
     for (const auto& toplevel : m_toplevels)
         if (toplevel->activated && !isOwn(*toplevel, ownAppId, ownTitles)) return toplevel->id;
     return std::nullopt;

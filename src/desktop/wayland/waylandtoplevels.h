@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "desktop/pasteplan.h"
+#include "desktop/paste/pasteplan.h"
 
 struct wl_seat;
 struct zwlr_foreign_toplevel_manager_v1;
@@ -32,26 +32,20 @@ class WaylandToplevels final {
     WaylandToplevels(const WaylandToplevels&) = delete;
     WaylandToplevels& operator=(const WaylandToplevels&) = delete;
 
-    /** How an activation by title ended. */
-    enum class Activation { Activated, NotFound, NotActivated };
-
     /**
-     * Activates the window whose title begins with prefix (compared as typed) that was
-     * activated most recently, else the first such one told of, never one whose app_id is
-     * ownAppId or whose title is one of ownTitles; waits at most timeout until the compositor
-     * says it is active.
+     * The window whose title begins with prefix (compared as typed) that was activated most
+     * recently, else the first such one told of, never one whose app_id is ownAppId or whose
+     * title is one of ownTitles; from what the compositor has told so far, without waiting.
      */
-    Activation activateTitled(const QString& prefix, const QString& ownAppId,
-                              const std::vector<QString>& ownTitles,
-                              std::chrono::milliseconds timeout);
+    std::optional<WindowId> findTitled(const QString& prefix, const QString& ownAppId,
+                                       const std::vector<QString>& ownTitles);
 
     /**
      * The window active now, if it is another program's (not ownAppId, no title of
-     * ownTitles); asks the compositor first, waiting at most timeout.
+     * ownTitles), from what the compositor has told so far, without waiting.
      */
     std::optional<WindowId> activeWindow(const QString& ownAppId,
-                                         const std::vector<QString>& ownTitles,
-                                         std::chrono::milliseconds timeout);
+                                         const std::vector<QString>& ownTitles);
     /** What the compositor last said of a window, its events read first without waiting. */
     enum class State { Active, Inactive, Gone };
     State stateOf(WindowId window);

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "desktop/pastelog.h"
-#include "desktop/startupnotice.h"
+#include "desktop/paste/pastelog.h"
+#include "desktop/x11/startupnotice.h"
 #include "desktop/x11/x11handles.h"
 #include "desktop/x11/x11paster.h"
 #include "desktop/x11/x11selections.h"
@@ -175,10 +175,7 @@ X11Desktop::Connection* X11Desktop::x() const {
     if (!m_x && !m_triedToConnect) {
         m_triedToConnect = true;
         m_x = openConnection(m_timing);
-        if (m_x && m_x->paster) {
-            m_x->paster->setBeforeKeys(
-                [this, x = m_x.get()] { return x->selections->hold(m_copied); });
-        }
+        if (m_x && m_x->paster) m_x->paster->setSelections(&*m_x->selections);
     }
     return m_x.get();
 }
@@ -186,7 +183,6 @@ X11Desktop::Connection* X11Desktop::x() const {
 X11Desktop::~X11Desktop() = default;
 
 void X11Desktop::copyText(const QString& text) {
-    m_copied = text;
     copyToClipboards(text);
 }
 
@@ -197,49 +193,67 @@ void X11Desktop::beep() {
     XFlush(x->display.get());
 }
 
-PointerPaste X11Desktop::pasteAtCursor() {
+void X11Desktop::pasteAtCursor(const QString& face, std::function<void(PointerPaste)> done) {
     Connection* x = this->x();
     if (!x || !x->paster) {
         qCDebug(lcPaste) << "at the pointer: no X server with XTest, nothing is pasted";
-        return PointerPaste::NoTarget;
+        done(PointerPaste::NoTarget);
+        return;
     }
-    m_lastPaste = x->paster->paste(ownWindows());
-    qCDebug(lcPaste) << "at the pointer:" << describe(*m_lastPaste);
-    switch (*m_lastPaste) {
-        case PasteOutcome::Pasted:
-            return PointerPaste::Pasted;
-        case PasteOutcome::NoTarget:
-            return PointerPaste::NoTarget;
-        default:
-            return PointerPaste::NotDelivered;
-    }
+    x->paster->paste(face, ownWindows(), [this, done = std::move(done)](PasteOutcome outcome) {
+        m_lastPaste = outcome;
+        qCDebug(lcPaste) << "at the pointer:" << describe(outcome);
+        switch (outcome) {
+            case PasteOutcome::Pasted:
+                done(PointerPaste::Pasted);
+                return;
+            case PasteOutcome::NoTarget:
+                done(PointerPaste::NoTarget);
+                return;
+            default:
+                done(PointerPaste::NotDelivered);
+                return;
+        }
+    });
 }
 
-bool X11Desktop::focusAtCursor() {
+void X11Desktop::focusAtCursor(std::function<void(bool)> done) {
     Connection* x = this->x();
-    if (!x || !x->paster) return false;
-    const PasteOutcome outcome = x->paster->focusAtPointer(ownWindows());
-    qCDebug(lcPaste) << "focus at the pointer:" << describe(outcome);
-    return outcome == PasteOutcome::Pasted;
+    if (!x || !x->paster) {
+        done(false);
+        return;
+    }
+    x->paster->focusAtPointer(ownWindows(), [done = std::move(done)](PasteOutcome outcome) {
+        qCDebug(lcPaste) << "focus at the pointer:" << describe(outcome);
+        done(outcome == PasteOutcome::Pasted);
+    });
 }
 
-TitledPaste X11Desktop::pasteIntoTitled(const QString& prefix) {
+void X11Desktop::pasteIntoTitled(const QString& prefix, const QString& face,
+                                 std::function<void(TitledPaste)> done) {
     Connection* x = this->x();
     if (!x || !x->paster) {
         qCDebug(lcPaste) << "into the window titled" << prefix
                          << ": no X server with XTest, nothing is pasted";
-        return TitledPaste::Unsupported;
+        done(TitledPaste::Unsupported);
+        return;
     }
-    m_lastPaste = x->paster->pasteIntoTitled(prefix, ownWindows());
-    qCDebug(lcPaste) << "into the window titled" << prefix << ":" << describe(*m_lastPaste);
-    switch (*m_lastPaste) {
-        case PasteOutcome::Pasted:
-            return TitledPaste::Pasted;
-        case PasteOutcome::NoTarget:
-            return TitledPaste::NotFound;
-        default:
-            return TitledPaste::NotDelivered;
-    }
+    x->paster->pasteIntoTitled(
+        prefix, face, ownWindows(), [this, prefix, done = std::move(done)](PasteOutcome outcome) {
+            m_lastPaste = outcome;
+            qCDebug(lcPaste) << "into the window titled" << prefix << ":" << describe(outcome);
+            switch (outcome) {
+                case PasteOutcome::Pasted:
+                    done(TitledPaste::Pasted);
+                    return;
+                case PasteOutcome::NoTarget:
+                    done(TitledPaste::NotFound);
+                    return;
+                default:
+                    done(TitledPaste::NotDelivered);
+                    return;
+            }
+        });
 }
 
 void X11Desktop::grabShortcut(QKeyCombination chord, std::function<void()> pressed,
@@ -266,15 +280,18 @@ TypingTarget X11Desktop::typingTarget() {
 }
 
 // The face is held on the selections right before the keys, as for every paste here.
-void X11Desktop::pasteIntoTypingTarget(const TypingTarget& target, const QString&,
+void X11Desktop::pasteIntoTypingTarget(const TypingTarget& target, const QString& face,
                                        std::function<void(bool)> done) {
     Connection* x = this->x();
     if (!x || !x->paster || !target.reachable || target.window == 0) {
         done(false);
         return;
     }
-    m_lastPaste = x->paster->pasteIntoClient(WindowId(target.window));
-    done(*m_lastPaste == PasteOutcome::Pasted);
+    x->paster->pasteIntoClient(WindowId(target.window), face,
+                               [this, done = std::move(done)](PasteOutcome outcome) {
+                                   m_lastPaste = outcome;
+                                   done(outcome == PasteOutcome::Pasted);
+                               });
 }
 
 void X11Desktop::showWithFocus(QWindow* window, QByteArrayView startupToken,

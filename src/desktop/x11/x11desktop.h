@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "desktop/desktop.h"
-#include "desktop/pasteplan.h"
+#include "desktop/paste/pasteplan.h"
 
 namespace desktop {
 
@@ -26,9 +26,10 @@ class X11Desktop final : public Desktop {
 
     void copyText(const QString& text) override;
     void beep() override;
-    PointerPaste pasteAtCursor() override;
-    bool focusAtCursor() override;
-    TitledPaste pasteIntoTitled(const QString& prefix) override;
+    void pasteAtCursor(const QString& face, std::function<void(PointerPaste)> done) override;
+    void focusAtCursor(std::function<void(bool)> done) override;
+    void pasteIntoTitled(const QString& prefix, const QString& face,
+                         std::function<void(TitledPaste)> done) override;
     void setTopmost(QWindow* window, bool on) override;
     bool pastesAtPointer() const override;
     TypingTarget typingTarget() override;
@@ -40,7 +41,7 @@ class X11Desktop final : public Desktop {
     void pasteIntoTypingTarget(const TypingTarget& target, const QString& face,
                                std::function<void(bool)> done) override;
 
-    /** How the last paste ended; nothing before the first one. */
+    /** How the last paste ended; nothing before the first one has. */
     std::optional<PasteOutcome> lastPaste() const { return m_lastPaste; }
     /** Whether the connection of our own to the display is open. */
     bool isConnected() const { return m_x != nullptr; }
@@ -54,8 +55,6 @@ class X11Desktop final : public Desktop {
     Connection* x() const;
 
     PasteTiming m_timing;
-    // The face of the last copy, which the paste keys must paste and nothing else.
-    QString m_copied;
     // Opened by the first request that needs it, a question like pastesAtPointer() included.
     mutable std::unique_ptr<Connection> m_x;
     mutable bool m_triedToConnect = false;

@@ -5,7 +5,6 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <thread>
 
 namespace desktop {
 
@@ -81,10 +80,6 @@ void X11ModifierMapFreer::operator()(XModifierKeymap* map) const {
 int msSince(WaitClock::time_point start) {
     return static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(WaitClock::now() - start).count());
-}
-
-void pause(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 bool hasProperty(Display* display, Window window, Atom property) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/pasteplan.h"
+#include "desktop/paste/pasteplan.h"
 
 namespace desktop {
 
@@ -46,8 +46,6 @@ using X11ModifierMap = std::unique_ptr<XModifierKeymap, X11ModifierMapFreer>;
 using WaitClock = std::chrono::steady_clock;
 /** Milliseconds since start on that clock. */
 int msSince(WaitClock::time_point start);
-/** Sleeps between two looks at the server. */
-void pause(int ms);
 
 /** Whether the window has the property at all (any type). */
 bool hasProperty(Display* display, Window window, Atom property);

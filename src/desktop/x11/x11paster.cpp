@@ -1,20 +1,21 @@
 // SPDX-License-Identifier: MIT
+// Qt before Xlib: its macros (Bool, Status, None) would break Qt's headers.
 #include "desktop/x11/x11paster.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include <chrono>
-#include <thread>
+#include <QObject>
+#include <QTimer>
+#include <utility>
 
 #include "desktop/x11/x11handles.h"
+#include "desktop/x11/x11selections.h"
 
 namespace desktop {
 
 namespace {
-using Clock = WaitClock;
-
 // Source indication 2: the request comes from a pager-like tool acting for the user, so
 // window managers honour it instead of treating it as a focus-stealing attempt.
 constexpr long kSourcePager = 2;
@@ -32,24 +33,240 @@ X11Paster::X11Paster(Display* display, PasteTiming timing)
       m_utf8String(XInternAtom(display, "UTF8_STRING", False)),
       m_compoundText(XInternAtom(display, "COMPOUND_TEXT", False)) {}
 
-PasteOutcome X11Paster::paste(const std::vector<WindowId>& ownWindows) {
-    const auto target = choosePasteTarget(pointerChain(), ownWindows);
-    if (!target) return PasteOutcome::NoTarget;
-    return deliver(*target);
+/**
+ * One paste under way: the focus, the modifiers, the selections, the keys, each a look at the
+ * server from a timer, so that the event loop runs between two looks.
+ */
+class X11Paster::Run final : public QObject {
+  public:
+    Run(X11Paster& paster, std::optional<PasteTarget> target, QString face, bool keys, Done done,
+        QObject* parent)
+        : QObject(parent),
+          m_paster(paster),
+          m_target(std::move(target)),
+          m_face(std::move(face)),
+          m_keys(keys),
+          m_done(std::move(done)) {
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+    }
+    ~Run() override {
+        // Given up mid-chord (the program ends): no key stays down.
+        for (const KeyStep& step : releasesOwed(m_steps, m_sent)) send(step);
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    void begin() { m_timer.start(0); }
+
+  private:
+    enum class Stage { Start, Focus, Modifiers, Selections, Keys };
+
+    void later(int ms) { m_timer.start(ms); }
+    void end(PasteOutcome outcome);
+    void tick();
+    void startFocus();
+    void focusTick();
+    void modifierTick();
+    void selectionTick();
+    void keysTick();
+    void send(const KeyStep& step) {
+        const KeyCode code = XKeysymToKeycode(m_paster.m_display, step.key.keysym);
+        if (code == 0) return;
+        XTestFakeKeyEvent(m_paster.m_display, code, step.press ? True : False, CurrentTime);
+        XFlush(m_paster.m_display);
+    }
+
+    X11Paster& m_paster;
+    std::optional<PasteTarget> m_target;
+    QString m_face;
+    bool m_keys;
+    Done m_done;
+    QTimer m_timer;
+    Stage m_stage = Stage::Start;
+    WaitClock::time_point m_stageStart;
+    bool m_forced = false;
+    bool m_acceptsForce = true;
+    X11Selections::Hold m_hold;
+    std::vector<KeyStep> m_steps;
+    std::size_t m_sent = 0;
+};
+
+void X11Paster::Run::end(PasteOutcome outcome) {
+    m_timer.stop();
+    const Done done = std::exchange(m_done, nullptr);
+    m_paster.m_run = nullptr;
+    // Deleted from the event loop: this may be running inside its own timer's signal.
+    deleteLater();
+    m_paster.runNext();
+    if (done) done(outcome);
 }
 
-PasteOutcome X11Paster::focusAtPointer(const std::vector<WindowId>& ownWindows) {
-    const auto target = choosePasteTarget(pointerChain(), ownWindows);
-    if (!target) return PasteOutcome::NoTarget;
-    return waitForFocus(*target) ? PasteOutcome::Pasted : PasteOutcome::NoFocus;
+void X11Paster::Run::tick() {
+    switch (m_stage) {
+        case Stage::Start:
+            if (!m_target) {
+                end(PasteOutcome::NoTarget);
+                return;
+            }
+            startFocus();
+            return;
+        case Stage::Focus:
+            focusTick();
+            return;
+        case Stage::Modifiers:
+            modifierTick();
+            return;
+        case Stage::Selections:
+            selectionTick();
+            return;
+        case Stage::Keys:
+            keysTick();
+            return;
+    }
 }
 
-PasteOutcome X11Paster::pasteIntoTitled(const QString& prefix,
-                                        const std::vector<WindowId>& ownWindows) {
+void X11Paster::Run::startFocus() {
+    m_stage = Stage::Focus;
+    m_stageStart = WaitClock::now();
+    if (!m_paster.hasFocus(*m_target)) {
+        if (m_target->managed) m_paster.activate(m_target->client);
+        m_acceptsForce = m_paster.acceptsForcedFocus(m_target->client);
+    }
+    focusTick();
+}
+
+void X11Paster::Run::focusTick() {
+    switch (focusStep(m_paster.hasFocus(*m_target), m_target->managed, m_forced, m_acceptsForce,
+                      msSince(m_stageStart), m_paster.m_timing)) {
+        case FocusStep::Paste:
+            if (!m_keys) {
+                end(PasteOutcome::Pasted);
+                return;
+            }
+            m_stage = Stage::Modifiers;
+            m_stageStart = WaitClock::now();
+            modifierTick();
+            return;
+        case FocusStep::GiveUp:
+            end(PasteOutcome::NoFocus);
+            return;
+        case FocusStep::ForceFocus:
+            XSetInputFocus(m_paster.m_display, m_target->client, RevertToParent, CurrentTime);
+            XFlush(m_paster.m_display);
+            m_forced = true;
+            later(m_paster.m_timing.pollMs);
+            return;
+        case FocusStep::Wait:
+            later(m_paster.m_timing.pollMs);
+            return;
+    }
+}
+
+void X11Paster::Run::modifierTick() {
+    switch (modifierStep(m_paster.anyModifierDown(), msSince(m_stageStart), m_paster.m_timing)) {
+        case ModifierStep::Paste:
+            m_stage = Stage::Selections;
+            m_hold = {};
+            selectionTick();
+            return;
+        case ModifierStep::GiveUp:
+            end(PasteOutcome::ModifierHeld);
+            return;
+        case ModifierStep::Wait:
+            later(m_paster.m_timing.pollMs);
+            return;
+    }
+}
+
+void X11Paster::Run::selectionTick() {
+    const SelectionStep step =
+        m_paster.m_selections ? m_paster.m_selections->look(m_face, m_hold) : SelectionStep::Paste;
+    switch (step) {
+        case SelectionStep::Paste:
+            break;
+        case SelectionStep::GiveUp:
+            end(PasteOutcome::SelectionLost);
+            return;
+        case SelectionStep::Retake:
+        case SelectionStep::Wait:
+            later(m_paster.m_timing.pollMs);
+            return;
+    }
+    // The event loop ran since the focus was seen: a window of ours shown meanwhile may have
+    // taken it, and the keys must not go there.
+    if (!m_paster.hasFocus(*m_target)) {
+        end(PasteOutcome::NoFocus);
+        return;
+    }
+    std::vector<KeyStep> steps = chordSteps(pasteChord(), m_paster.m_timing.keyHoldMs);
+    for (const KeyStep& key : steps) {
+        // A keymap without Insert: send nothing rather than half.
+        if (XKeysymToKeycode(m_paster.m_display, key.key.keysym) == 0) {
+            end(PasteOutcome::NoKeys);
+            return;
+        }
+    }
+    m_steps = std::move(steps);
+    m_stage = Stage::Keys;
+    keysTick();
+}
+
+void X11Paster::Run::keysTick() {
+    while (m_sent < m_steps.size()) {
+        const KeyStep& step = m_steps[m_sent];
+        send(step);
+        ++m_sent;
+        // The key held a few milliseconds, from a timer: the event loop runs meanwhile.
+        if (step.pauseMs > 0 && m_sent < m_steps.size()) {
+            later(step.pauseMs);
+            return;
+        }
+    }
+    end(PasteOutcome::Pasted);
+}
+
+X11Paster::~X11Paster() {
+    // A key it pressed is released by its end.
+    delete m_run;
+    m_run = nullptr;
+    for (Run* waiting : std::exchange(m_waiting, {})) delete waiting;
+}
+
+void X11Paster::start(std::optional<PasteTarget> target, const QString& face, bool keys,
+                      Done done) {
+    m_waiting.push_back(new Run(*this, std::move(target), face, keys, std::move(done), &m_runs));
+    if (!m_run) runNext();
+}
+
+void X11Paster::runNext() {
+    if (m_run || m_waiting.empty()) return;
+    m_run = m_waiting.front();
+    m_waiting.pop_front();
+    m_run->begin();
+}
+
+bool X11Paster::isBusy() const {
+    return m_run != nullptr || !m_waiting.empty();
+}
+
+void X11Paster::paste(const QString& face, const std::vector<WindowId>& ownWindows, Done done) {
+    // Where the user let go, whatever runs before it.
+    start(choosePasteTarget(pointerChain(), ownWindows), face, true, std::move(done));
+}
+
+void X11Paster::focusAtPointer(const std::vector<WindowId>& ownWindows, Done done) {
+    start(choosePasteTarget(pointerChain(), ownWindows), {}, false, std::move(done));
+}
+
+void X11Paster::pasteIntoTitled(const QString& prefix, const QString& face,
+                                const std::vector<WindowId>& ownWindows, Done done) {
     const auto client = topmostTitled(clientTitles(), prefix, ownWindows);
-    if (!client) return PasteOutcome::NoTarget;
+    std::optional<PasteTarget> target;
     // Listed by the window manager, so it is managed; the pointer is over our palette.
-    return deliver(PasteTarget{*client, *client, true, false});
+    if (client) target = PasteTarget{*client, *client, true, false};
+    start(target, face, true, std::move(done));
 }
 
 std::optional<WindowId> X11Paster::activeClient(const std::vector<WindowId>& ownWindows) const {
@@ -79,15 +296,8 @@ std::optional<WindowId> X11Paster::activeClient(const std::vector<WindowId>& own
     return client;
 }
 
-PasteOutcome X11Paster::pasteIntoClient(WindowId client) {
-    return deliver(PasteTarget{client, client, true, false});
-}
-
-PasteOutcome X11Paster::deliver(const PasteTarget& target) const {
-    if (!waitForFocus(target)) return PasteOutcome::NoFocus;
-    if (!waitForModifiers()) return PasteOutcome::ModifierHeld;
-    if (m_beforeKeys && !m_beforeKeys()) return PasteOutcome::SelectionLost;
-    return typeChord() ? PasteOutcome::Pasted : PasteOutcome::NoKeys;
+void X11Paster::pasteIntoClient(WindowId client, const QString& face, Done done) {
+    start(PasteTarget{client, client, true, false}, face, true, std::move(done));
 }
 
 std::vector<WindowNode> X11Paster::pointerChain() const {
@@ -181,68 +391,13 @@ void X11Paster::activate(Window client) const {
     XFlush(m_display);
 }
 
-bool X11Paster::waitForFocus(const PasteTarget& target) const {
-    const Window client = target.client;
-    if (hasFocus(target)) return true;
-    if (target.managed) activate(client);
-    const bool acceptsForce = acceptsForcedFocus(client);
-    bool forced = false;
-    const auto start = Clock::now();
-    for (;;) {
-        switch (focusStep(hasFocus(target), target.managed, forced, acceptsForce, msSince(start),
-                          m_timing)) {
-            case FocusStep::Paste:
-                return true;
-            case FocusStep::GiveUp:
-                return false;
-            case FocusStep::ForceFocus:
-                XSetInputFocus(m_display, client, RevertToParent, CurrentTime);
-                XFlush(m_display);
-                forced = true;
-                break;
-            case FocusStep::Wait:
-                pause(m_timing.pollMs);
-                break;
-        }
-    }
-}
-
-bool X11Paster::waitForModifiers() const {
+bool X11Paster::anyModifierDown() const {
     X11ModifierMap map(XGetModifierMapping(m_display));
     std::vector<unsigned char> modifiers;
-    if (map) {
-        modifiers.assign(map->modifiermap, map->modifiermap + 8 * map->max_keypermod);
-    }
-    const auto start = Clock::now();
-    for (;;) {
-        std::array<char, 32> keymap{};
-        XQueryKeymap(m_display, keymap.data());
-        switch (modifierStep(anyKeyDown(keymap, modifiers), msSince(start), m_timing)) {
-            case ModifierStep::Paste:
-                return true;
-            case ModifierStep::GiveUp:
-                return false;
-            case ModifierStep::Wait:
-                pause(m_timing.pollMs);
-                break;
-        }
-    }
-}
-
-bool X11Paster::typeChord() const {
-    const std::vector<KeyStep> steps = chordSteps(pasteChord(), m_timing.keyHoldMs);
-    std::vector<KeyCode> codes;
-    for (const KeyStep& step : steps) {
-        const KeyCode code = XKeysymToKeycode(m_display, step.key.keysym);
-        if (code == 0) return false;  // a keymap without Insert: send nothing rather than half
-        codes.push_back(code);
-    }
-    for (size_t i = 0; i < steps.size(); ++i) {
-        XTestFakeKeyEvent(m_display, codes[i], steps[i].press ? True : False, CurrentTime);
-        XFlush(m_display);
-        if (steps[i].pauseMs > 0) pause(steps[i].pauseMs);
-    }
-    return true;
+    if (map) modifiers.assign(map->modifiermap, map->modifiermap + 8 * map->max_keypermod);
+    std::array<char, 32> keymap{};
+    XQueryKeymap(m_display, keymap.data());
+    return anyKeyDown(keymap, modifiers);
 }
 
 }  // namespace desktop

@@ -1,68 +1,88 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "desktop/pasteplan.h"
-#include "desktop/titlesearch.h"
+#include "desktop/paste/pasteplan.h"
+#include "desktop/paste/titlesearch.h"
 
 // Xlib after Qt: its macros (Bool, Status, None) would break Qt's headers.
 #include <X11/Xlib.h>
 
 namespace desktop {
 
+class X11Selections;
+
 /**
  * Pastes into the window under the pointer or into one found by its title: has it activated,
- * waits (bounded) for the focus and for the modifiers to be released, then types Shift+Insert
- * through XTest.
+ * waits (bounded) for the focus and for the modifiers to be released, keeps the face on the
+ * selections, then types Shift+Insert through XTest. Every wait is a step of Qt's event loop,
+ * never a sleep: the program keeps drawing and answering meanwhile. Pastes run one at a time,
+ * in the order asked; the answer always comes from the event loop.
  * Requests are flushed, not synced: a round trip after every request has caused long stalls.
  */
 class X11Paster final {
   public:
+    using Done = std::function<void(PasteOutcome)>;
+
     /** Uses the connection without owning it; it must have the XTest extension. */
     explicit X11Paster(Display* display, PasteTiming timing = {});
+    /** A paste under way is given up; a key it pressed is released first. */
+    ~X11Paster();
+    X11Paster(const X11Paster&) = delete;
+    X11Paster& operator=(const X11Paster&) = delete;
 
     /**
-     * Runs right before the keys of every paste, after the focus and modifier waits; when it
-     * answers false nothing is typed and the paste ends as SelectionLost.
+     * Keeps the face on the selections right before the keys of every paste, after the focus
+     * and modifier waits; a paste that cannot have them ends as SelectionLost, nothing typed.
      */
-    void setBeforeKeys(std::function<bool()> check) { m_beforeKeys = std::move(check); }
+    void setSelections(const X11Selections* selections) { m_selections = selections; }
 
-    /** One paste at the pointer; ownWindows are this program's windows, which are left
-        alone. */
-    PasteOutcome paste(const std::vector<WindowId>& ownWindows);
+    /** One paste of face at the pointer; ownWindows are this program's windows, which are
+        left alone. */
+    void paste(const QString& face, const std::vector<WindowId>& ownWindows, Done done);
     /** The focus to the window a paste at the pointer would go to, without the keys: Pasted
         once it has it. */
-    PasteOutcome focusAtPointer(const std::vector<WindowId>& ownWindows);
+    void focusAtPointer(const std::vector<WindowId>& ownWindows, Done done);
     /** One paste into the top-most client whose title begins with prefix; NoTarget when there
         is none but ownWindows. */
-    PasteOutcome pasteIntoTitled(const QString& prefix, const std::vector<WindowId>& ownWindows);
+    void pasteIntoTitled(const QString& prefix, const QString& face,
+                         const std::vector<WindowId>& ownWindows, Done done);
 
     /** The client the window manager says is active (_NET_ACTIVE_WINDOW), else the top-level
         window holding the focus; nothing when it is the root or one of ownWindows. */
     std::optional<WindowId> activeClient(const std::vector<WindowId>& ownWindows) const;
     /** One paste into that client, as into a window found by its title. */
-    PasteOutcome pasteIntoClient(WindowId client);
+    void pasteIntoClient(WindowId client, const QString& face, Done done);
+
+    /** Whether a paste is under way. */
+    bool isBusy() const;
 
   private:
-    PasteOutcome deliver(const PasteTarget& target) const;
+    class Run;
+    friend class Run;
+    /** Runs a paste once those before it have ended. */
+    void start(std::optional<PasteTarget> target, const QString& face, bool keys, Done done);
+    void runNext();
+
     std::vector<WindowNode> pointerChain() const;
     std::vector<ClientTitle> clientTitles() const;
     std::optional<std::string> compoundToUtf8(const std::string& bytes) const;
     bool hasFocus(const PasteTarget& target) const;
     bool acceptsForcedFocus(Window client) const;
     void activate(Window client) const;
-    bool waitForFocus(const PasteTarget& target) const;
-    bool waitForModifiers() const;
-    bool typeChord() const;
+    bool anyModifierDown() const;
 
     Display* m_display;
     PasteTiming m_timing;
-    std::function<bool()> m_beforeKeys;
+    const X11Selections* m_selections = nullptr;
     Window m_root;
     Atom m_wmState;
     Atom m_netActiveWindow;
@@ -71,6 +91,10 @@ class X11Paster final {
     Atom m_netWmName;
     Atom m_utf8String;
     Atom m_compoundText;
+    // Parent of every run; last, so its runs go first, while what they use is still there.
+    QObject m_runs;
+    Run* m_run = nullptr;
+    std::deque<Run*> m_waiting;
 };
 
 }  // namespace desktop

@@ -2,10 +2,10 @@
 #include "desktop/x11/x11selections.h"
 
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <chrono>
 #include <optional>
+#include <utility>
 
 // Xlib after Qt: its macros (Bool, Status, None) would break Qt's headers.
 #include <X11/Xatom.h>
@@ -50,9 +50,6 @@ bool X11Selections::heldNow(const QString& text) const {
 }
 
 void X11Selections::retake(const QString& text) const {
-    // Qt must hear of the loss first: the new owner's time comes with it, and a claim made
-    // with an older time is ignored by the server.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QClipboard* clipboard = QGuiApplication::clipboard();
     for (const QClipboard::Mode mode : kModes) {
         const Atom selection = mode == QClipboard::Selection ? m_primary : m_clipboard;
@@ -62,38 +59,29 @@ void X11Selections::retake(const QString& text) const {
     }
 }
 
-bool X11Selections::hold(const QString& text) const {
+SelectionStep X11Selections::look(const QString& text, Hold& hold) const {
     // Without Qt's connection there is no telling whose the selections are.
-    if (text.isEmpty() || m_qtMask == 0) return true;
-    const auto start = Clock::now();
-    std::optional<Clock::time_point> retakenAt;
-    std::optional<Clock::time_point> heldSince;
-    for (;;) {
-        const bool held = heldNow(text);
-        if (!held) {
-            heldSince.reset();
-        } else if (!heldSince) {
-            heldSince = Clock::now();
-        }
-        const int heldFor = heldSince ? msSince(*heldSince) : 0;
-        const std::optional<int> sinceRetake =
-            retakenAt ? std::optional<int>(msSince(*retakenAt)) : std::nullopt;
-        switch (selectionStep(held, heldFor, sinceRetake, msSince(start), m_timing)) {
-            case SelectionStep::Paste:
-                return true;
-            case SelectionStep::GiveUp:
-                return false;
-            case SelectionStep::Retake:
-                retake(text);
-                retakenAt = Clock::now();
-                break;
-            case SelectionStep::Wait:
-                // Qt keeps hearing of losses while we wait, so a later claim carries its time.
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                pause(m_timing.pollMs);
-                break;
-        }
+    if (text.isEmpty() || m_qtMask == 0) return SelectionStep::Paste;
+    const bool held = heldNow(text);
+    if (!held) {
+        hold.heldSince.reset();
+    } else if (!hold.heldSince) {
+        hold.heldSince = Clock::now();
     }
+    const int heldFor = hold.heldSince ? msSince(*hold.heldSince) : 0;
+    const std::optional<int> sinceRetake =
+        hold.retakenAt ? std::optional<int>(msSince(*hold.retakenAt)) : std::nullopt;
+    const SelectionStep step =
+        selectionStep(held, heldFor, sinceRetake, msSince(hold.start), m_timing);
+    if (step != SelectionStep::Retake) return step;
+    // Qt must hear of the loss first: the new owner's time comes with it, and a claim made
+    // with an older time is ignored by the server. It hears of it in the event loop, which
+    // runs before the next look.
+    if (!std::exchange(hold.lossUnheard, true)) return SelectionStep::Wait;
+    hold.lossUnheard = false;
+    retake(text);
+    hold.retakenAt = Clock::now();
+    return SelectionStep::Wait;
 }
 
 }  // namespace desktop

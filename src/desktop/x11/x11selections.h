@@ -2,8 +2,10 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
+#include <optional>
 
-#include "desktop/pasteplan.h"
+#include "desktop/paste/pasteplan.h"
 
 // Xlib's macros clash with Qt's names, so its header stays out of this one.
 struct _XDisplay;
@@ -22,11 +24,22 @@ class X11Selections final {
     /** Uses the connection without owning it. */
     explicit X11Selections(_XDisplay* display, PasteTiming timing = {});
 
+    /** Where one hold of the selections stands between two looks. */
+    struct Hold {
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point start = Clock::now();
+        std::optional<Clock::time_point> retakenAt;
+        std::optional<Clock::time_point> heldSince;
+        // A loss was seen and the event loop has not run since: Qt has not heard of it yet.
+        bool lossUnheard = false;
+    };
+
     /**
-     * Makes sure both selections are Qt's with text, taking them back where needed and waiting,
-     * bounded, until they stay ours. False when they could not be had: send no keys.
+     * One look at whether both selections are Qt's with text, taking them back where needed:
+     * Paste once they stay ours, GiveUp when they could not be had (send no keys), else Wait:
+     * look again after the event loop ran, which is how Qt hears of a loss.
      */
-    bool hold(const QString& text) const;
+    SelectionStep look(const QString& text, Hold& hold) const;
 
   private:
     bool heldNow(const QString& text) const;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "desktop/shortcut.h"
+#include "desktop/shortcut/shortcut.h"
 #include "desktop/x11/x11handles.h"
 
 namespace desktop {

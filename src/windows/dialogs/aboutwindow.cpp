@@ -10,8 +10,8 @@
 #include <QPushButton>
 
 #include "kao/kao.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
 #include "windows/kit/fonts.h"
 #include "windows/kit/twips.h"
 #include "windows/kit/windowplace.h"

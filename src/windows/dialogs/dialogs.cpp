@@ -17,8 +17,12 @@ void bringForward(QWidget* window) {
 }  // namespace
 
 Dialogs::Dialogs(kao::FaceEditor& editor, kao::KaoSlots& kaoSlots, store::SettingsStore& store,
-                 QObject* parent)
-    : QObject(parent), m_editor(editor), m_slots(kaoSlots), m_store(store) {}
+                 const store::UserFaces& userFaces, QObject* parent)
+    : QObject(parent),
+      m_editor(editor),
+      m_slots(kaoSlots),
+      m_store(store),
+      m_userFaces(userFaces) {}
 
 Dialogs::~Dialogs() {
     // The windows have no parent widget; they go with the object that made them.
@@ -31,7 +35,7 @@ void Dialogs::showFile(FileCommand command) {
     if (command == FileCommand::Open || command == FileCommand::PartSave) m_fullPreview = true;
     if (command == FileCommand::Save) m_fullPreview = false;
     if (!m_file) {
-        m_file = new FileDialog(m_editor, m_slots, m_store, m_fileKao, m_fullPreview);
+        m_file = new FileDialog(m_editor, m_slots, m_store, m_userFaces, m_fileKao, m_fullPreview);
         // Forget the window as soon as it has closed, before its deletion comes round.
         connect(m_file, &FileDialog::closed, this, [this] { m_file = nullptr; });
     }

@@ -14,7 +14,8 @@ class KaoSlots;
 }  // namespace kao
 namespace store {
 class SettingsStore;
-}
+class UserFaces;
+}  // namespace store
 
 namespace windows {
 
@@ -30,8 +31,9 @@ class AboutWindow;
 class Dialogs final : public QObject {
     Q_OBJECT
   public:
+    /** userFaces: the readings a face list is written with. */
     Dialogs(kao::FaceEditor& editor, kao::KaoSlots& kaoSlots, store::SettingsStore& store,
-            QObject* parent = nullptr);
+            const store::UserFaces& userFaces, QObject* parent = nullptr);
     ~Dialogs() override;
 
     /** Shows the file dialog (loading it if it is not open) for one of the four commands. */
@@ -61,6 +63,7 @@ class Dialogs final : public QObject {
     kao::FaceEditor& m_editor;
     kao::KaoSlots& m_slots;
     store::SettingsStore& m_store;
+    const store::UserFaces& m_userFaces;
     std::array<kao::Kao, kao::kSlots> m_fileKao;
     bool m_fullPreview = false;
     QPointer<FileDialog> m_file;

@@ -24,12 +24,13 @@
 
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
-#include "store/facefile.h"
-#include "store/filename.h"
-#include "store/imedictionary.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
-#include "store/userreadings.h"
+#include "store/files/facefile.h"
+#include "store/files/filename.h"
+#include "store/ime/imedictionary.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
+#include "store/user/userfaces.h"
+#include "store/user/userreadings.h"
 #include "windows/dialogs/folderscan.h"
 #include "windows/kit/fonts.h"
 #include "windows/kit/prompts.h"
@@ -68,12 +69,14 @@ QString myData() {
 }  // namespace
 
 FileDialog::FileDialog(kao::FaceEditor& editor, kao::KaoSlots& kaoSlots,
-                       store::SettingsStore& store, std::array<kao::Kao, kao::kSlots>& fileKao,
-                       const bool& fullPreview, QWidget* parent)
+                       store::SettingsStore& store, const store::UserFaces& userFaces,
+                       std::array<kao::Kao, kao::kSlots>& fileKao, const bool& fullPreview,
+                       QWidget* parent)
     : ToolWindow(parent),
       m_editor(editor),
       m_slots(kaoSlots),
       m_store(store),
+      m_userFaces(userFaces),
       m_fileKao(fileKao),
       m_fullPreview(fullPreview) {
     setObjectName(QStringLiteral("frmFile"));
@@ -578,7 +581,7 @@ bool FileDialog::writeFaceList(const QString& listPath) {
         prompts().message(this, listPath + QStringLiteral("に、上書きしますか？"),
                           Prompts::kOkCancelQuestion, kao::appTitle()) != Prompts::Ok)
         return false;
-    const store::UserReadings readings = store::loadUserReadings(m_store);
+    const store::UserReadings& readings = m_userFaces.readings();
     store::FaceReadingsList faces;
     for (const kao::Kao& kao : m_fileKao) {
         const QString face = kao::concat(kao);

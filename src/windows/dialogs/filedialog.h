@@ -26,7 +26,8 @@ class KaoSlots;
 }  // namespace kao
 namespace store {
 class SettingsStore;
-}
+class UserFaces;
+}  // namespace store
 
 namespace windows {
 
@@ -42,8 +43,8 @@ class FileDialog final : public ToolWindow {
   public:
     /** Runs the load handling: title, position, the stored drive and directory. */
     FileDialog(kao::FaceEditor& editor, kao::KaoSlots& kaoSlots, store::SettingsStore& store,
-               std::array<kao::Kao, kao::kSlots>& fileKao, const bool& fullPreview,
-               QWidget* parent = nullptr);
+               const store::UserFaces& userFaces, std::array<kao::Kao, kao::kSlots>& fileKao,
+               const bool& fullPreview, QWidget* parent = nullptr);
     ~FileDialog() override;
 
     /** Applies an opening command's effects: visible button, disabled popup item, labels, memo. */
@@ -123,6 +124,7 @@ class FileDialog final : public ToolWindow {
     kao::FaceEditor& m_editor;
     kao::KaoSlots& m_slots;
     store::SettingsStore& m_store;
+    const store::UserFaces& m_userFaces;
     std::array<kao::Kao, kao::kSlots>& m_fileKao;
     const bool& m_fullPreview;
 

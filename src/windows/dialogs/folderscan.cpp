@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "store/filename.h"
+#include "store/files/filename.h"
 
 namespace windows {
 

@@ -4,7 +4,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "store/datafiles.h"
+#include "store/files/datafiles.h"
 
 namespace windows {
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "kao/faceeditor.h"
-#include "store/keys.h"
+#include "store/settings/keys.h"
 #include "windows/kit/fonts.h"
 #include "windows/kit/prompts.h"
 #include "windows/kit/twips.h"

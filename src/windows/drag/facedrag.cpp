@@ -13,7 +13,6 @@
 #include <utility>
 
 #include "desktop/desktop.h"
-#include "desktop/pastelog.h"
 #include "windows/drag/dragicon.h"
 #include "windows/kit/fonts.h"
 
@@ -35,12 +34,6 @@ Qt::DropAction runDrag(QDrag& drag, Qt::DropActions actions) {
 constexpr qint64 kLeftAtReleaseMs = 50;
 
 }  // namespace
-
-AfterDrag afterDrag(Qt::DropAction result, bool pastesAtPointer) {
-    // Only Copy is offered; a target answering anything but Ignore took the text.
-    if (result != Qt::IgnoreAction) return AfterDrag::Delivered;
-    return pastesAtPointer ? AfterDrag::PasteAtPointer : AfterDrag::PasteHint;
-}
 
 QPixmap facePicture(const QString& face, qreal devicePixelRatio) {
     const QFont font = terminalFont(10);
@@ -114,52 +107,30 @@ bool FaceDrag::start(QWidget* source) {
                                                    m_leftOwnWindow.elapsed() < kLeftAtReleaseMs);
     m_dragging = false;
     m_settled = true;
-    switch (afterDrag(result, m_desktop.pastesAtPointer())) {
-        case AfterDrag::Delivered:
-            qCDebug(desktop::lcPaste) << "drag: dropped";
-            break;
-        case AfterDrag::PasteAtPointer:
-            qCDebug(desktop::lcPaste) << "drag: the drop was refused, pasting at the pointer";
-            pasteAtPointer();
-            break;
-        case AfterDrag::PasteHint:
-            qCDebug(desktop::lcPaste)
-                << "drag: the drop was refused" << (overOwnWindow ? "over our own window" : "")
-                << "and the window under the pointer cannot be reached: on the clipboard only";
-            emit pasteHintRequested(m_face, overOwnWindow);
-            break;
-    }
+    // Only Copy is offered; a target answering anything but Ignore took the text.
+    desktop::DeliveryRequest request;
+    request.gesture =
+        result != Qt::IgnoreAction ? desktop::Gesture::Dropped : desktop::Gesture::RefusedDrop;
+    request.face = m_face;
+    request.overOwnWindow = overOwnWindow;
+    deliver(request);
     return true;
 }
 
 void FaceDrag::released() {
     if (std::exchange(m_settled, false)) return;
-    pasteAtPointer();
+    desktop::DeliveryRequest request;
+    request.gesture = desktop::Gesture::Released;
+    request.face = m_face;
+    deliver(request);
 }
 
-void FaceDrag::pasteAtPointer() {
-    // The input method writes the face into the field once its window has the focus; where
-    // it does not, the paste keys go as ever.
-    if (!m_face.isEmpty() && m_desktop.faceCommit().isAvailable() && m_desktop.focusAtCursor()) {
-        QPointer<FaceDrag> self(this);
-        m_desktop.faceCommit().commit(
-            m_face, {}, [self, face = m_face](const desktop::CommitAnswer& answer) {
-                if (!self) return;
-                if (answer.committed) {
-                    qCDebug(desktop::lcPaste)
-                        << "drag: through the input method into" << answer.program;
-                    emit self->committedThroughInputMethod(face, answer.program);
-                    return;
-                }
-                qCDebug(desktop::lcPaste) << "drag: the input method did not take it ("
-                                          << answer.reason << answer.program << ")";
-                if (self->m_desktop.pasteAtCursor() == desktop::PointerPaste::NotDelivered)
-                    emit self->pasteFailed(face);
-            });
-        return;
-    }
-    if (m_desktop.pasteAtCursor() == desktop::PointerPaste::NotDelivered && !m_face.isEmpty())
-        emit pasteFailed(m_face);
+void FaceDrag::deliver(const desktop::DeliveryRequest& request) {
+    QPointer<FaceDrag> self(this);
+    m_desktop.delivery().deliver(
+        request, [self, face = request.face](const desktop::DeliveryAnswer& answer) {
+            if (self) emit self->delivered(face, answer.outcome, answer.program);
+        });
 }
 
 bool FaceDrag::eventFilter(QObject* watched, QEvent* event) {

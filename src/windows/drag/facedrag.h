@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "desktop/facedelivery.h"
 #include "windows/drag/pastenotice.h"
 
 class QDrag;
@@ -20,17 +21,6 @@ class Desktop;
 }
 
 namespace windows {
-
-/** What follows a drag of a face out of the program. */
-enum class AfterDrag {
-    Delivered,       // the window under the pointer took the drop
-    PasteAtPointer,  // refused there, but the desktop can still paste into that window
-    PasteHint,       // refused: the face stays on the clipboard and the palette says so
-};
-
-/** The step after a drag that ended with result, on a desktop that can or cannot paste at
-    the pointer (Desktop::pastesAtPointer()). */
-AfterDrag afterDrag(Qt::DropAction result, bool pastesAtPointer);
 
 /** The small picture carried at the pointer during a drag of the face. */
 QPixmap facePicture(const QString& face, qreal devicePixelRatio);
@@ -71,10 +61,10 @@ class FaceDrag final : public QObject {
     /** A press began; face is what it copied, empty when it copied nothing. */
     void pressed(const QString& face);
     /**
-     * Drags the pressed face from source until the drop and settles the outcome: nothing more
-     * when it was delivered, a paste at the pointer or the hint when it was refused. Runs
-     * inside the move handling, while the button is down. Returns false, doing nothing, when
-     * the press copied nothing, a drag already ran for it or one is running.
+     * Drags the pressed face from source until the drop and hands the outcome to the desktop's
+     * delivery, which settles what follows a refused drop. Runs inside the move handling,
+     * while the button is down. Returns false, doing nothing, when the press copied nothing, a
+     * drag already ran for it or one is running.
      */
     bool start(QWidget* source);
     /** The release: pastes at the pointer unless a drag already settled this press. */
@@ -82,21 +72,15 @@ class FaceDrag final : public QObject {
     bool isDragging() const { return m_dragging; }
 
   signals:
-    /**
-     * A refused drop left the face on the clipboard only: tell the user how to paste it.
-     * overOwnWindow: it was released over one of our windows, where nothing is pasted.
-     */
-    void pasteHintRequested(const QString& face, bool overOwnWindow);
-    /** A paste at the pointer found its window but could not deliver the keys there. */
-    void pasteFailed(const QString& face);
-    /** Released over a window that takes no drop, the face went in through the input method. */
-    void committedThroughInputMethod(const QString& face, const QString& program);
+    /** What became of the face after the drag or the release; program: where the input
+        method wrote it. */
+    void delivered(const QString& face, desktop::DeliveryOutcome outcome, const QString& program);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void pasteAtPointer();
+    void deliver(const desktop::DeliveryRequest& request);
 
     desktop::Desktop& m_desktop;
     QString m_face;

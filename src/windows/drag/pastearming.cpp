@@ -8,7 +8,8 @@
 #include <algorithm>
 
 #include "desktop/desktop.h"
-#include "desktop/pastelog.h"
+#include "desktop/facedelivery.h"
+#include "desktop/paste/pastelog.h"
 #include "windows/drag/facedrag.h"
 
 namespace windows {
@@ -22,19 +23,14 @@ PasteArming::PasteArming(desktop::Desktop& desktop, ArmedPasteTiming timing, QOb
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &PasteArming::stateChanged);
 }
 
-bool PasteArming::arm(const QString& face) {
-    m_desktop.faceCommit().probe();
-    if (!m_desktop.sendsPasteKeys() && !m_desktop.faceCommit().isAvailable()) {
-        qCDebug(desktop::lcPaste) << "armed paste: this desktop lets us type nowhere";
-        return false;
-    }
+void PasteArming::arm(const QString& face) {
     qCDebug(desktop::lcPaste) << "armed paste: waiting for a click in another window";
     m_face = face;
+    ++m_arms;
     m_machine.arm(m_clock.elapsed());
     qApp->installEventFilter(this);
     emit titleRequested(noticeTitle(PasteNotice::Armed, face));
     schedule();
-    return true;
 }
 
 void PasteArming::disarm() {
@@ -81,11 +77,16 @@ void PasteArming::settle(ArmedStep step) {
             return;
         case ArmedStep::Paste: {
             stopWatching();
-            if (m_desktop.faceCommit().isAvailable()) {
-                commitThroughInputMethod();
-                return;
-            }
-            sendKeys();
+            QPointer<PasteArming> self(this);
+            desktop::DeliveryRequest request;
+            request.gesture = desktop::Gesture::ArmedClick;
+            request.face = m_face;
+            m_desktop.delivery().deliver(request, [self, arms = m_arms, face = m_face](
+                                                      const desktop::DeliveryAnswer& answer) {
+                if (!self || self->m_arms != arms) return;  // armed anew meanwhile
+                if (const auto notice = noticeFor(answer.outcome))
+                    emit self->titleRequested(noticeTitle(*notice, face, answer.program));
+            });
             return;
         }
         case ArmedStep::Expired:
@@ -95,57 +96,6 @@ void PasteArming::settle(ArmedStep step) {
             emit titleRequested(noticeTitle(PasteNotice::Hint, m_face));
             return;
     }
-}
-
-void PasteArming::commitThroughInputMethod() {
-    QPointer<PasteArming> self(this);
-    m_desktop.faceCommit().commit(
-        m_face, {}, [self, face = m_face](const desktop::CommitAnswer& answer) {
-            if (!self || self->m_face != face) return;  // armed anew meanwhile
-            if (answer.committed) {
-                qCDebug(desktop::lcPaste)
-                    << "armed paste: through the input method into" << answer.program;
-                emit self->titleRequested(
-                    noticeTitle(PasteNotice::InputMethod, face, answer.program));
-                return;
-            }
-            qCDebug(desktop::lcPaste) << "armed paste: the input method did not take it ("
-                                      << answer.reason << answer.program << ")";
-            if (self->m_desktop.sendsPasteKeys()) {
-                self->sendKeys();
-            } else {
-                emit self->titleRequested(noticeTitle(PasteNotice::Hint, face));
-            }
-        });
-}
-
-void PasteArming::sendKeys() {
-    // Another program may have taken the clipboard since the copy, and the keys would then
-    // paste its text; or the desktop never took our copy.
-    switch (m_desktop.keepOnClipboards(m_face)) {
-        case desktop::ClipboardHold::Held:
-            break;
-        case desktop::ClipboardHold::Refused:
-            qCDebug(desktop::lcPaste)
-                << "armed paste: the desktop refused the face on the clipboard "
-                   "(cancelled at once, no other program took it): no keys sent";
-            emit titleRequested(noticeTitle(PasteNotice::Refused, m_face));
-            return;
-        case desktop::ClipboardHold::Taken:
-            qCDebug(desktop::lcPaste)
-                << "armed paste: another program took the clipboard: no keys sent";
-            emit titleRequested(noticeTitle(PasteNotice::Taken, m_face));
-            return;
-    }
-    // The answer may come later, from a desktop that asked the user first.
-    QPointer<PasteArming> self(this);
-    m_desktop.sendPasteKeys([self, face = m_face](bool sent) {
-        if (!self) return;
-        qCDebug(desktop::lcPaste) << "armed paste:"
-                                  << (sent ? "pasted" : "the keys could not be sent");
-        emit self->titleRequested(
-            noticeTitle(sent ? PasteNotice::Face : PasteNotice::Failed, face));
-    });
 }
 
 void PasteArming::schedule() {

@@ -18,8 +18,8 @@ namespace windows {
 /**
  * The paste after a refused drop on a desktop that can only type into the focused window:
  * armed, the user's next click on another window (the application becomes inactive) is
- * followed by the paste keys, once. Esc or a click in one of our windows disarms it, as the
- * owner's disarm() does on a new copy; it also runs out by itself.
+ * handed to the desktop's delivery, once. Esc or a click in one of our windows disarms it, as
+ * the owner's disarm() does on a new copy; it also runs out by itself.
  */
 class PasteArming final : public QObject {
     Q_OBJECT
@@ -27,11 +27,8 @@ class PasteArming final : public QObject {
     explicit PasteArming(desktop::Desktop& desktop, ArmedPasteTiming timing = {},
                          QObject* parent = nullptr);
 
-    /**
-     * Arms for face. False, doing nothing, when the desktop sends no paste keys: the caller
-     * then tells the user to paste by hand.
-     */
-    bool arm(const QString& face);
+    /** Arms for face, as the delivery of a refused drop asked. */
+    void arm(const QString& face);
     /** Disarms without a word (a new copy sets the title itself). */
     void disarm();
     bool isArmed() const { return m_machine.isArmed(); }
@@ -48,9 +45,6 @@ class PasteArming final : public QObject {
     void stateChanged(Qt::ApplicationState state);
     void tick();
     void settle(ArmedStep step);
-    /** The face straight into the clicked field by the input method; else the paste keys. */
-    void commitThroughInputMethod();
-    void sendKeys();
     void schedule();
     void stopWatching();
 
@@ -59,6 +53,8 @@ class PasteArming final : public QObject {
     QElapsedTimer m_clock;
     QTimer m_timer;
     QString m_face;
+    // Bumped by every arm(), so the answer of a delivery armed over since is not shown.
+    quint64 m_arms = 0;
 };
 
 }  // namespace windows

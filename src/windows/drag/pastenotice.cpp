@@ -38,6 +38,33 @@ PaletteTitle noticeTitle(PasteNotice notice, const QString& face, const QString&
     return title;
 }
 
+std::optional<PasteNotice> noticeFor(desktop::DeliveryOutcome outcome) {
+    using desktop::DeliveryOutcome;
+    switch (outcome) {
+        case DeliveryOutcome::Pasted:
+            return PasteNotice::Face;
+        case DeliveryOutcome::Committed:
+            return PasteNotice::InputMethod;
+        case DeliveryOutcome::AwaitsClick:
+            return PasteNotice::Armed;
+        case DeliveryOutcome::ByHand:
+        case DeliveryOutcome::OverOwnWindow:
+            return PasteNotice::Hint;
+        case DeliveryOutcome::NotDelivered:
+            return PasteNotice::Failed;
+        case DeliveryOutcome::ClipboardRefused:
+            return PasteNotice::Refused;
+        case DeliveryOutcome::ClipboardTaken:
+            return PasteNotice::Taken;
+        case DeliveryOutcome::Dropped:
+        case DeliveryOutcome::NoTarget:
+        case DeliveryOutcome::NotFound:
+        case DeliveryOutcome::Unsupported:
+            break;
+    }
+    return std::nullopt;
+}
+
 QString noticeToolTip(PasteNotice notice, const QString& face, const QString& program) {
     // One sentence a line: a tooltip does not wrap by itself.
     const QString shown = face.trimmed();

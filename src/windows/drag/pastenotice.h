@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+#include "desktop/facedelivery.h"
 
 class QFontMetrics;
 
@@ -37,6 +40,13 @@ struct PaletteTitle {
     QString toolTip;
     QString full() const { return face + words; }
 };
+
+/**
+ * What the palette tells after a delivery ended so: nothing where the face simply arrived by
+ * a drop or found no window to go to, and for the outcomes of a paste into a window found by
+ * its title, which the palette words itself.
+ */
+std::optional<PasteNotice> noticeFor(desktop::DeliveryOutcome outcome);
 
 /** The palette's title and tooltip for the notice; program: where the input method wrote it. */
 PaletteTitle noticeTitle(PasteNotice notice, const QString& face, const QString& program = {});

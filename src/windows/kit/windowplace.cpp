@@ -10,9 +10,9 @@
 #include <limits>
 #include <optional>
 
-#include "desktop/session.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
+#include "desktop/session/session.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
 #include "windows/kit/twips.h"
 
 namespace windows {

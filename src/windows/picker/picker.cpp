@@ -14,10 +14,10 @@
 #include <QTimer>
 #include <QToolTip>
 
-#include "desktop/autostart.h"
-#include "desktop/pastehint.h"
-#include "desktop/pastelog.h"
-#include "desktop/session.h"
+#include "desktop/bus/pastehint.h"
+#include "desktop/facedelivery.h"
+#include "desktop/session/autostart.h"
+#include "desktop/session/session.h"
 #include "kao/faceeditor.h"
 #include "kao/facehistory.h"
 #include "kao/kao.h"
@@ -27,6 +27,18 @@
 #include "windows/picker/pickerwindow.h"
 
 namespace windows {
+
+namespace {
+
+// A pick that could not be pasted waits on the clipboard: said outside our windows, which
+// are gone by then.
+desktop::DesktopNotice pasteByHandNotice(const QString& face) {
+    const QString byHand = QStringLiteral("Ctrl+V で貼り付け");
+    return {QStringLiteral("ピコラン顔文字"), face.trimmed(), byHand,
+            QStringLiteral("picoran: %1 をコピーしました。%2").arg(face.trimmed(), byHand)};
+}
+
+}  // namespace
 
 Picker::Picker(kao::FaceEditor& editor, kao::KaoSlots& faceSlots, kao::FaceHistory& history,
                desktop::Desktop& desktop, QObject* parent)
@@ -67,9 +79,7 @@ void Picker::open(const QByteArray& startupToken) {
         return;
     }
     // Before the picker takes the focus, or it would name the picker itself.
-    m_target = m_desktop.typingTarget();
-    // Whether the input method can take the pick: known before the user picks.
-    m_desktop.faceCommit().probe();
+    m_target = m_desktop.delivery().noteTypingTarget();
     std::array<kao::Kao, kao::kSlots> faces;
     for (int k = 0; k < kao::kSlots; ++k) faces[size_t(k)] = m_slots.slot(k);
     m_model->setCandidates(PickerModel::candidatesFrom(faces, m_history.faces()));
@@ -210,7 +220,7 @@ void Picker::picked(int row) {
     const PickerEntry entry = m_model->entry(row);
     // Through the input method the face goes straight into the field, and the clipboard
     // stays as the user had it.
-    const bool throughInputMethod = m_desktop.faceCommit().isAvailable();
+    desktop::FaceDelivery& delivery = m_desktop.delivery();
     // One form, whatever the face came from: as the list shows it, without the spaces around
     // a face composed in the part boxes. It goes into text being typed, where the user spaces
     // it, and the library's and the input method's faces have none.
@@ -220,42 +230,30 @@ void Picker::picked(int row) {
         m_editor.setKao(m_slots.slot(entry.slot));
     }
     m_editor.editGousei(entry.face.trimmed());
-    m_editor.copyGousei(!throughInputMethod);
+    m_editor.copyGousei(delivery.needsClipboardForPick());
     m_window->closeAfterPick();
     if (!m_editor.isCopied()) return;  // refused, and the bell said so
     const QString face = m_editor.gousei();
-    if (throughInputMethod) {
-        m_desktop.faceCommit().commit(
-            face, {}, [this, face, target = m_target](const desktop::CommitAnswer& answer) {
-                if (answer.committed) {
-                    qCDebug(desktop::lcPaste)
-                        << "pick: through the input method into" << answer.program;
-                    emit committedThroughInputMethod(face, answer.program);
-                    emit pickDelivered(true);
-                    return;
-                }
-                qCDebug(desktop::lcPaste) << "pick: the input method did not take it ("
-                                          << answer.reason << answer.program << ")";
-                m_desktop.copyText(face);
-                deliver(face, target);
-            });
-        return;
-    }
-    deliver(face, m_target);
-}
-
-void Picker::deliver(const QString& face, const desktop::TypingTarget& target) {
-    if (!target.reachable) {
-        desktop::showPasteHint(face);
-        emit pickDelivered(false);
-        return;
-    }
-    // From the event loop, once the window system has been told the picker is gone.
-    QTimer::singleShot(0, this, [this, target, face] {
-        m_desktop.pasteIntoTypingTarget(target, face, [this, face](bool pasted) {
-            if (!pasted) desktop::showPasteHint(face);
-            emit pickDelivered(pasted);
-        });
+    desktop::DeliveryRequest request;
+    request.gesture = desktop::Gesture::TypingTarget;
+    request.face = face;
+    request.target = m_target;
+    QPointer<Picker> self(this);
+    delivery.deliver(request, [self, face](const desktop::DeliveryAnswer& answer) {
+        if (!self) return;
+        switch (answer.outcome) {
+            case desktop::DeliveryOutcome::Committed:
+                emit self->committedThroughInputMethod(face, answer.program);
+                emit self->pickDelivered(true);
+                return;
+            case desktop::DeliveryOutcome::Pasted:
+                emit self->pickDelivered(true);
+                return;
+            default:
+                desktop::showDesktopNotice(pasteByHandNotice(face));
+                emit self->pickDelivered(false);
+                return;
+        }
     });
 }
 

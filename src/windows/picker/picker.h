@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
-#include "desktop/autostart.h"
 #include "desktop/desktop.h"
-#include "desktop/gnomekeybinding.h"
+#include "desktop/session/autostart.h"
+#include "desktop/shortcut/gnomekeybinding.h"
 
 namespace kao {
 class FaceEditor;
@@ -70,8 +70,6 @@ class Picker final : public QObject {
 
   private:
     void picked(int row);
-    /** The usual ways: the paste keys into the noted window, or the hint to paste by hand. */
-    void deliver(const QString& face, const desktop::TypingTarget& target);
     void buildMenu();
     desktop::Autostart autostart() const;
     void addGnomeKeybindingCommand();

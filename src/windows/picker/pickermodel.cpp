@@ -3,7 +3,7 @@
 
 #include <QSet>
 
-#include "store/cp932.h"
+#include "store/files/cp932.h"
 
 namespace windows {
 

@@ -9,7 +9,8 @@
 
 #include "kao/faceeditor.h"
 #include "kao/kaoslots.h"
-#include "store/settingsstore.h"
+#include "store/settings/settingsstore.h"
+#include "store/user/userfaces.h"
 #include "windows/dialogs/dialogs.h"
 #include "windows/kit/prompts.h"
 #include "windows/scriptedpicks.h"
@@ -66,7 +67,8 @@ class DialogFixture {
 
     DialogFixture() {
         store = std::make_unique<store::SettingsStore>(config.path());
-        dialogs = std::make_unique<windows::Dialogs>(editor, kaoSlots, *store);
+        userFaces = std::make_unique<store::UserFaces>(*store);
+        dialogs = std::make_unique<windows::Dialogs>(editor, kaoSlots, *store, *userFaces);
         windows::setPrompts(&prompts);
     }
     ~DialogFixture() {
@@ -85,6 +87,7 @@ class DialogFixture {
     kao::FaceEditor editor;
     kao::KaoSlots kaoSlots{editor};
     std::unique_ptr<store::SettingsStore> store;
+    std::unique_ptr<store::UserFaces> userFaces;
     std::unique_ptr<windows::Dialogs> dialogs;
 };
 

@@ -9,8 +9,8 @@
 #include <QTest>
 #include <QUrl>
 
-#include "store/facefile.h"
-#include "store/keys.h"
+#include "store/files/facefile.h"
+#include "store/settings/keys.h"
 #include "windows/dialogs/aboutwindow.h"
 #include "windows/dialogs/dialogfixture.h"
 #include "windows/dialogs/filedialog.h"

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "store/facefile.h"
+#include "store/files/facefile.h"
 #include "windows/dialogs/aboutwindow.h"
 #include "windows/dialogs/filedialog.h"
 #include "windows/dialogs/help.h"

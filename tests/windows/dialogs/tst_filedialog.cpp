@@ -16,10 +16,10 @@
 #include <QThreadPool>
 
 #include "picoran/version.h"
-#include "store/facefile.h"
-#include "store/faceimport.h"
-#include "store/filename.h"
-#include "store/keys.h"
+#include "store/files/facefile.h"
+#include "store/files/faceimport.h"
+#include "store/files/filename.h"
+#include "store/settings/keys.h"
 #include "windows/dialogs/dialogfixture.h"
 #include "windows/dialogs/filedialog.h"
 #include "windows/dialogs/folderscan.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QToolTip>
 
-#include "store/keys.h"
+#include "store/settings/keys.h"
 #include "windows/dialogs/dialogfixture.h"
 #include "windows/dialogs/partseditor.h"
 #include "windows/kit/prompts.h"

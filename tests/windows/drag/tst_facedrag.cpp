@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "desktop/pastelog.h"
+#include "desktop/paste/pastelog.h"
 #include "windows/drag/facedrag.h"
 #include "windows/quietgrabs.h"
 #include "windows/windowfixture.h"

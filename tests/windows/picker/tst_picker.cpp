@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QToolTip>
 
-#include "desktop/gnomekeybinding.h"
+#include "desktop/shortcut/gnomekeybinding.h"
 #include "kao/defaults.h"
 #include "kao/faceeditor.h"
 #include "kao/facehistory.h"
@@ -48,7 +48,6 @@ class TypingDesktop final : public desktop::Desktop {
   public:
     void copyText(const QString& text) override { copies << text; }
     void beep() override { ++beeps; }
-    desktop::PointerPaste pasteAtCursor() override { return desktop::PointerPaste::NoTarget; }
     void setTopmost(QWindow*, bool) override {}
     desktop::TypingTarget typingTarget() override { return target; }
     void pasteIntoTypingTarget(const desktop::TypingTarget& into, const QString&,

@@ -16,17 +16,18 @@
 #include "kao/faceeditor.h"
 #include "kao/facehistory.h"
 #include "kao/kaoslots.h"
-#include "store/datafiles.h"
-#include "store/facefile.h"
-#include "store/faceimport.h"
-#include "store/keys.h"
-#include "store/settingsstore.h"
-#include "store/userfaces.h"
-#include "store/userreadings.h"
+#include "store/files/datafiles.h"
+#include "store/files/facefile.h"
+#include "store/files/faceimport.h"
+#include "store/settings/keys.h"
+#include "store/settings/settingsstore.h"
+#include "store/user/userfaces.h"
+#include "store/user/userreadings.h"
 #include "windows/picker/picker.h"
 #include "windows/picker/pickermodel.h"
 #include "windows/picker/pickersearch.h"
 #include "windows/picker/pickerwindow.h"
+#include "windows/typing.h"
 #include "windows/unnamedcontrols.h"
 
 using namespace Qt::StringLiterals;
@@ -45,7 +46,8 @@ struct Fixture {
     desktop::DummyDesktop desktop;
     windows::Picker picker{editor, faceSlots, history, desktop};
     store::SentCounts counts;
-    windows::PickerSearch search{picker, faceSlots, history, counts, store};
+    store::UserFaces userFaces{store};
+    windows::PickerSearch search{picker, faceSlots, history, counts, userFaces, store};
 
     Fixture() {
         QObject::connect(&editor, &kao::FaceEditor::faceCopied, &history, &kao::FaceHistory::add);
@@ -64,18 +66,7 @@ struct Fixture {
             out << picker.model().entry(row).face.trimmed();
         return out;
     }
-    // Letters as keys; anything else as an input method commits it, a character at a time.
-    void type(const QString& text) {
-        for (QChar c : text) {
-            if (c.unicode() < 0x80) {
-                QTest::keyClick(search.field(), c.toLatin1());
-                continue;
-            }
-            QInputMethodEvent commit;
-            commit.setCommitString(QString(c));
-            QApplication::sendEvent(search.field(), &commit);
-        }
-    }
+    void type(const QString& text) { testing::typeText(search.field(), text); }
     // Picks an entry of the face menu of the row, by the entry's path of object names, with
     // the keyboard as a user would: under Qt 6.8 offscreen a synthetic click on a popup no
     // longer triggers the entry, whereas the arrow keys and Enter behave alike on every version.
@@ -192,6 +183,15 @@ class TestPickerSearch final : public QObject {
         QVERIFY(f.open());
         QVERIFY(f.search.field()->text().isEmpty());
         QTRY_VERIFY(!clearButtonShown(f.search.field()));
+        QVERIFY(!noMatch->isVisible());
+
+        // Closed while it said so, it opens on the usual faces without saying it.
+        f.type(u"zzqxj"_s);
+        QVERIFY(noMatch->isVisible());
+        QTest::keyClick(f.search.field(), Qt::Key_Escape);
+        QVERIFY(!f.picker.window()->isVisible());
+        QVERIFY(f.open());
+        QCOMPARE(f.rows().value(0), u"(o_o)"_s);
         QVERIFY(!noMatch->isVisible());
     }
 
@@ -329,10 +329,7 @@ class TestPickerSearch final : public QObject {
         f.picker.window()->hide();
         const store::FaceImport found =
             store::parseFaceImport(u"(ʘᗩʘ')\tじとめ\nᕦ(ò_óˇ)ᕤ\n"_s.toUtf8());
-        const store::MergedFaces merged = store::mergeImport({}, {}, found, {});
-        QCOMPARE(merged.added, 2);
-        store::saveUserFaces(f.store, merged.faces);
-        store::saveUserReadings(f.store, merged.readings);
+        QCOMPARE(f.userFaces.takeIn(found, {}).added, 2);
         QVERIFY(f.open());
         f.type(query);
         QCOMPARE(f.rows().value(0), face);

@@ -7,7 +7,7 @@
 # src/store/ has no room of its own, so a file at its root is in none.
 set(rooms
     kao 0
-    fcitx5 0
+    fcitx5 1
     store/files 1
     store/settings 2
     store/ime 2

@@ -8,13 +8,16 @@
 #include <QPointer>
 #include <QSessionManager>
 #include <QTimer>
-#include <cstdio>
+#include <QWindow>
+#include <utility>
 
 #include "app/handover.h"
 #include "app/singleinstance.h"
+#include "app/status.h"
 #include "app/termsignal.h"
 #include "desktop/facedelivery.h"
 #include "desktop/session/createdesktop.h"
+#include "desktop/session/session.h"
 #include "desktop/shortcut/gnomekeybinding.h"
 #include "kao/defaults.h"
 #include "kao/faceeditor.h"
@@ -48,6 +51,61 @@ namespace {
 // How often a message waiting for the mouse to be let go looks again: well under what a
 // user notices after letting go.
 constexpr int kIdleLookMs = 250;
+// The set-up after the first frame starts at the latest this long after the windows were
+// shown, for a desktop that keeps them off screen (started minimised). Well under the wait
+// of a second start handing over its command.
+constexpr int kFirstFrameLimitMs = 1000;
+
+/**
+ * Calls then once, from the event loop, after the first of the windows was put on screen
+ * and painted, or kFirstFrameLimitMs after it was made, whichever comes first.
+ */
+class FirstFrame final : public QObject {
+  public:
+    FirstFrame(const std::vector<QWidget*>& windows, std::function<void()> then, QObject* parent)
+        : QObject(parent), m_then(std::move(then)) {
+        for (QWidget* widget : windows)
+            if (widget->isVisible() && widget->windowHandle())
+                widget->windowHandle()->installEventFilter(this);
+        QTimer::singleShot(kFirstFrameLimitMs, this, &FirstFrame::fire);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The widget paints as the expose is handled: what is queued now runs after it.
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
+            QTimer::singleShot(0, this, &FirstFrame::fire);
+        return false;
+    }
+
+  private:
+    void fire() {
+        if (!m_then) return;
+        std::exchange(m_then, nullptr)();
+        deleteLater();
+    }
+    std::function<void()> m_then;
+};
+
+// The line that says how pastes reach windows that take no drops; none where there is
+// nothing to choose.
+QString pasteKeysSaid(desktop::PasteKeysWay way) {
+    switch (way) {
+        case desktop::PasteKeysWay::NotApplicable:
+            break;
+        case desktop::PasteKeysWay::NoKeys:
+            return QStringLiteral(
+                "picoran: 貼り付けのキーを送る手段がありません"
+                "（ドロップできない所は Ctrl+V で貼り付け）。");
+        case desktop::PasteKeysWay::VirtualKeyboard:
+            return QStringLiteral(
+                "picoran: 貼り付けのキーは仮想キーボードで送ります"
+                "（ドロップできない所はクリックで貼り付け）。");
+        case desktop::PasteKeysWay::Portal:
+            return QStringLiteral(
+                "picoran: 貼り付けのキーはリモートデスクトップのポータルで送ります"
+                "（ドロップできない所はクリックで貼り付け、初回は許可を求められます）。");
+    }
+    return {};
+}
 
 // The way to a chord that works on this desktop, where the program could not get one itself.
 QString wayHere(QKeyCombination chord, const QByteArray& currentDesktop) {
@@ -228,7 +286,19 @@ bool Program::startUp(Command command) {
             [this](const QString& face) { ++m_sentCounts[face.trimmed()]; });
     connect(m_history.get(), &kao::FaceHistory::changed, this, &Program::saveSoon);
 
-    // A copy started past the two-instances box leaves the hand-over to the first one.
+    carryOut(command);
+    // Whatever talks to other processes waits until the user sees a window: each of them
+    // may have to be started first, by the bus or the desktop.
+    new FirstFrame(
+        {m_main.get(), m_palette.get()}, [this] { setUpAfterFirstFrame(); }, this);
+    return true;
+}
+
+void Program::setUpAfterFirstFrame() {
+    if (m_ended) return;
+    m_pastFirstFrame = true;
+    // A copy started past the two-instances box leaves the hand-over to the first one. A
+    // second start that came sooner retries until this listens.
     if (m_instance->isLocked()) {
         m_handOver = new HandOverServer(this);
         if (!m_handOver->listen(HandOverServer::defaultPath())) {
@@ -243,10 +313,27 @@ bool Program::startUp(Command command) {
                     });
         }
     }
-    carryOut(command);
-    // After the windows are up: asking the display server costs a round trip or two.
-    QTimer::singleShot(0, this, &Program::registerShortcut);
-    return true;
+    if (QGuiApplication::platformName() == QLatin1String("xcb") &&
+        desktop::isWaylandSession(qgetenv("WAYLAND_DISPLAY"), qgetenv("XDG_SESSION_TYPE")))
+        sayOnce(
+            QStringLiteral("picoran: X11 (XWayland) で動いています。顔文字の貼り付けは X11 の"
+                           "ウィンドウにだけ届きます。"));
+    m_desktop->start([this](desktop::PasteKeysWay way) {
+        if (m_ended) return;
+        const QString said = pasteKeysSaid(way);
+        if (!said.isEmpty()) sayOnce(said);
+        emit desktopStarted(way);
+    });
+    registerShortcut();
+    emit pastFirstFrame();
+}
+
+void Program::sayOnce(const QString& line) {
+    // Once a process: a test may start the program again and again.
+    static QStringList said;
+    if (said.contains(line)) return;
+    said << line;
+    say(line);
 }
 
 void Program::registerShortcut() {
@@ -258,8 +345,7 @@ void Program::registerShortcut() {
         [this] { m_desktop->delivery().whenIdle([this] { carryOut(Command::Pick); }); },
         [this, chord](const desktop::ShortcutAnswer& answer) {
             if (m_ended) return;
-            const QString said = shortcutSaid(chord, answer, qgetenv("XDG_CURRENT_DESKTOP"));
-            std::fprintf(stderr, "%s\n", said.toLocal8Bit().constData());
+            say(shortcutSaid(chord, answer, qgetenv("XDG_CURRENT_DESKTOP")));
             m_shortcutAnswer = answer;
             for (const auto& waiting : std::exchange(m_awaitingShortcut, {})) waiting(answer);
         });

@@ -71,8 +71,8 @@ class Program final : public QObject {
     void carryOut(Command command, const QByteArray& startupToken = {});
     /**
      * Asks the desktop for the picker's chord (stored, else Ctrl+Alt+K) and, once the desktop
-     * has answered, says on standard error where it was registered. Start-up runs it once it
-     * has shown the windows.
+     * has answered, says on standard error where it was registered. Start-up runs it once the
+     * first window is on screen.
      */
     void registerShortcut();
     /** Stores everything, closes the other windows and ends the process. */
@@ -105,12 +105,20 @@ class Program final : public QObject {
     windows::RemotePalette& palette() const { return *m_palette; }
     windows::PasteTarget& pasteTarget() const { return *m_pasteTarget; }
     windows::ViewModes& viewModes() const { return *m_views; }
-    /** The hand-over's socket, while this copy listens; nullptr otherwise. */
+    /** The hand-over's socket, while this copy listens; nullptr otherwise (and before the
+        first frame). */
     HandOverServer* handOverServer() const { return m_handOver; }
+    /** Whether the set-up that waits for the first frame has run. */
+    bool isPastFirstFrame() const { return m_pastFirstFrame; }
 
   signals:
     /** The picker was asked for (a command of the command line). */
     void pickRequested();
+    /** The first window is on screen: the hand-over listens, the desktop and the chord are
+        being asked for. */
+    void pastFirstFrame();
+    /** The desktop has answered how paste keys go (after pastFirstFrame). */
+    void desktopStarted(desktop::PasteKeysWay way);
 
   private:
     enum class Mode { Interactive, Quiet };
@@ -119,6 +127,9 @@ class Program final : public QObject {
     void saveSoon();
     void saveNow();
     void reportStoreAtStartUp();
+    /** What talks to other processes: the hand-over, the desktop's probes, the chord. */
+    void setUpAfterFirstFrame();
+    void sayOnce(const QString& line);
     void tellWhenIdle(const QString& text);
     QWidget* shownWindow() const;
     void end(int code);
@@ -150,6 +161,7 @@ class Program final : public QObject {
     QTimer m_saveTimer;
     ExitFunction m_exit;
     bool m_ended = false;
+    bool m_pastFirstFrame = false;
     // A failed write was shown, or at start-up that none can succeed; reset by a success.
     bool m_saveFailureShown = false;
     // The desktop's answer about the chord, once it came, and the picker's menu waiting for

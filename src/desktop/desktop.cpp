@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -17,6 +18,11 @@ namespace desktop {
 Desktop::Desktop() = default;
 
 Desktop::~Desktop() = default;
+
+void Desktop::start(std::function<void(PasteKeysWay)> ready) {
+    faceCommit().probe();
+    QTimer::singleShot(0, [ready = std::move(ready)] { ready(PasteKeysWay::NotApplicable); });
+}
 
 FaceDelivery& Desktop::delivery() {
     if (!m_delivery) m_delivery = std::make_unique<FaceDelivery>(*this);

@@ -40,6 +40,19 @@ enum class PointerPaste {
     NotDelivered,
 };
 
+/** How the paste keys reach the window that has the focus, as the desktop found once it
+    looked (Desktop::start). */
+enum class PasteKeysWay {
+    /** Nothing to say here: keys go as the platform always lets them (X11), or not at all. */
+    NotApplicable,
+    /** Looked and found none: a window that takes no drops gets the face by Ctrl+V. */
+    NoKeys,
+    /** The compositor's virtual keyboard (wlroots compositors). */
+    VirtualKeyboard,
+    /** The RemoteDesktop portal (GNOME, KDE), which asks the user's consent first. */
+    Portal,
+};
+
 /** The window the user was typing in, noted before one of ours took the focus. */
 struct TypingTarget {
     /** The desktop's own id of that window; 0 where it can only mean "the window that has
@@ -60,6 +73,15 @@ class Desktop {
     virtual ~Desktop();
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
+    /**
+     * Sets up, without blocking, what needs other processes: the compositor's extra
+     * connections, the portals, the input method's addon. Start-up calls it once its first
+     * window is on screen; ready is called once, from the event loop, when all have answered.
+     * Until then a capability reads as not there (and says so in the paste log), while
+     * sendPasteKeys() and setTopmost() wait for the answer. The default asks the input method
+     * only.
+     */
+    virtual void start(std::function<void(PasteKeysWay)> ready);
     /** Replaces the clipboard's whole content with text, and the primary selection too. */
     virtual void copyText(const QString& text) = 0;
     /** Sounds the system bell (a refused copy). */

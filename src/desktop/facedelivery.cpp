@@ -87,17 +87,21 @@ void FaceDelivery::finish(const DeliveryAnswer& answer) {
 
 void FaceDelivery::run(const DeliveryRequest& request) {
     const QString& face = request.face;
+    // Every way but the input method's leaves the face on the clipboard, as the press did.
+    const bool copyFirst = !request.onClipboard;
     switch (request.gesture) {
         case Gesture::Dropped:
             qCDebug(lcPaste) << "drag: dropped";
+            if (copyFirst) m_desktop.copyText(face);
             finish({DeliveryOutcome::Dropped, {}});
             return;
         case Gesture::RefusedDrop:
             if (m_desktop.pastesAtPointer()) {
                 qCDebug(lcPaste) << "drag: the drop was refused, pasting at the pointer";
-                atPointer(face);
+                atPointer(face, copyFirst);
                 return;
             }
+            if (copyFirst) m_desktop.copyText(face);
             if (request.overOwnWindow) {
                 qCDebug(lcPaste) << "drag: the drop was refused over our own window and the "
                                     "window under the pointer cannot be reached: on the "
@@ -116,7 +120,7 @@ void FaceDelivery::run(const DeliveryRequest& request) {
             finish({DeliveryOutcome::ByHand, {}});
             return;
         case Gesture::Released:
-            atPointer(face);
+            atPointer(face, copyFirst);
             return;
         case Gesture::ArmedClick:
             commitOr(face, [this, face] {
@@ -131,6 +135,7 @@ void FaceDelivery::run(const DeliveryRequest& request) {
             const quint64 serial = m_serial;
             QPointer<FaceDelivery> self(this);
             const QString prefix = request.title;
+            if (copyFirst) m_desktop.copyText(face);
             m_desktop.pasteIntoTitled(prefix, face, [self, serial](TitledPaste pasted) {
                 if (!stillRunning(self, serial)) return;
                 switch (pasted) {
@@ -187,11 +192,12 @@ void FaceDelivery::commitOr(const QString& face, std::function<void()> otherwise
     });
 }
 
-void FaceDelivery::atPointer(const QString& face) {
+void FaceDelivery::atPointer(const QString& face, bool copyFirst) {
     const quint64 serial = m_serial;
     QPointer<FaceDelivery> self(this);
-    auto keys = [self, serial, face] {
+    auto keys = [self, serial, face, copyFirst] {
         if (!stillRunning(self, serial)) return;
+        if (copyFirst) self->m_desktop.copyText(face);
         self->m_desktop.pasteAtCursor(face, [self, serial](PointerPaste pasted) {
             if (!stillRunning(self, serial)) return;
             switch (pasted) {

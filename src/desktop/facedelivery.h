@@ -72,6 +72,9 @@ struct DeliveryRequest {
     QString title;
     /** TypingTarget: the window noted before the picker took the focus. */
     TypingTarget target;
+    /** False: the press left the user's clipboard alone, and the face goes there before any
+        way but the input method's (Dropped, RefusedDrop, Released, Titled). */
+    bool onClipboard = true;
 };
 
 /**
@@ -120,7 +123,8 @@ class FaceDelivery final : public QObject {
     void next();
     void run(const DeliveryRequest& request);
     void finish(const DeliveryAnswer& answer);
-    void atPointer(const QString& face);
+    /** copyFirst: the face goes on the clipboard before the keys. */
+    void atPointer(const QString& face, bool copyFirst);
     void keysAfterClick(const QString& face);
     void intoTypingTarget(const QString& face, const TypingTarget& target);
     /** Whether the delivery an answer belongs to is still the one under way. */

@@ -20,14 +20,14 @@ namespace {
 
 FCITX_DEFINE_LOG_CATEGORY(lcFace, "picoran");
 
-FieldKind kindOf(const fcitx::InputContext* ic) {
+}  // namespace
+
+FieldKind FaceCommitModule::kindOf(const fcitx::InputContext* ic) const {
     if (!ic) return {};
     const fcitx::CapabilityFlags flags = ic->capabilityFlags();
     return {flags.testAny(fcitx::CapabilityFlag::PasswordOrSensitive),
-            flags.test(fcitx::CapabilityFlag::Disable)};
+            flags.test(fcitx::CapabilityFlag::Disable), m_kinds.isUnknown(ic)};
 }
-
-}  // namespace
 
 FaceCommitModule::FaceCommitModule(fcitx::Instance* instance) : m_instance(instance) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -48,7 +48,9 @@ FaceCommitModule::FaceCommitModule(fcitx::Instance* instance) : m_instance(insta
     m_focusWatch = instance->watchEvent(
         fcitx::EventType::InputContextFocusIn, fcitx::EventWatcherPhase::Default,
         [this](fcitx::Event& event) {
-            if (m_pending) settle(static_cast<fcitx::InputContextEvent&>(event).inputContext());
+            fcitx::InputContext* ic = static_cast<fcitx::InputContextEvent&>(event).inputContext();
+            m_kinds.focusIn(ic, ic->capabilityFlags().toInteger());
+            if (m_pending) settle(ic);
         });
     // A program may get the focus back before it has let it go, and tell fcitx5 nothing new:
     // when our window's field lets go, the field still focused is the one.
@@ -60,9 +62,16 @@ FaceCommitModule::FaceCommitModule(fcitx::Instance* instance) : m_instance(insta
     m_capabilityWatch = instance->watchEvent(
         fcitx::EventType::InputContextCapabilityChanged, fcitx::EventWatcherPhase::Default,
         [this](fcitx::Event& event) {
+            auto& changed = static_cast<fcitx::CapabilityChangedEvent&>(event);
+            m_kinds.capabilityChanged(changed.inputContext(), changed.oldFlags().toInteger());
             if (m_pending && m_settle && m_arrived.isValid() &&
-                static_cast<fcitx::InputContextEvent&>(event).inputContext() == m_arrived.get())
+                changed.inputContext() == m_arrived.get())
                 offerArrived();
+        });
+    m_destroyWatch = instance->watchEvent(
+        fcitx::EventType::InputContextDestroyed, fcitx::EventWatcherPhase::Default,
+        [this](fcitx::Event& event) {
+            m_kinds.destroyed(static_cast<fcitx::InputContextEvent&>(event).inputContext());
         });
 }
 

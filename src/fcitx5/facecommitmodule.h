@@ -51,6 +51,7 @@ class FaceCommitModule final : public fcitx::AddonInstance {
     void settle(fcitx::InputContext* ic);
     /** Offers the field that took the focus last, once it has settled. */
     void offerArrived();
+    FieldKind kindOf(const fcitx::InputContext* ic) const;
     void answer(bool committed, std::string program, std::string_view reason);
     static void reply(fcitx::dbus::Message& reply, bool committed, const std::string& program,
                       std::string_view reason);
@@ -63,10 +64,12 @@ class FaceCommitModule final : public fcitx::AddonInstance {
     std::unique_ptr<fcitx::EventSourceTime> m_timeout;
     std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>> m_focusOutWatch;
     std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>> m_capabilityWatch;
+    std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>> m_destroyWatch;
     std::unique_ptr<fcitx::EventSourceTime> m_settle;
     fcitx::TrackableObjectReference<fcitx::InputContext> m_arrived;
     std::optional<Pending> m_pending;
     RateLimit m_rate;
+    FieldKinds m_kinds;
 };
 
 }  // namespace facecommit

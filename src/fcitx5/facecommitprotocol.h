@@ -35,6 +35,7 @@ inline constexpr char kControl[] = "control-character";
 inline constexpr char kBusy[] = "busy";  // another call is still waiting for a field
 inline constexpr char kPassword[] = "password-field";
 inline constexpr char kNoInputMethod[] = "field-without-input-method";
+inline constexpr char kUnknownKind[] = "field-kind-unknown";  // its frontend never said
 inline constexpr char kOwnWindow[] = "own-window";
 inline constexpr char kOtherProgram[] = "other-program";
 inline constexpr char kNoFocus[] = "no-focus";

@@ -2,6 +2,7 @@
 #include "fcitx5/facerules.h"
 
 #include "fcitx5/facecommitprotocol.h"
+#include "kao/controlchar.h"
 
 namespace facecommit {
 
@@ -50,7 +51,7 @@ std::string_view checkText(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const long cp = nextCodePoint(text, i);
         if (cp < 0) return reason::kNotUtf8;
-        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return reason::kControl;
+        if (kao::isControlChar(char32_t(cp))) return reason::kControl;
     }
     return {};
 }
@@ -82,7 +83,21 @@ FieldVerdict judgeField(bool focused, std::string_view program, FieldKind kind,
     if (!programMatches(program, programs)) return {Verdict::Wait, reason::kOtherProgram};
     if (kind.sensitive) return {Verdict::Refuse, reason::kPassword};
     if (kind.withoutInputMethod) return {Verdict::Refuse, reason::kNoInputMethod};
+    if (kind.unknown) return {Verdict::Refuse, reason::kUnknownKind};
     return {Verdict::Commit, reason::kCommitted};
+}
+
+void FieldKinds::focusIn(const void* field, std::uint64_t flags) {
+    if (flags == 0)
+        m_unknown.insert(field);
+    else
+        m_unknown.erase(field);  // a later focus: the frontend asks the field's hints now
+}
+
+void FieldKinds::capabilityChanged(const void* field, std::uint64_t oldFlags) {
+    // The first flags of a field made by its focus are the frontend's own; any change after
+    // them comes from asking the field.
+    if (oldFlags != 0) m_unknown.erase(field);
 }
 
 bool RateLimit::allow(std::uint64_t nowUs) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // The addon's checks, free of fcitx5 so that tests and the fuzzer run them alone.
@@ -23,7 +24,8 @@ inline constexpr char kOwnProgram[] = "picoran";
 /**
  * Why text may not be committed, or an empty view when it may: empty, longer than
  * kMaxTextBytes, not well-formed UTF-8 (overlong forms and surrogates included), or holding a
- * control character (C0, DEL, C1), which a field or a terminal could take as a key.
+ * character that never belongs in a face (kao::isControlChar: C0, DEL, C1, line and paragraph
+ * separators), which a field or a terminal could take as a key or a line break.
  */
 std::string_view checkText(std::string_view text);
 
@@ -52,17 +54,37 @@ struct FieldVerdict {
 struct FieldKind {
     /** A password or otherwise sensitive field. */
     bool sensitive = false;
-    /** The field takes no input method at all (a Qt password field says only this). */
+    /** The field takes no input method at all. */
     bool withoutInputMethod = false;
+    /** Its frontend has not said what it is yet (FieldKinds), so it may be a password field. */
+    bool unknown = false;
 };
 
 /**
  * The verdict on the focused field: none, or one of our windows (kOwnProgram, or own when
- * given), or another program than named means wait; a sensitive field or one without the
- * input method refuses.
+ * given), or another program than named means wait; a sensitive field, one without the input
+ * method or one of unknown kind refuses.
  */
 FieldVerdict judgeField(bool focused, std::string_view program, FieldKind kind,
                         const std::vector<std::string>& programs, std::string_view own = {});
+
+/**
+ * Which fields may not have said what they are. A field whose first focus reaches fcitx5
+ * before its frontend has said anything of it (no capability flags at all) was made by that
+ * focus, and Qt's frontend then sends only its own flags: it asks the field for its hints (a
+ * password field's among them) at the field's next focus, or when the field changes. Until
+ * one of those, the field's kind is unknown. Fields are told apart by address only.
+ */
+class FieldKinds {
+  public:
+    void focusIn(const void* field, std::uint64_t flags);
+    void capabilityChanged(const void* field, std::uint64_t oldFlags);
+    void destroyed(const void* field) { m_unknown.erase(field); }
+    bool isUnknown(const void* field) const { return m_unknown.count(field) != 0; }
+
+  private:
+    std::unordered_set<const void*> m_unknown;
+};
 
 /** Refuses a call that follows the last one let through by less than kMinIntervalUs. */
 class RateLimit {

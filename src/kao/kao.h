@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <array>
 
+#include "kao/controlchar.h"
+
 namespace kao {
 
 /** Number of part columns in a face: ornament, cheek, eye, mouth, eye, mark, cheek, ornament. */
@@ -22,16 +24,6 @@ QString concat(const Kao& kao);
 
 /** Composed face: one space, the eight texts, one space. */
 QString compose(const Kao& kao);
-
-/**
- * Whether c never belongs in a face: a control character (C0, DEL, C1: tab, line feed,
- * carriage return, escape ...) or a line or paragraph separator. Faces are pasted into
- * terminals and written one a line; such a character would act there, not show. Spaces of
- * every width are text.
- */
-constexpr bool isControlChar(char16_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
-}
 
 /** Whether the text holds a character that never belongs in a face (isControlChar). */
 bool holdsControlChars(QStringView text);

@@ -21,17 +21,17 @@ void KaoSlots::refreshKaoButton(int k) {
     emit captionChanged(k, m_captions[k]);
 }
 
-void KaoSlots::pickKao(int k) {
+void KaoSlots::pickKao(int k, bool toClipboard) {
     m_editor.saveUndo();
     m_editor.setKao(m_slots.at(k));
-    m_editor.copyGousei();
+    m_editor.copyGousei(toClipboard);
 }
 
-void KaoSlots::press(int k, int button) {
+void KaoSlots::pressFace(int k, int button, bool toClipboard) {
     m_editor.saveUndo();
     if (button == kLeft || button == kNoButton) {
         emit dragStarted(k);
-        pickKao(k);
+        pickKao(k, toClipboard);
     } else if (button == kRight) {
         m_popSlot = k;
         emit popupRequested(k);

@@ -39,10 +39,12 @@ class KaoSlots final : public QObject {
 
     /** Loads slot k into the editor and sets both buttons' caption from the editor's texts. */
     void refreshKaoButton(int k);
-    /** Undo snapshot, slot k into the editor, copy. */
-    void pickKao(int k);
+    /** Undo snapshot, slot k into the editor, copy (FaceEditor::copyGousei(toClipboard)). */
+    void pickKao(int k, bool toClipboard = true);
     /** Mouse button down on face button k with button code b. */
-    void press(int k, int button);
+    void press(int k, int button) { pressFace(k, button, true); }
+    /** The same press, its copy leaving the clipboard alone (pickKao's toClipboard false). */
+    void pressLeavingClipboard(int k, int button) { pressFace(k, button, false); }
     /** Popup: store the face being edited into PopSlot. */
     void writeToPopSlot();
     /**
@@ -71,6 +73,8 @@ class KaoSlots final : public QObject {
     void remeasureRequested();
 
   private:
+    void pressFace(int k, int button, bool toClipboard);
+
     FaceEditor& m_editor;
     std::array<Kao, kSlots> m_slots;
     std::array<QString, kSlots> m_captions;

@@ -26,6 +26,7 @@
 #include "app/handover.h"
 #include "app/program.h"
 #include "app/singleinstance.h"
+#include "app/standarderror.h"
 #include "kao/defaults.h"
 #include "kao/kaoslots.h"
 #include "store/files/faceimport.h"
@@ -37,6 +38,7 @@
 #include "windows/windowfixture.h"
 
 using namespace Qt::StringLiterals;
+using fixture::StandardErrorCapture;
 
 using store::Area;
 namespace keys = store::keys;
@@ -109,34 +111,6 @@ void startProgram(QProcess& process, const QTemporaryDir& config, bool underNohu
     });
     process.start(PICORAN_EXE, {});
 }
-
-/** What the program writes on standard error while it lives, read from a file. */
-class StandardErrorCapture final {
-  public:
-    StandardErrorCapture() {
-        std::fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        if (m_file.open()) ::dup2(m_file.handle(), STDERR_FILENO);
-    }
-    ~StandardErrorCapture() {
-        std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-    }
-    /** The lines of the program's own ("picoran: ..."), Qt's warnings left out. */
-    QStringList said() {
-        std::fflush(stderr);
-        QFile file(m_file.fileName());
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        return QString::fromLocal8Bit(file.readAll())
-            .split(QLatin1Char('\n'))
-            .filter(QRegularExpression(QStringLiteral("^picoran: ")));
-    }
-
-  private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
 
 }  // namespace
 
@@ -754,7 +728,8 @@ class TestProgram final : public QObject {
         fixture::FreshStoreFolder folder;
         Run run;
         QVERIFY(run.program.startUp());
-        QVERIFY(run.program.handOverServer());
+        // Listening once the first window is on screen.
+        QTRY_VERIFY(run.program.handOverServer());
         QVERIFY(!run.program.palette().isVisible());
         QSignalSpy picks(&run.program, &app::Program::pickRequested);
         for (app::Command command : {app::Command::Pick, app::Command::Palette}) {
@@ -778,6 +753,7 @@ class TestProgram final : public QObject {
         m_prompts.answers = {windows::Prompts::Ignore};
         Run run;
         QVERIFY(run.program.startUp());
+        QTRY_VERIFY(run.program.isPastFirstFrame());
         QVERIFY(!run.program.handOverServer());
     }
 

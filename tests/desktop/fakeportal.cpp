@@ -26,13 +26,13 @@
 // refuses a later Register on that connection ("refused"). It binds what it is asked, with
 // the preferred trigger as the trigger's description. A line "activate ID" on standard input
 // emits Activated for the last session, with the activation token "token-from-fake".
-// Options: --no-shortcuts, --no-registry (without that interface), --listed (an earlier run
-// bound "pick", described "Meta+K"), --session refuse|hang|binds (the session is refused
-// with "could not" (2); its call never answered; the shortcuts given with it are bound, as
-// Plasma 5.27 does), --bind refuse|fail|broken|drop|hang (the user says no, the bound
-// shortcuts listed all the same; the desktop answers "could not" (2) and lists them, as
-// GNOME 48 does after its dialog's Add; 2 with nothing listed; "pick" is left out of the
-// answer; the dialog is never answered).
+// Options: --register-delay MS (the portal takes its name only after MS, as a portal the bus
+// has to start does), --no-shortcuts, --no-registry (without that interface), --listed (an earlier
+// run bound "pick", described "Meta+K"), --session refuse|hang|binds (the session is refused with
+// "could not" (2); its call never answered; the shortcuts given with it are bound, as Plasma 5.27
+// does), --bind refuse|fail|broken|drop|hang (the user says no, the bound shortcuts listed all the
+// same; the desktop answers "could not" (2) and lists them, as GNOME 48 does after its dialog's
+// Add; 2 with nothing listed; "pick" is left out of the answer; the dialog is never answered).
 //
 // Settings: ReadAll, as Qt calls it at start on some desktops: answered with nothing, and
 // not printed (the tests' lists of calls stay the same whichever Qt runs them).
@@ -91,6 +91,7 @@ struct Options {
     bool listed = false;
     QString session;
     QString bind;
+    int registerDelayMs = 0;
 };
 
 // The connections that made a portal call, each then tied to an application.
@@ -394,6 +395,8 @@ int main(int argc, char** argv) {
     options.listed = arguments.contains(QStringLiteral("--listed"));
     options.session = option("--session");
     options.bind = option("--bind");
+    if (!option("--register-delay").isEmpty())
+        options.registerDelayMs = option("--register-delay").toInt();
     qDBusRegisterMetaType<desktop::PortalShortcut>();
     qDBusRegisterMetaType<desktop::PortalShortcuts>();
     FakeRemoteDesktop portal(options);
@@ -418,6 +421,7 @@ int main(int argc, char** argv) {
                 shortcuts->activate(line.mid(9));
         }
     });
+    std::this_thread::sleep_for(std::chrono::milliseconds(options.registerDelayMs));
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |

@@ -119,6 +119,7 @@ struct Request {
     Gesture gesture = Gesture::Released;
     bool overOwnWindow = false;
     bool reachable = true;
+    bool onClipboard = true;  // false: the press held its copy back
 };
 
 const QString kFace = QStringLiteral("(ｰ_ｰ#)");
@@ -142,6 +143,7 @@ desktop::DeliveryRequest requestOf(const Request& r) {
     request.overOwnWindow = r.overOwnWindow;
     request.title = QStringLiteral("memo");
     request.target = {42, r.reachable};
+    request.onClipboard = r.onClipboard;
     return request;
 }
 
@@ -194,6 +196,34 @@ class TestFaceDelivery final : public QObject {
         QTest::newRow("released over the bare desktop, X11")
             << released << S{S::X11, false, true, true, PointerPaste::NoTarget}
             << DeliveryOutcome::NoTarget << QStringList{at};
+
+        // The press held its copy back: the clipboard gets the face before any way but the
+        // input method's.
+        const QString copy = "copy " + kFace;
+        const Request heldDrop{Gesture::Dropped, false, true, false},
+            heldRefused{Gesture::RefusedDrop, false, true, false},
+            heldRelease{Gesture::Released, false, true, false},
+            heldTitled{Gesture::Titled, false, true, false};
+        QTest::newRow("held copy, dropped: copied")
+            << heldDrop << S{S::X11, true} << DeliveryOutcome::Dropped << QStringList{copy};
+        QTest::newRow("held copy, refused, input method: committed, the clipboard untouched")
+            << heldRefused << S{S::X11, true} << DeliveryOutcome::Committed
+            << QStringList{"focus", commit};
+        QTest::newRow("held copy, released, input method: committed, the clipboard untouched")
+            << heldRelease << S{S::X11, true} << DeliveryOutcome::Committed
+            << QStringList{"focus", commit};
+        QTest::newRow("held copy, input method refuses: copied, then the keys")
+            << heldRelease << S{S::X11, true, false} << DeliveryOutcome::Pasted
+            << QStringList{"focus", commit, copy, at};
+        QTest::newRow("held copy, no focus there: copied, then the keys")
+            << heldRefused << S{S::X11, true, true, false} << DeliveryOutcome::Pasted
+            << QStringList{"focus", copy, at};
+        QTest::newRow("held copy, titled: copied, then the keys")
+            << heldTitled << S{S::X11, true} << DeliveryOutcome::Pasted
+            << QStringList{copy, "titled memo " + kFace};
+        QTest::newRow("held copy, refused, Wayland: copied for the click")
+            << heldRefused << S{S::WaylandKeys, true} << DeliveryOutcome::AwaitsClick
+            << QStringList{copy};
 
         QTest::newRow("click: the keys after the clipboard check")
             << click << S{S::WaylandKeys} << DeliveryOutcome::Pasted << QStringList{keep, "keys"};

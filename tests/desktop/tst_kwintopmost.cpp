@@ -5,12 +5,23 @@
 #include <QDBusConnection>
 #include <QProcess>
 #include <QTest>
+#include <optional>
 
 #include "desktop/bus/kwintopmost.h"
 
 namespace {
 
 constexpr int kWaitMs = 10000;
+
+/** Whether KWin's scripting is on the bus, once the bus answered. */
+std::optional<bool> available() {
+    QObject context;
+    std::optional<bool> there;
+    desktop::KWinTopmost::checkAvailable(QDBusConnection::sessionBus(), &context,
+                                         [&](bool yes) { there = yes; });
+    (void)QTest::qWaitFor([&] { return there.has_value(); }, kWaitMs);
+    return there;
+}
 
 class FakeKWin final {
   public:
@@ -52,14 +63,12 @@ class FakeKWin final {
 class TestKWinTopmost final : public QObject {
     Q_OBJECT
   private slots:
-    void notAvailableWithoutKWin() {
-        QVERIFY(!desktop::KWinTopmost::isAvailable(QDBusConnection::sessionBus()));
-    }
+    void notAvailableWithoutKWin() { QCOMPARE(available(), std::optional<bool>(false)); }
 
     void aScriptKeepsTheWindowAboveWhileTheOptionIsOn() {
         FakeKWin kwin;
         QVERIFY(kwin.isReady());
-        QVERIFY(desktop::KWinTopmost::isAvailable(QDBusConnection::sessionBus()));
+        QCOMPARE(available(), std::optional<bool>(true));
         const QString name =
             QStringLiteral("picoran-topmost-%1").arg(QCoreApplication::applicationPid());
         const QString pid = QString::number(QCoreApplication::applicationPid());

@@ -20,6 +20,16 @@ const QStringList kPasteKeys{"key 42 1", "key 110 1", "key 110 0", "key 42 0"};
 const QString kWarmUp = QStringLiteral("key 42 0");
 const QStringList kSession{"CreateSession", "SelectDevices types=1 persist=2 token=", "Start"};
 
+/** Whether the bus has a portal with a keyboard, once it answered. */
+std::optional<bool> available() {
+    QObject context;
+    std::optional<bool> there;
+    desktop::PortalKeyboard::checkAvailable(QDBusConnection::sessionBus(), &context,
+                                            [&](bool yes) { there = yes; });
+    (void)QTest::qWaitFor([&] { return there.has_value(); }, kWaitMs);
+    return there;
+}
+
 /** Runs one paste and waits for its answer. */
 std::optional<bool> paste(desktop::PortalKeyboard& keyboard) {
     std::optional<bool> sent;
@@ -46,7 +56,7 @@ class TestPortalKeyboard final : public QObject {
         // would take effect in any order.
         FakePortal portal({QStringLiteral("--key-delay"), QStringLiteral("30")});
         QVERIFY(portal.isReady());
-        QVERIFY(desktop::PortalKeyboard::isAvailable(QDBusConnection::sessionBus()));
+        QCOMPARE(available(), std::optional<bool>(true));
         QTemporaryDir folder;
         const QString tokenFile = folder.filePath(QStringLiteral("settings/token"));
         if (!storedToken.isEmpty()) {
@@ -194,9 +204,7 @@ class TestPortalKeyboard final : public QObject {
         QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("token"))));
     }
 
-    void noPortalOnTheBus() {
-        QVERIFY(!desktop::PortalKeyboard::isAvailable(QDBusConnection::sessionBus()));
-    }
+    void noPortalOnTheBus() { QCOMPARE(available(), std::optional<bool>(false)); }
 };
 
 QTEST_GUILESS_MAIN(TestPortalKeyboard)

@@ -54,6 +54,7 @@ class TestWaylandKeyboard final : public QObject {
 
         const auto keyboard = desktop::WaylandKeyboard::open();
         QVERIFY(keyboard);
+        keyboard->watch();
         for (int round = 1; round <= 2; ++round) {
             auto sent = std::make_shared<std::optional<bool>>();
             keyboard->sendPaste([sent](bool ok) { *sent = ok; });

@@ -21,6 +21,8 @@ class TestFaceRules final : public QObject {
     void checkText();
     void judgeField_data();
     void judgeField();
+    void fieldKinds_data();
+    void fieldKinds();
     void rateLimit();
     void keyFile();
     void keyFolderRefused_data();
@@ -39,6 +41,11 @@ void TestFaceRules::checkText_data() {
     QTest::newRow("carriage return") << QByteArray("a\r") << QByteArray(reason::kControl);
     QTest::newRow("C1 as UTF-8") << QByteArray("\xC2\x9B") << QByteArray(reason::kControl);
     QTest::newRow("no-break space is no control") << QByteArray("\xC2\xA0") << QByteArray();
+    QTest::newRow("line separator")
+        << QByteArray("(^o^)\xE2\x80\xA8") << QByteArray(reason::kControl);
+    QTest::newRow("paragraph separator")
+        << QByteArray("\xE2\x80\xA9") << QByteArray(reason::kControl);
+    QTest::newRow("ideographic space is text") << QByteArray("\xE3\x80\x80(^o^)") << QByteArray();
     QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << QByteArray(reason::kNotUtf8);
     QTest::newRow("overlong three bytes")
         << QByteArray("\xE0\x80\xAF") << QByteArray(reason::kNotUtf8);
@@ -59,7 +66,7 @@ void TestFaceRules::checkText() {
 void TestFaceRules::judgeField_data() {
     QTest::addColumn<bool>("focused");
     QTest::addColumn<QByteArray>("program");
-    QTest::addColumn<int>("kind");  // 1: sensitive, 2: without the input method
+    QTest::addColumn<int>("kind");  // 1: sensitive, 2: without the input method, 4: unknown
     QTest::addColumn<QStringList>("programs");
     QTest::addColumn<int>("verdict");
     QTest::addColumn<QByteArray>("reason");
@@ -86,6 +93,50 @@ void TestFaceRules::judgeField_data() {
     QTest::newRow("a field without the input method")
         << true << QByteArray("firefox") << 2 << QStringList() << int(Verdict::Refuse)
         << QByteArray(reason::kNoInputMethod);
+    QTest::newRow("a field of unknown kind")
+        << true << QByteArray("paste_target") << 4 << QStringList() << int(Verdict::Refuse)
+        << QByteArray(reason::kUnknownKind);
+    QTest::newRow("a password field that said so late")
+        << true << QByteArray("paste_target") << 5 << QStringList() << int(Verdict::Refuse)
+        << QByteArray(reason::kPassword);
+    QTest::newRow("ours, of unknown kind") << true << QByteArray("picoran") << 4 << QStringList()
+                                           << wait << QByteArray(reason::kOwnWindow);
+}
+
+void TestFaceRules::fieldKinds_data() {
+    // Steps: "focus FLAGS" (the field's capability flags as it takes the focus), "caps OLD"
+    // (its flags change from OLD), "gone" (destroyed; its address may come back).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("unknown");
+    QTest::newRow("made by its focus, its frontend's own flags")
+        << QStringList{"focus 0", "caps 0"} << true;
+    QTest::newRow("made by its focus, not yet any flags") << QStringList{"focus 0"} << true;
+    QTest::newRow("focused again") << QStringList{"focus 0", "caps 0", "focus e000800072"} << false;
+    QTest::newRow("its hints came") << QStringList{"focus 0", "caps 0", "caps e000800072"} << false;
+    QTest::newRow("flags before the focus") << QStringList{"caps 0", "focus e000000012"} << false;
+    QTest::newRow("gone, its address made anew")
+        << QStringList{"focus 0", "caps 0", "gone", "caps 0", "focus e000000012"} << false;
+    QTest::newRow("never seen") << QStringList() << false;
+}
+
+void TestFaceRules::fieldKinds() {
+    QFETCH(QStringList, steps);
+    QFETCH(bool, unknown);
+    FieldKinds kinds;
+    int field = 0, other = 0;
+    kinds.focusIn(&other, 0);  // another field's fate is its own
+    for (const QString& step : steps) {
+        const QStringList words = step.split(u' ');
+        const std::uint64_t flags = words.value(1).toULongLong(nullptr, 16);
+        if (words[0] == u"focus")
+            kinds.focusIn(&field, flags);
+        else if (words[0] == u"caps")
+            kinds.capabilityChanged(&field, flags);
+        else
+            kinds.destroyed(&field);
+    }
+    QCOMPARE(kinds.isUnknown(&field), unknown);
+    QVERIFY(kinds.isUnknown(&other));
 }
 
 void TestFaceRules::judgeField() {
@@ -98,7 +149,8 @@ void TestFaceRules::judgeField() {
     std::vector<std::string> names;
     for (const QString& name : programs) names.push_back(name.toStdString());
     const FieldVerdict got = facecommit::judgeField(
-        focused, program.toStdString(), {(kind & 1) != 0, (kind & 2) != 0}, names, "tst-own");
+        focused, program.toStdString(), {(kind & 1) != 0, (kind & 2) != 0, (kind & 4) != 0}, names,
+        "tst-own");
     QCOMPARE(int(got.verdict), verdict);
     QCOMPARE(QByteArray(got.reason.data(), qsizetype(got.reason.size())), reason);
 }

@@ -148,7 +148,7 @@ bool FcitxServer::start(QString* error) {
     return true;
 }
 
-bool FcitxClient::create(QString* error, const QString& program, bool focused) {
+bool FcitxClient::create(QString* error, const QString& program, bool focused, bool described) {
     qDBusRegisterMetaType<Hint>();
     qDBusRegisterMetaType<QList<Hint>>();
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -165,6 +165,10 @@ bool FcitxClient::create(QString* error, const QString& program, bool focused) {
     if (!bus().connect(kService, m_path, kInputContext, QStringLiteral("CommitString"), this,
                        SLOT(onCommit(QString)))) {
         *error = QStringLiteral("cannot listen for the committed strings");
+        return false;
+    }
+    if (described && !setCapability(kFrontendFlags)) {
+        *error = QStringLiteral("SetCapability has no answer");
         return false;
     }
     if (focused && !focusIn()) {

@@ -53,9 +53,16 @@ class FcitxServer final {
 class FcitxClient final : public QObject {
     Q_OBJECT
   public:
-    /** Creates the input context for program and, unless told otherwise, gives it the focus. */
+    /** What a frontend says of itself before anything of a field (fcitx5's GetIMInfoOnFocus). */
+    static constexpr quint64 kFrontendFlags = 1ull << 23;
+
+    /**
+     * Creates the input context for program, says kFrontendFlags as GTK's frontend does before
+     * the focus (unless told not to, as Qt's is silent until the focus) and, unless told
+     * otherwise, gives it the focus.
+     */
     bool create(QString* error, const QString& program = QStringLiteral("picoran-test"),
-                bool focused = true);
+                bool focused = true, bool described = true);
     bool focusIn();
     bool focusOut();
     /** The field's capability flags (a password field: 1 << 3). */

@@ -69,6 +69,7 @@ class TestFaceCommitFcitx5 final : public QObject {
     void tooFast();
     void sensitiveField_data();
     void sensitiveField();
+    void fieldOfUnknownKind();
     void waitsForTheNextField();
     void intoTheFieldLeftFocused();
     void nothingAfterTheWait_data();
@@ -103,7 +104,7 @@ void TestFaceCommitFcitx5::initTestCase() {
 
 void TestFaceCommitFcitx5::init() {
     m_other.focusOut();
-    QVERIFY(m_field.setCapability(0));
+    QVERIFY(m_field.setCapability(testing::FcitxClient::kFrontendFlags));
     QVERIFY(m_field.focusIn());
     m_field.clearCommits();
     m_other.clearCommits();
@@ -214,6 +215,28 @@ void TestFaceCommitFcitx5::sensitiveField() {
     QVERIFY(m_field.commits().isEmpty());
 }
 
+void TestFaceCommitFcitx5::fieldOfUnknownKind() {
+    // As Qt's frontend does with a field made by its first focus: focus first, then its own
+    // flags, and the field's hints (a password field's) only at the next focus.
+    QVERIFY(m_field.focusOut());
+    testing::FcitxClient fresh;
+    QString error;
+    QVERIFY2(fresh.create(&error, u"fresh-field"_s, true, false), qPrintable(error));
+    Answer answer = call(u"(^o^)"_s);
+    QCOMPARE(answer.reason, u"field-kind-unknown"_s);
+    QCOMPARE(answer.program, u"fresh-field"_s);
+    QVERIFY(fresh.setCapability(testing::FcitxClient::kFrontendFlags));
+    pace();
+    QCOMPARE(call(u"(^o^)"_s).reason, u"field-kind-unknown"_s);
+    QVERIFY(fresh.focusOut());
+    QVERIFY(fresh.focusIn());
+    pace();
+    answer = call(u"(^o^)"_s);
+    QVERIFY2(answer.committed, qPrintable(answer.reason));
+    QTRY_COMPARE(fresh.commits(), QStringList{u"(^o^)"_s});
+    QVERIFY(fresh.focusOut());
+}
+
 void TestFaceCommitFcitx5::waitsForTheNextField() {
     // As after a pick: no field has the focus until the window system hands it back.
     QVERIFY(m_field.focusOut());
@@ -313,6 +336,7 @@ void TestFaceCommitFcitx5::keyFileClosedToOthers() {
 
 void TestFaceCommitFcitx5::programSide() {
     desktop::FcitxFaceCommit commit;
+    commit.probe();
     QTRY_VERIFY_WITH_TIMEOUT(commit.isAvailable(), kAnswerMs);
     std::optional<desktop::CommitAnswer> answer;
     commit.commit(u"(^_-)-☆"_s, {}, [&](const desktop::CommitAnswer& a) { answer = a; });

@@ -108,6 +108,12 @@ void TestFaceCommitFieldsX11::initTestCase() {
     QVERIFY(m_qtWindow != 0 && m_gtkWindow != 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_hand.managedClient(m_qtWindow) != 0, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_hand.managedClient(m_gtkWindow) != 0, kWaitMs);
+    // As a user who has typed in both: Qt's frontend tells fcitx5 a field's hints from the
+    // field's second focus on.
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(focus(m_qtWindow, program(Toolkit::Qt)));
+        QVERIFY(focus(m_gtkWindow, program(Toolkit::Gtk)));
+    }
 
     m_program = std::make_unique<app::Program>();
     m_program->setExitFunction([](int) {});
@@ -212,32 +218,39 @@ void TestFaceCommitFieldsX11::pickedThroughTheInputMethod() {
 }
 
 void TestFaceCommitFieldsX11::passwordFieldRefuses_data() {
-    pickedThroughTheInputMethod_data();
+    QTest::addColumn<Toolkit>("toolkit");
+    QTest::addColumn<int>("visits");  // how often the field took the focus
+    QTest::addColumn<QString>("reason");
+    // Qt's frontend tells a password field's hints from its second focus on; at its first,
+    // nothing tells it from an ordinary field.
+    QTest::newRow("Qt line edit, first focus") << Toolkit::Qt << 1 << u"field-kind-unknown"_s;
+    QTest::newRow("Qt line edit, back to it") << Toolkit::Qt << 2 << u"password-field"_s;
+    QTest::newRow("GTK 3 entry, first focus") << Toolkit::Gtk << 1 << u"password-field"_s;
+    QTest::newRow("GTK 3 entry, back to it") << Toolkit::Gtk << 2 << u"password-field"_s;
 }
 
 void TestFaceCommitFieldsX11::passwordFieldRefuses() {
     QFETCH(Toolkit, toolkit);
+    QFETCH(int, visits);
+    QFETCH(QString, reason);
+    const Toolkit other = toolkit == Toolkit::Qt ? Toolkit::Gtk : Toolkit::Qt;
     std::unique_ptr<PasteTargetProcess> secret = start(toolkit, {u"--password"_s});
     const desktop::WindowId id = secret->window(kWaitMs);
     QVERIFY(id != 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_hand.managedClient(id) != 0, kWaitMs);
-    // As the user comes back to a password field: its toolkit says what it is only then.
-    const Toolkit other = toolkit == Toolkit::Qt ? Toolkit::Gtk : Toolkit::Qt;
-    QVERIFY(focus(window(other), program(other)));
+    // Its first focus is the window manager's as it maps the new window, or else this one.
     QVERIFY(focus(id, program(toolkit)));
+    for (int i = 1; i < visits; ++i) {
+        QVERIFY(focus(window(other), program(other)));
+        QVERIFY(focus(id, program(toolkit)));
+    }
     QTest::qWait(150);
     desktop::FcitxFaceCommit commit;
     std::optional<desktop::CommitAnswer> answer;
     commit.commit(u"(^o^)"_s, {}, [&](const desktop::CommitAnswer& a) { answer = a; });
     QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), kWaitMs);
-    // Measured with Debian 12's fcitx5-frontend-qt6 5.0.16: a Qt 6 password field is told to
-    // fcitx5 as an ordinary one (neither hidden text nor "input method off"), so nothing in
-    // fcitx5 can tell it apart.
-    if (toolkit == Toolkit::Qt && answer->committed)
-        QSKIP("this fcitx5 Qt frontend does not tell fcitx5 of password fields");
     QVERIFY2(!answer->committed, qPrintable(answer->reason));
-    // Qt's frontend gives no reason of its own; GTK's says it is a password entry.
-    if (toolkit == Toolkit::Gtk) QCOMPARE(answer->reason, u"password-field"_s);
+    QCOMPARE(answer->reason, reason);
     QTest::qWait(300);
     QVERIFY(secret->received().isEmpty());
 }
@@ -252,6 +265,9 @@ void TestFaceCommitFieldsX11::releasedOverAWindowWithoutDrops() {
     auto* button = palette.findChild<QPushButton*>(u"cmdKao(0)"_s);
     QVERIFY(button);
     QTest::qWait(200);  // the window manager's placing
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(u"the user's text"_s, QClipboard::Clipboard);
+    clipboard->setText(u"the user's selection"_s, QClipboard::Selection);
     PointerScript script(m_hand);
     script.drag(button->mapToGlobal(button->rect().center()), m_hand.centre(id), [] {});
     QTRY_VERIFY_WITH_TIMEOUT(script.isDone(), kWaitMs);
@@ -261,6 +277,8 @@ void TestFaceCommitFieldsX11::releasedOverAWindowWithoutDrops() {
     QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), face.trimmed() + u" →IME"_s, kWaitMs);
     QTest::qWait(300);
     QCOMPARE(noDrops->received().size(), 1);  // once: no paste keys after it
+    QCOMPARE(clipboard->text(QClipboard::Clipboard), u"the user's text"_s);
+    QCOMPARE(clipboard->text(QClipboard::Selection), u"the user's selection"_s);
     letterArrives(*noDrops, face);
 }
 

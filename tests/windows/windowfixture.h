@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -25,15 +26,37 @@
 
 namespace fixture {
 
+/** The input method's route as the windows see it: off unless a test turns it on. */
+class FakeFaceCommit final : public desktop::FaceCommit {
+  public:
+    bool isAvailable() const override { return available; }
+    void commit(const QString& face, const QStringList&,
+                std::function<void(const desktop::CommitAnswer&)> done) override {
+        commits << face;
+        QTimer::singleShot(0, qApp, [done = std::move(done), a = answer] { done(a); });
+    }
+
+    bool available = false;
+    desktop::CommitAnswer answer{true, QStringLiteral("mousepad"), QStringLiteral("committed")};
+    QStringList commits;
+};
+
 /** Records what the windows ask of the desktop; does nothing. */
 class FakeDesktop final : public desktop::Desktop {
   public:
+    FakeDesktop() {
+        auto commit = std::make_unique<FakeFaceCommit>();
+        inputMethod = commit.get();
+        setFaceCommit(std::move(commit));
+    }
     void copyText(const QString& text) override { copies << text; }
     void beep() override { ++beeps; }
     void pasteAtCursor(const QString&, std::function<void(desktop::PointerPaste)> done) override {
         ++pastes;
+        copiesBeforePaste = int(copies.size());
         done(pointerAnswer);
     }
+    void focusAtCursor(std::function<void(bool)> done) override { done(reachesOtherWindows); }
     void pasteIntoTitled(const QString& prefix, const QString&,
                          std::function<void(desktop::TitledPaste)> done) override {
         titledPastes << prefix;
@@ -54,8 +77,10 @@ class FakeDesktop final : public desktop::Desktop {
 
     QStringList copies;
     bool reachesOtherWindows = true;  // as on X11; false as on Wayland
+    FakeFaceCommit* inputMethod = nullptr;
     int beeps = 0;
     int pastes = 0;
+    int copiesBeforePaste = -1;
     QStringList titledPastes;
     int copiesBeforeTitledPaste = -1;
     desktop::TitledPaste titledAnswer = desktop::TitledPaste::Pasted;

@@ -40,9 +40,7 @@ QByteArray readKey() {
 
 }  // namespace
 
-FcitxFaceCommit::FcitxFaceCommit(QObject* parent) : QObject(parent) {
-    probe();
-}
+FcitxFaceCommit::FcitxFaceCommit(QObject* parent) : QObject(parent) {}
 
 QString FcitxFaceCommit::keyPath() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -56,8 +54,13 @@ bool FcitxFaceCommit::isAvailable() const {
 }
 
 void FcitxFaceCommit::probe() {
+    // The key first: without the addon the session bus is not even connected to.
+    if (keyPath().isEmpty() || !QFile::exists(keyPath())) {
+        m_available = false;
+        return;
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || keyPath().isEmpty() || !QFile::exists(keyPath())) {
+    if (!bus.isConnected()) {
         m_available = false;
         return;
     }

@@ -16,6 +16,7 @@ namespace desktop {
 class FcitxFaceCommit final : public QObject, public FaceCommit {
     Q_OBJECT
   public:
+    /** Not available until probe() has had its answer. */
     explicit FcitxFaceCommit(QObject* parent = nullptr);
 
     bool isAvailable() const override;

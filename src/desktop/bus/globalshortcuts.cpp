@@ -11,6 +11,7 @@
 #include "desktop/bus/portalrequest.h"
 #include "desktop/bus/portalshortcut.h"
 #include "desktop/paste/pastelog.h"
+#include "desktop/shortcut/portalversion.h"
 #include "desktop/shortcut/shortcut.h"
 
 namespace desktop {
@@ -43,20 +44,24 @@ QString sessionPath(const QVariant& handle) {
     return handle.toString();
 }
 
+}  // namespace
+
 // The portal ties a connection to the app id it first sees it with, at its first call of any
 // portal; on the connection Qt shares, Qt's own calls (the Settings portal's) come first, and
 // Register is then refused. It stays open for the run: a Close sent just before the
 // connection went would be lost with it.
-QDBusConnection ownConnection() {
+QDBusConnection GlobalShortcuts::ownConnection() {
     static std::atomic<int> made{0};
     return QDBusConnection::connectToBus(QDBusConnection::SessionBus,
                                          QStringLiteral("picoran-shortcuts-%1").arg(++made));
 }
 
-}  // namespace
-
 GlobalShortcuts::GlobalShortcuts(const QString& appId, GlobalShortcutTiming timing, QObject* parent)
-    : QObject(parent), m_bus(ownConnection()), m_appId(appId), m_timing(timing) {
+    : GlobalShortcuts(appId, ownConnection(), timing, parent) {}
+
+GlobalShortcuts::GlobalShortcuts(const QString& appId, QDBusConnection bus,
+                                 GlobalShortcutTiming timing, QObject* parent)
+    : QObject(parent), m_bus(std::move(bus)), m_appId(appId), m_timing(timing) {
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<PortalShortcuts>();
 }
@@ -85,24 +90,14 @@ void GlobalShortcuts::bind(QKeyCombination chord, std::function<void()> pressed,
 }
 
 void GlobalShortcuts::checkVersion() {
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        QLatin1String(kPortalService), QLatin1String(kPortalPath),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << kGlobalShortcuts << QStringLiteral("version");
-    callThen(m_bus, get, m_timing.answerLimitMs, this, [this](const QDBusMessage& reply) {
-        if (reply.type() == QDBusMessage::ErrorMessage) {
+    askGlobalShortcutsVersion(m_bus, m_timing.answerLimitMs, this, [this](const PortalVersion& v) {
+        if (v.failed) {
             // No portal, or one without this interface (wlroots' own, GNOME before 48).
-            qCDebug(lcShortcut) << "no GlobalShortcuts portal:" << reply.errorMessage();
-            finish(
-                {timedOut(QDBusError(reply)) ? ShortcutGrab::NoAnswer : ShortcutGrab::Unsupported,
-                 {}});
+            qCDebug(lcShortcut) << "no GlobalShortcuts portal:" << v.error;
+            finish({v.timedOut ? ShortcutGrab::NoAnswer : ShortcutGrab::Unsupported, {}});
             return;
         }
-        const uint version =
-            reply.arguments().isEmpty()
-                ? 0
-                : reply.arguments().first().value<QDBusVariant>().variant().toUInt();
-        if (version < 1) {
+        if (v.version < 1) {
             finish({ShortcutGrab::Unsupported, {}});
             return;
         }

@@ -42,6 +42,14 @@ class GlobalShortcuts final : public QObject {
     /** Opens its own connection to the session bus; appId is the desktop file's id. */
     explicit GlobalShortcuts(const QString& appId, GlobalShortcutTiming timing = {},
                              QObject* parent = nullptr);
+    /** Over bus, a connection of its own made with ownConnection(). */
+    GlobalShortcuts(const QString& appId, QDBusConnection bus, GlobalShortcutTiming timing = {},
+                    QObject* parent = nullptr);
+    /**
+     * A new connection to the session bus, for this alone: the portal ties a connection to
+     * the app id it first sees on it. Connecting waits for the bus: from any thread.
+     */
+    static QDBusConnection ownConnection();
     ~GlobalShortcuts() override;
 
     /**

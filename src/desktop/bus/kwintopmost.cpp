@@ -2,12 +2,14 @@
 #include "desktop/bus/kwintopmost.h"
 
 #include <QCoreApplication>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace desktop {
 
@@ -54,9 +56,23 @@ KWinTopmost::~KWinTopmost() {
     unload();
 }
 
-bool KWinTopmost::isAvailable(const QDBusConnection& bus) {
-    QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
-    return names && names->isServiceRegistered(kService).value();
+void KWinTopmost::checkAvailable(const QDBusConnection& bus, QObject* context,
+                                 std::function<void(bool)> done) {
+    if (!bus.isConnected()) {
+        QTimer::singleShot(0, context, [done = std::move(done)] { done(false); });
+        return;
+    }
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    ask << kService;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(ask), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [done = std::move(done)](QDBusPendingCallWatcher* w) {
+                         w->deleteLater();
+                         const QDBusPendingReply<bool> reply = *w;
+                         done(!reply.isError() && reply.value());
+                     });
 }
 
 void KWinTopmost::unload() {

@@ -4,7 +4,10 @@
 #include <QDBusConnection>
 #include <QString>
 #include <QTemporaryFile>
+#include <functional>
 #include <memory>
+
+class QObject;
 
 namespace desktop {
 
@@ -25,8 +28,10 @@ class KWinTopmost final {
     explicit KWinTopmost(QDBusConnection bus);
     ~KWinTopmost();
 
-    /** Whether KWin's scripting is on that bus. */
-    static bool isAvailable(const QDBusConnection& bus);
+    /** Asks whether KWin's scripting is on that bus and answers through done, from the event
+        loop, unless context is gone by then. */
+    static void checkAvailable(const QDBusConnection& bus, QObject* context,
+                               std::function<void(bool)> done);
 
     /** Puts the window titled title into the layer above, or takes it out; a repeat of the
         last request does nothing. */

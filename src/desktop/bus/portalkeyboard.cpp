@@ -25,8 +25,6 @@ const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
 
 constexpr uint kKeyboard = 1;  // device type
 constexpr uint kPersistUntilRevoked = 2;
-// Start-up waits for the availability answer once; a portal that is slower is taken as none.
-constexpr int kAvailableLimitMs = 1000;
 // Each owed release at quit: the program is ending, and a portal that has gone quiet must
 // not hold it up.
 constexpr int kReleaseAtQuitLimitMs = 200;
@@ -49,15 +47,29 @@ void writeToken(const QString& path, const QString& token) {
 
 }  // namespace
 
-bool PortalKeyboard::isAvailable(const QDBusConnection& bus) {
-    if (!bus.isConnected()) return false;
+void PortalKeyboard::checkAvailable(const QDBusConnection& bus, QObject* context,
+                                    std::function<void(bool)> done, int limitMs) {
+    if (!bus.isConnected()) {
+        QTimer::singleShot(0, context, [done = std::move(done)] { done(false); });
+        return;
+    }
     QDBusMessage get = QDBusMessage::createMethodCall(
         kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << kRemoteDesktop << QStringLiteral("AvailableDeviceTypes");
-    const QDBusMessage reply = bus.call(get, QDBus::Block, kAvailableLimitMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
-    const uint types = reply.arguments().first().value<QDBusVariant>().variant().toUInt();
-    return (types & kKeyboard) != 0;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(get, limitMs), context);
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, context,
+        [done = std::move(done)](QDBusPendingCallWatcher* w) {
+            w->deleteLater();
+            const QDBusMessage reply = w->reply();
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+                qCDebug(lcPortal) << "no RemoteDesktop portal:" << reply.errorMessage();
+                done(false);
+                return;
+            }
+            const uint types = reply.arguments().first().value<QDBusVariant>().variant().toUInt();
+            done((types & kKeyboard) != 0);
+        });
 }
 
 PortalKeyboard::PortalKeyboard(const QDBusConnection& bus, const QString& tokenFile,

@@ -47,8 +47,15 @@ struct PortalTiming {
 class PortalKeyboard final : public QObject, public PasteKeys {
     Q_OBJECT
   public:
-    /** Whether the bus has a RemoteDesktop portal that offers a keyboard; asks briefly. */
-    static bool isAvailable(const QDBusConnection& bus);
+    /**
+     * Asks whether the bus has a RemoteDesktop portal that offers a keyboard and answers
+     * through done, from the event loop, unless context is gone by then. The bus may have to
+     * start the portal first: that is waited for, up to limitMs.
+     */
+    static void checkAvailable(const QDBusConnection& bus, QObject* context,
+                               std::function<void(bool)> done, int limitMs = kAvailableLimitMs);
+    /** How long the availability is waited for by default. */
+    static constexpr int kAvailableLimitMs = 10000;
 
     PortalKeyboard(const QDBusConnection& bus, const QString& tokenFile, PortalTiming timing = {},
                    QObject* parent = nullptr);

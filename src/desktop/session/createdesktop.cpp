@@ -2,10 +2,8 @@
 #include "desktop/session/createdesktop.h"
 
 #include <QGuiApplication>
-#include <cstdio>
 
 #include "desktop/dummy/dummydesktop.h"
-#include "desktop/session/session.h"
 #ifdef PICORAN_HAVE_WAYLAND
 #include "desktop/wayland/waylanddesktop.h"
 #endif
@@ -33,17 +31,7 @@ std::unique_ptr<Desktop> createDesktop(const QString& portalTokenFile) {
     (void)portalTokenFile;
 #endif
 #ifdef PICORAN_HAVE_X11
-    if (platform == QLatin1String("xcb")) {
-        static bool told = false;
-        if (!told && isWaylandSession(qgetenv("WAYLAND_DISPLAY"), qgetenv("XDG_SESSION_TYPE"))) {
-            told = true;
-            std::fputs(
-                "picoran: X11 (XWayland) で動いています。顔文字の貼り付けは X11 の"
-                "ウィンドウにだけ届きます。\n",
-                stderr);
-        }
-        return withFaceCommit(X11Desktop::openOnFirstUse());
-    }
+    if (platform == QLatin1String("xcb")) return withFaceCommit(X11Desktop::openOnFirstUse());
 #endif
     return std::make_unique<DummyDesktop>();
 }

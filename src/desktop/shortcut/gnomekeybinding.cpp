@@ -10,8 +10,8 @@
 
 #ifdef PICORAN_HAVE_DBUS
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
+
+#include "desktop/shortcut/portalversion.h"
 #endif
 
 namespace desktop {
@@ -278,20 +278,10 @@ KeybindingOffer gnomeKeybindingOffer() {
 #ifdef PICORAN_HAVE_DBUS
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (gnome && bus.isConnected()) {
-            QDBusMessage ask = QDBusMessage::createMethodCall(
-                QStringLiteral("org.freedesktop.portal.Desktop"),
-                QStringLiteral("/org/freedesktop/portal/desktop"),
-                QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-            ask << QStringLiteral("org.freedesktop.portal.GlobalShortcuts")
-                << QStringLiteral("version");
-            auto* watcher =
-                new QDBusPendingCallWatcher(bus.asyncCall(ask, kPortalTimeoutMs), context);
-            QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [watcher, done] {
-                watcher->deleteLater();
-                // The portal registers the interface only where the desktop
-                // implements it; without an answer our own way is offered.
-                done(watcher->isError());
-            });
+            // The portal registers the interface only where the desktop implements it;
+            // without an answer our own way is offered.
+            askGlobalShortcutsVersion(bus, kPortalTimeoutMs, context,
+                                      [done](const PortalVersion& v) { done(v.failed); });
             return;
         }
 #endif

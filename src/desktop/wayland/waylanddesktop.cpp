@@ -2,12 +2,13 @@
 #include "desktop/wayland/waylanddesktop.h"
 
 #include <QGuiApplication>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
-#include <cstdio>
 #include <memory>
 #include <utility>
 
+#include "desktop/bus/appid.h"
 #include "desktop/bus/globalshortcuts.h"
 #include "desktop/bus/kwintopmost.h"
 #include "desktop/bus/portalkeyboard.h"
@@ -17,35 +18,115 @@
 
 namespace desktop {
 
-WaylandDesktop::WaylandDesktop(const QString& portalTokenFile) {
-    const char* choice =
-        "picoran: 貼り付けのキーを送る手段がありません"
-        "（ドロップできない所は Ctrl+V で貼り付け）。\n";
-    if (auto keyboard = WaylandKeyboard::open()) {
-        m_keys = std::move(keyboard);
-        m_toplevels = WaylandToplevels::open();
-        choice =
-            "picoran: 貼り付けのキーは仮想キーボードで送ります"
-            "（ドロップできない所はクリックで貼り付け）。\n";
-    } else if (PortalKeyboard::isAvailable(QDBusConnection::sessionBus())) {
-        m_keys = std::make_unique<PortalKeyboard>(QDBusConnection::sessionBus(), portalTokenFile);
-        choice =
-            "picoran: 貼り付けのキーはリモートデスクトップのポータルで送ります"
-            "（ドロップできない所はクリックで貼り付け、初回は許可を求められます）。\n";
-    }
-    static bool told = false;
-    if (!std::exchange(told, true)) std::fputs(choice, stderr);
-    if (KWinTopmost::isAvailable(QDBusConnection::sessionBus()))
-        m_kwin = std::make_unique<KWinTopmost>(QDBusConnection::sessionBus());
+namespace {
+
+// Runs work on a thread of its own, then calls then from context's event loop, unless
+// context is gone by then.
+void offThread(QObject* context, std::function<void()> work, std::function<void()> then) {
+    QThread* thread = QThread::create(std::move(work));
+    QObject::connect(thread, &QThread::finished, context, std::move(then));
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
 }
+
+}  // namespace
+
+// What the thread of start() found; handed over once it has ended.
+struct WaylandDesktop::Found {
+    bool bus = false;
+    QDBusConnection shortcutBus{QString()};
+    std::unique_ptr<WaylandKeyboard> keyboard;
+    std::unique_ptr<WaylandToplevels> toplevels;
+};
+
+WaylandDesktop::WaylandDesktop(const QString& portalTokenFile)
+    : m_portalTokenFile(portalTokenFile) {}
 
 WaylandDesktop::~WaylandDesktop() = default;
 
+void WaylandDesktop::start(std::function<void(PasteKeysWay)> ready) {
+    auto found = std::make_shared<Found>();
+    QThread* here = QThread::currentThread();
+    offThread(
+        &m_answers,
+        [found, here] {
+            // Each of these waits for another process: the bus (which may first have to be
+            // started), the compositor.
+            found->bus = QDBusConnection::sessionBus().isConnected();
+            if (found->bus) found->shortcutBus = GlobalShortcuts::ownConnection();
+            found->keyboard = WaylandKeyboard::open();
+            if (found->keyboard) found->keyboard->moveToThread(here);
+            // Only beside a virtual keyboard, whose keys follow the activation at once.
+            if (found->keyboard) found->toplevels = WaylandToplevels::open();
+        },
+        [this, found, ready = std::move(ready)]() mutable {
+            this->found(*found, std::move(ready));
+        });
+}
+
+void WaylandDesktop::found(Found& found, std::function<void(PasteKeysWay)> ready) {
+    m_bus = found.bus;
+    if (found.shortcutBus.isConnected()) m_shortcutBus = found.shortcutBus;
+    faceCommit().probe();
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (m_bus) {
+        KWinTopmost::checkAvailable(bus, &m_answers, [this, bus](bool there) {
+            m_kwinAnswered = true;
+            if (there) m_kwin = std::make_unique<KWinTopmost>(bus);
+            if (m_kwin && m_topmostWindow) m_kwin->set(m_topmostWindow->title(), m_topmostOn);
+            m_topmostWindow.clear();
+        });
+    } else {
+        m_kwinAnswered = true;
+    }
+    if (found.keyboard) {
+        found.keyboard->watch();
+        m_keys = std::move(found.keyboard);
+        if (found.toplevels) {
+            found.toplevels->watch();
+            m_toplevels = std::move(found.toplevels);
+        }
+        keysFound(PasteKeysWay::VirtualKeyboard, std::move(ready));
+        return;
+    }
+    if (!m_bus) {
+        keysFound(PasteKeysWay::NoKeys, std::move(ready));
+        return;
+    }
+    PortalKeyboard::checkAvailable(
+        bus, &m_answers, [this, bus, ready = std::move(ready)](bool there) mutable {
+            if (there) m_keys = std::make_unique<PortalKeyboard>(bus, m_portalTokenFile);
+            keysFound(there ? PasteKeysWay::Portal : PasteKeysWay::NoKeys, std::move(ready));
+        });
+}
+
+void WaylandDesktop::keysFound(PasteKeysWay way, std::function<void(PasteKeysWay)> ready) {
+    m_started = true;
+    qCDebug(lcPaste) << "the way to type found:"
+                     << (way == PasteKeysWay::VirtualKeyboard ? "a virtual keyboard"
+                         : way == PasteKeysWay::Portal        ? "the RemoteDesktop portal"
+                                                              : "none");
+    ready(way);
+    for (auto& done : std::exchange(m_pastesWaiting, {})) sendPasteKeys(std::move(done));
+    for (auto& grab : std::exchange(m_shortcutsWaiting, {})) grab();
+}
+
+bool WaylandDesktop::started(const char* asked) const {
+    if (!m_started)
+        qCDebug(lcPaste) << asked << ": the way to type is still being looked for, so none yet";
+    return m_started;
+}
+
 bool WaylandDesktop::sendsPasteKeys() const {
+    if (!started("can keys be sent")) return false;
     return m_keys && m_keys->isUsable();
 }
 
 void WaylandDesktop::sendPasteKeys(std::function<void(bool)> done) {
+    if (!m_started) {
+        m_pastesWaiting.push_back(std::move(done));
+        return;
+    }
     if (!sendsPasteKeys()) {
         qCDebug(lcPaste) << "no way to type here (no virtual keyboard, no portal): no keys sent";
         done(false);
@@ -62,13 +143,8 @@ constexpr auto kActivation = std::chrono::milliseconds(1500);
 // then, it is asked.
 constexpr auto kAskAfter = std::chrono::milliseconds(200);
 
-// Our windows are known to the compositor by the app_id Qt gives them and by their titles.
-QString ownAppId() {
-    QString id = QGuiApplication::desktopFileName();
-    if (id.endsWith(QLatin1String(".desktop"))) id.chop(8);
-    return id;
-}
-
+// Our windows are known to the compositor by the app_id Qt gives them (ownAppId()) and by
+// their titles.
 std::vector<QString> ownTitles() {
     std::vector<QString> titles;
     for (const QWindow* window : QGuiApplication::topLevelWindows())
@@ -194,7 +270,21 @@ void WaylandDesktop::pasteIntoTypingTarget(const TypingTarget& target, const QSt
 
 void WaylandDesktop::grabShortcut(QKeyCombination chord, std::function<void()> pressed,
                                   std::function<void(const ShortcutAnswer&)> answered) {
-    if (!m_shortcuts) m_shortcuts = std::make_unique<GlobalShortcuts>(ownAppId());
+    // The shortcuts' connection is made off the GUI thread by start().
+    if (!m_started) {
+        m_shortcutsWaiting.push_back(
+            [this, chord, pressed = std::move(pressed), answered = std::move(answered)]() mutable {
+                grabShortcut(chord, std::move(pressed), std::move(answered));
+            });
+        return;
+    }
+    if (!m_shortcuts) {
+        if (!m_shortcutBus) {
+            answered({ShortcutGrab::Unsupported, {}});
+            return;
+        }
+        m_shortcuts = std::make_unique<GlobalShortcuts>(ownAppId(), *m_shortcutBus);
+    }
     m_shortcuts->bind(chord, std::move(pressed), std::move(answered));
 }
 
@@ -222,7 +312,12 @@ void WaylandDesktop::showWithFocus(QWindow*, QByteArrayView startupToken,
 void WaylandDesktop::setTopmost(QWindow* window, bool on) {
     if (!window) return;
     // KWin keeps the layer once set; the re-assertion every second changes nothing there.
-    if (m_kwin) m_kwin->set(window->title(), on);
+    if (m_kwin) {
+        m_kwin->set(window->title(), on);
+    } else if (!m_kwinAnswered) {
+        m_topmostWindow = window;
+        m_topmostOn = on;
+    }
     // There is no general protocol for the topmost layer: elsewhere the hint is all a client
     // can give. It is set only when it changes: the once-a-second re-assertion would otherwise
     // send the window's flags to the compositor every second.

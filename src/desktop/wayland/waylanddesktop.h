@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
+#include <QPointer>
+#include <QString>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "desktop/desktop.h"
 
@@ -23,13 +28,16 @@ class WaylandToplevels;
  */
 class WaylandDesktop final : public Desktop {
   public:
-    /**
-     * Looks once for a way to send paste keys, a virtual keyboard first, then the
-     * RemoteDesktop portal (its consent kept in portalTokenFile), and says on standard error
-     * which it found.
-     */
+    /** The RemoteDesktop portal's consent is kept in portalTokenFile. Nothing is asked of
+        the compositor or the bus before start(). */
     explicit WaylandDesktop(const QString& portalTokenFile = QString());
     ~WaylandDesktop() override;
+    /**
+     * Looks once, off the GUI thread or asynchronously, for a way to send paste keys: a
+     * virtual keyboard first (with the window list beside it), then the RemoteDesktop portal;
+     * and for KWin, which can keep a window above.
+     */
+    void start(std::function<void(PasteKeysWay)> ready) override;
     void copyText(const QString& text) override;
     void beep() override;
     void setTopmost(QWindow* window, bool on) override;
@@ -51,6 +59,26 @@ class WaylandDesktop final : public Desktop {
                       std::function<void(const ShortcutAnswer&)> answered) override;
 
   private:
+    struct Found;
+    void found(Found& found, std::function<void(PasteKeysWay)> ready);
+    void keysFound(PasteKeysWay way, std::function<void(PasteKeysWay)> ready);
+    /** Whether start() has found the way of the paste keys; says so in the log when not. */
+    bool started(const char* asked) const;
+
+    QString m_portalTokenFile;
+    bool m_started = false;
+    // Asked for before start() had found the way: carried out once it has.
+    std::vector<std::function<void(bool)>> m_pastesWaiting;
+    std::vector<std::function<void()>> m_shortcutsWaiting;
+    // Found by start(): the shared bus is connected; the shortcuts' own connection.
+    bool m_bus = false;
+    std::optional<QDBusConnection> m_shortcutBus;
+    // Until KWin has answered, the last topmost request, carried out when it is there.
+    bool m_kwinAnswered = false;
+    QPointer<QWindow> m_topmostWindow;
+    bool m_topmostOn = false;
+    // Context of the answers to start()'s questions: they go with the desktop.
+    QObject m_answers;
     /**
      * Looks from a timer, at most for kActivation, until ready() holds, then answers done with
      * true; with false once ready() says the wait is over (a window gone) or time ran out.

@@ -94,9 +94,16 @@ std::unique_ptr<WaylandKeyboard> WaylandKeyboard::open() {
     // A compositor that refuses the keyboard (unauthorized) ends the connection here.
     if (!connection.sync(kConnectLimit)) return nullptr;
     self->m_keymapAt = std::chrono::steady_clock::now();
-    // The seat keeps telling of its devices.
-    connection.watch();
     return self;
+}
+
+void WaylandKeyboard::moveToThread(QThread* thread) {
+    m_timer.moveToThread(thread);
+}
+
+void WaylandKeyboard::watch() {
+    // The seat keeps telling of its devices.
+    m_connection->watch();
 }
 
 bool WaylandKeyboard::uploadKeymap() {

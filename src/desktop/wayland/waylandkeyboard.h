@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QThread>
 #include <QTimer>
 #include <chrono>
 #include <deque>
@@ -32,8 +33,13 @@ class WaylandConnection;
 class WaylandKeyboard final : public PasteKeys {
   public:
     /** The keyboard, or nothing when the compositor offers none or cannot be reached, or no
-        keymap could be compiled. */
+        keymap could be compiled. It waits for the compositor: from any thread. */
     static std::unique_ptr<WaylandKeyboard> open();
+    /** Hands the keyboard's timer to thread, where it is used from then on; called on the
+        thread that opened it. */
+    void moveToThread(QThread* thread);
+    /** Reads the compositor's events from the calling thread's event loop from now on. */
+    void watch();
     ~WaylandKeyboard() override;
     WaylandKeyboard(const WaylandKeyboard&) = delete;
     WaylandKeyboard& operator=(const WaylandKeyboard&) = delete;

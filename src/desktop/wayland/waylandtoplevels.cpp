@@ -106,8 +106,11 @@ std::unique_ptr<WaylandToplevels> WaylandToplevels::open() {
     zwlr_foreign_toplevel_manager_v1_add_listener(self->m_manager, &kManagerListener,
                                                   self->m_owner.get());
     if (!connection.sync(kListed)) return nullptr;
-    connection.watch();
     return self;
+}
+
+void WaylandToplevels::watch() {
+    m_connection->watch();
 }
 
 WaylandToplevels::~WaylandToplevels() {

@@ -26,8 +26,11 @@ class WaylandToplevels final {
     struct Toplevel;
     struct Owner;
 
-    /** The list, or nothing when the compositor offers none or cannot be reached. */
+    /** The list, or nothing when the compositor offers none or cannot be reached. It waits
+        for the compositor: from any thread. */
     static std::unique_ptr<WaylandToplevels> open();
+    /** Keeps the list current from the calling thread's event loop from now on. */
+    void watch();
     ~WaylandToplevels();
     WaylandToplevels(const WaylandToplevels&) = delete;
     WaylandToplevels& operator=(const WaylandToplevels&) = delete;

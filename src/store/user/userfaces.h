@@ -20,7 +20,8 @@ namespace store {
 class SettingsStore;
 
 /**
- * The faces the user took in from other tools: section "userkao" of "BKHpicoran", "count",
+ * The faces the user took in from other tools (the store's form; the program reads and writes
+ * them through UserFaces below): section "userkao" of "BKHpicoran", "count",
  * then "0", "1", ... one face each. Their readings live with the user's other readings
  * (userreadings.h). Blank faces and faces seen before are skipped; control characters are
  * dropped.

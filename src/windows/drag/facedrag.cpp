@@ -80,9 +80,18 @@ bool DragStart::move(const QMouseEvent& event) {
 FaceDrag::FaceDrag(desktop::Desktop& desktop, QObject* parent)
     : QObject(parent), m_desktop(desktop) {}
 
-void FaceDrag::pressed(const QString& face) {
+bool FaceDrag::holdsCopy() const {
+    return m_desktop.pastesAtPointer() && m_desktop.faceCommit().isAvailable();
+}
+
+void FaceDrag::pressed(const QString& face, bool held) {
     m_face = face;
     m_settled = false;
+    m_copyHeld = held && !face.isEmpty();
+}
+
+void FaceDrag::copyHeld() {
+    if (std::exchange(m_copyHeld, false)) m_desktop.copyText(m_face);
 }
 
 bool FaceDrag::start(QWidget* source) {
@@ -125,7 +134,8 @@ void FaceDrag::released() {
     deliver(request);
 }
 
-void FaceDrag::deliver(const desktop::DeliveryRequest& request) {
+void FaceDrag::deliver(desktop::DeliveryRequest request) {
+    request.onClipboard = !std::exchange(m_copyHeld, false);
     QPointer<FaceDrag> self(this);
     m_desktop.delivery().deliver(
         request, [self, face = request.face](const desktop::DeliveryAnswer& answer) {

@@ -49,17 +49,30 @@ class DragStart final {
 
 /**
  * The gesture that takes a face out of the program, for one source (a palette face button or
- * the drag handle). The press copies (the caller's press handling) and hands the copied face
- * here; a drag carries it as text to the drop point; the release of a press that never became
- * a drag pastes at the pointer, as before drag and drop.
+ * the drag handle). The press copies (the caller's press handling, or here when the copy is
+ * held) and hands the copied face here; a drag carries it as text to the drop point; the release of
+ * a press that never became a drag pastes at the pointer, as before drag and drop.
  */
 class FaceDrag final : public QObject {
     Q_OBJECT
   public:
     explicit FaceDrag(desktop::Desktop& desktop, QObject* parent = nullptr);
 
-    /** A press began; face is what it copied, empty when it copied nothing. */
-    void pressed(const QString& face);
+    /**
+     * Whether the coming press should leave the clipboard alone and hand its copy here
+     * instead: where the input method may write the face at the release and a copy made
+     * later still reaches the clipboard (X11), so that the user's clipboard stays theirs when
+     * it does.
+     */
+    bool holdsCopy() const;
+    /**
+     * A press began; face is what it copied, empty when it copied nothing. held: the copy
+     * did not reach the clipboard yet; it goes there as soon as the gesture needs it there,
+     * and never when the input method takes the face.
+     */
+    void pressed(const QString& face, bool held = false);
+    /** Puts a held copy on the clipboard now; nothing when none is held. */
+    void copyHeld();
     /**
      * Drags the pressed face from source until the drop and hands the outcome to the desktop's
      * delivery, which settles what follows a refused drop. Runs inside the move handling,
@@ -80,12 +93,13 @@ class FaceDrag final : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void deliver(const desktop::DeliveryRequest& request);
+    void deliver(desktop::DeliveryRequest request);
 
     desktop::Desktop& m_desktop;
     QString m_face;
     bool m_dragging = false;
     bool m_settled = false;
+    bool m_copyHeld = false;
     bool m_overOwnWindow = false;   // the drag is over one of our windows
     QElapsedTimer m_leftOwnWindow;  // since the drag last left one
 };

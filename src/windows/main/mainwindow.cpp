@@ -7,10 +7,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QWindow>
+#include <algorithm>
 
 #include "desktop/desktop.h"
 #include "kao/faceeditor.h"
@@ -83,10 +85,21 @@ class HatchShape final : public QWidget {
     }
 
   protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
-        p.fillRect(rect(), QBrush(palette().color(QPalette::WindowText), Qt::DiagCrossPattern));
+        const QBrush hatch(palette().color(QPalette::WindowText), Qt::DiagCrossPattern);
+        // In bands of a few dozen device lines: Qt's raster engine hands a taller pattern fill
+        // to a pool of threads, whose start costs the first frame more than the fill itself.
+        // The pattern keeps the painter's origin, so the bands join without a seam.
+        const int band = std::max(1, int(kHatchBandLines / devicePixelRatioF()));
+        const QRect area = event->rect();
+        for (int y = area.top(); y <= area.bottom(); y += band)
+            p.fillRect(QRect(area.left(), y, area.width(), std::min(band, area.bottom() + 1 - y)),
+                       hatch);
     }
+
+  private:
+    static constexpr int kHatchBandLines = 40;
 };
 
 // Label2: the banner's type is taller than its box; its capitals, which are all it shows, are
@@ -446,8 +459,9 @@ QString MainWindow::faceCaption(int k) const {
 void MainWindow::dragHandleDown() {
     m_drag->setShown(false);
     m_drag->setCursor(dragCursor());
-    const bool copied = m_editor.copyGousei();
-    m_faceDrag->pressed(copied ? m_editor.gousei() : QString());
+    const bool held = m_faceDrag->holdsCopy();
+    const bool copied = m_editor.copyGousei(!held);
+    m_faceDrag->pressed(copied ? m_editor.gousei() : QString(), held);
 }
 
 void MainWindow::dragHandleUp() {

@@ -14,7 +14,8 @@
 #include <QTimer>
 #include <QToolTip>
 
-#include "desktop/bus/pastehint.h"
+#include "desktop/bus/appid.h"
+#include "desktop/bus/desktopnotice.h"
 #include "desktop/facedelivery.h"
 #include "desktop/session/autostart.h"
 #include "desktop/session/session.h"
@@ -80,9 +81,7 @@ void Picker::open(const QByteArray& startupToken) {
     }
     // Before the picker takes the focus, or it would name the picker itself.
     m_target = m_desktop.delivery().noteTypingTarget();
-    std::array<kao::Kao, kao::kSlots> faces;
-    for (int k = 0; k < kao::kSlots; ++k) faces[size_t(k)] = m_slots.slot(k);
-    m_model->setCandidates(PickerModel::candidatesFrom(faces, m_history.faces()));
+    m_model->setCandidates(PickerModel::candidatesFrom(m_slots.faces(), m_history.faces()));
     std::optional<QPoint> pointer;
     if (desktop::windowPlacesKnown(QGuiApplication::platformName())) pointer = QCursor::pos();
     m_window->prepareNativeWindow();
@@ -211,9 +210,7 @@ void Picker::writeGnomeKeybinding(const desktop::GnomeKeybindingEntry& entry,
 }
 
 desktop::Autostart Picker::autostart() const {
-    QString appId = QGuiApplication::desktopFileName();
-    if (appId.endsWith(QLatin1String(".desktop"))) appId.chop(8);
-    return desktop::Autostart(appId, QCoreApplication::applicationFilePath());
+    return desktop::Autostart(desktop::ownAppId(), QCoreApplication::applicationFilePath());
 }
 
 void Picker::picked(int row) {

@@ -341,9 +341,13 @@ void RemotePalette::faceDown(int k, int button) {
         emit faceHeld(true);
         m_kao[k]->setCursor(dragCursor());
     }
-    m_slots.press(k, button);
+    const bool held = button == kao::KaoSlots::kLeft && m_faceDrag->holdsCopy();
+    if (held)
+        m_slots.pressLeavingClipboard(k, button);
+    else
+        m_slots.press(k, button);
     m_pressCopied = button == kao::KaoSlots::kLeft && m_editor.isCopied();
-    m_faceDrag->pressed(m_pressCopied ? m_editor.gousei() : QString());
+    m_faceDrag->pressed(m_pressCopied ? m_editor.gousei() : QString(), held);
     // The slot popup opened by a right press takes that press's release; the release still
     // pastes, as every release on a face button does.
     if (button == kao::KaoSlots::kRight && QApplication::activePopupWidget()) {
@@ -371,6 +375,7 @@ void RemotePalette::faceUp(int k, QPoint globalPos) {
             m_faceDrag->released();
             break;
         case ReleasePaste::IntoTitled:
+            m_faceDrag->copyHeld();
             pasteIntoEditor();
             break;
     }

@@ -148,6 +148,71 @@ class TestFaceDrag final : public QObject {
         QCOMPARE(w.desktop.pastes, 1);  // a click pastes at the pointer, as it always did
     }
 
+    // Where the input method writes the face at the release, the press leaves the user's
+    // clipboard alone; every other ending puts the face there first, as the press did before.
+    void theInputMethodLeavesTheClipboard_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("x11");
+        QTest::addColumn<int>("drop");  // what the window under the pointer did with a drop
+        QTest::addColumn<bool>("committed");
+        QTest::addColumn<QString>("editer");  // the palette's paste target
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<int>("pastes");
+        const int copy = Qt::CopyAction, ignore = Qt::IgnoreAction, click = -1;
+        QTest::newRow("palette, refused drop, written")
+            << "cmdKao(2)" << true << ignore << true << QString() << 0 << 0;
+        QTest::newRow("handle, refused drop, written")
+            << "imgDrag" << true << ignore << true << QString() << 0 << 0;
+        QTest::newRow("handle, click, written")
+            << "imgDrag" << true << click << true << QString() << 0 << 0;
+        QTest::newRow("palette, refused drop, input method refused")
+            << "cmdKao(2)" << true << ignore << false << QString() << 1 << 1;
+        QTest::newRow("handle, click, input method refused")
+            << "imgDrag" << true << click << false << QString() << 1 << 1;
+        QTest::newRow("palette, drop taken")
+            << "cmdKao(2)" << true << copy << true << QString() << 1 << 0;
+        QTest::newRow("palette, click into the titled editor")
+            << "cmdKao(2)" << true << click << true << QStringLiteral("c:\\avalon") << 1 << 0;
+        QTest::newRow("palette, Wayland: copied at the press")
+            << "cmdKao(2)" << false << ignore << true << QString() << 1 << 0;
+    }
+    void theInputMethodLeavesTheClipboard() {
+        QFETCH(QString, source);
+        QFETCH(bool, x11);
+        QFETCH(int, drop);
+        QFETCH(bool, committed);
+        QFETCH(QString, editer);
+        QFETCH(int, copies);
+        QFETCH(int, pastes);
+        fixture::Windows w;
+        w.desktop.reachesOtherWindows = x11;
+        w.desktop.inputMethod->available = true;
+        if (!committed)
+            w.desktop.inputMethod->answer = {false, {}, QStringLiteral("password-field")};
+        w.pasteTarget->setPrefix(editer);
+        QWidget* widget = showWithTheSmile(w, source);
+        QVERIFY(widget);
+        int copiesDuringDrag = -1;
+        DragScript script(Qt::DropAction(qMax(drop, 0)),
+                          [&] { copiesDuringDrag = int(w.desktop.copies.size()); });
+        QTest::mousePress(widget, Qt::LeftButton);
+        if (drop >= 0) moveWithLeftHeld(widget, pastTheDragDistance(widget));
+        QTest::mouseRelease(widget, Qt::LeftButton);
+        if (drop >= 0) QCOMPARE(copiesDuringDrag, x11 ? 0 : 1);
+        const bool throughInputMethod = x11 && drop != Qt::CopyAction && editer.isEmpty();
+        QCOMPARE(w.desktop.inputMethod->commits,
+                 throughInputMethod ? QStringList{kSmileFace} : QStringList{});
+        QTRY_COMPARE(w.desktop.pastes, pastes);
+        QTest::qWait(20);  // the answer is in: nothing more follows it
+        QCOMPARE(w.desktop.copies, QStringList(copies, kSmileFace));
+        QCOMPARE(w.desktop.pastes, pastes);
+        // The face reached the clipboard before the keys that paste it.
+        if (pastes) QCOMPARE(w.desktop.copiesBeforePaste, 1);
+        if (!editer.isEmpty()) QCOMPARE(w.desktop.copiesBeforeTitledPaste, 1);
+        if (throughInputMethod && committed)
+            QTRY_VERIFY(w.palette->windowTitle().endsWith(QStringLiteral("→IME")));
+    }
+
     void nothingCopiedNothingDragged() {
         fixture::Windows w;
         w.palette->show();

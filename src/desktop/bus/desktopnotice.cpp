@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "desktop/bus/pastehint.h"
+#include "desktop/bus/desktopnotice.h"
 
 #include <cstdio>
 
@@ -9,8 +9,9 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
-#include <QGuiApplication>
 #endif
+
+#include "desktop/bus/appid.h"
 
 namespace desktop {
 
@@ -35,8 +36,7 @@ void showDesktopNotice(const DesktopNotice& notice) {
         QStringLiteral("org.freedesktop.Notifications"),
         QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    QString icon = QGuiApplication::desktopFileName();
-    if (icon.endsWith(QLatin1String(".desktop"))) icon.chop(8);
+    const QString icon = ownAppId();
     // Transient: a note about this one moment, not something to keep in a notification list.
     const QVariantMap hints{{QStringLiteral("transient"), true},
                             {QStringLiteral("urgency"), QVariant::fromValue<uchar>(0)}};

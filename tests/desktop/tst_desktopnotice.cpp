@@ -4,7 +4,7 @@
 #include <QDBusConnection>
 #include <QTest>
 
-#include "desktop/bus/pastehint.h"
+#include "desktop/bus/desktopnotice.h"
 
 namespace {
 
@@ -28,10 +28,10 @@ class FakeNotifications final : public QObject {
 
 }  // namespace
 
-class TestPasteHint final : public QObject {
+class TestDesktopNotice final : public QObject {
     Q_OBJECT
   private slots:
-    void theHintIsAShortNotification() {
+    void aNoticeIsAShortNotification() {
         QDBusConnection bus = QDBusConnection::sessionBus();
         QVERIFY(bus.isConnected());
         FakeNotifications service;
@@ -49,5 +49,5 @@ class TestPasteHint final : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestPasteHint)
-#include "tst_pastehint.moc"
+QTEST_GUILESS_MAIN(TestDesktopNotice)
+#include "tst_desktopnotice.moc"

@@ -18,7 +18,10 @@ packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools
           # schemas, and aborts when only the settings daemon's (48: without them) are there.
           gsettings-desktop-schemas
           gnome-shell mutter gnome-settings-daemon xdg-desktop-portal xdg-desktop-portal-gnome
-          kwin-wayland xdg-desktop-portal-kde qtwayland5 python3-dbus)  # GNOME, KDE sessions
+          kwin-wayland xdg-desktop-portal-kde qtwayland5 python3-dbus  # GNOME, KDE sessions
+          # KWin's plugins: Plasma 6's kwin-wayland leaves them out, and without the screen
+          # cast one the RemoteDesktop portal starts no session.
+          kwin-common)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -182,6 +182,12 @@ else
     cp /usr/bin/kwin_wayland "$runtime/kwin_wayland" || fail "cannot copy kwin_wayland"
     printf '[Desktop Entry]\nType=Application\nName=picoran test input\nExec=%s\nNoDisplay=true\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n' \
         "$driver" >"$runtime/home/.local/share/applications/picoran-test-input.desktop"
+    # KDE Frameworks 6 find desktop files only through an applications menu, which Debian's
+    # Plasma 6 ships with plasma-workspace alone (Frameworks 5 came with one): without it KWin
+    # knows no desktop file, and grants the driver nothing.
+    mkdir -p "$runtime/home/.config/menus"
+    printf '<!DOCTYPE Menu PUBLIC "-//freedesktop//DTD Menu 1.0//EN"\n "http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd">\n<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include></Menu>\n' \
+        >"$runtime/home/.config/menus/applications.menu"
     compositor=("$runtime/kwin_wayland" --virtual --width 1280 --height 1024 --no-lockscreen)
 fi
 ((${#as_user[@]})) && chown -R "$test_user:$test_user" "$runtime"
@@ -238,6 +244,16 @@ inside gdbus call --session --timeout 60 -d org.freedesktop.portal.Desktop \
     -o /org/freedesktop/portal/desktop -m org.freedesktop.DBus.Properties.Get \
     org.freedesktop.portal.RemoteDesktop AvailableDeviceTypes >>"$log" 2>&1 ||
     fail "the RemoteDesktop portal did not answer"
+if [ "$desktop" = kde ]; then
+    # Plasma 6 asks before a program may type, in a dialog of plasma-workspace's, unless the
+    # user authorized it once for good: done here for programs of the host (the empty app
+    # id), as on a machine run without anyone at it. Plasma 5 never asks.
+    inside gdbus call --session -d org.freedesktop.impl.portal.PermissionStore \
+        -o /org/freedesktop/impl/portal/PermissionStore \
+        -m org.freedesktop.impl.portal.PermissionStore.Set kde-authorized true remote-desktop \
+        "{'': ['yes']}" "<byte 0>" >>"$log" 2>&1 ||
+        fail "cannot let the tests type through the portal"
+fi
 if [ "$desktop" = gnome ]; then
     [ -x /usr/libexec/gsd-media-keys ] || fail "gnome-settings-daemon is not installed"
     setsid "$0" run "$dir" /usr/libexec/gsd-media-keys </dev/null >>"$log" 2>&1 &

@@ -7,12 +7,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDBusInterface>
+#include <QDBusObjectPath>
+#include <QDBusReply>
 #include <QDir>
 #include <QDrag>
-#include <QFile>
 #include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
+#include <QSaveFile>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -37,6 +39,7 @@ constexpr int kNothingMoreMs = 800;
 const QPoint kEmptyPlace(1180, 940);  // nothing is ever shown there
 const kao::Kao kFace{"", "(", "ｰ", "_", "ｰ", "#", ")", ""};
 const QString kPickerTitle = QStringLiteral("顔文字を選ぶ");
+const QString kAppId = QStringLiteral("io.github.picoran.Picoran");
 
 // evdev key codes
 constexpr int kKeyOne = 2, kKeyA = 30, kKeyK = 37, kKeyCtrl = 29, kKeyAlt = 56, kKeyEsc = 1;
@@ -75,12 +78,10 @@ class TestDesktopFaces final : public QObject {
             field.click = w->rect.center() + QPoint(0, ownTitleBar ? 12 : 0);
         }
 
+        installDesktopEntry();
+        if (QTest::currentTestFailed()) return;
         store::SettingsStore().write(store::Area::Picoran, store::keys::kFormMain,
                                      store::keys::kRCon, "True");  // the palette shows
-        // The portal keeps shortcuts per application and knows one only by its desktop entry,
-        // as installed.
-        writeDesktopEntry();
-        if (QTest::currentTestFailed()) return;
         m_program = std::make_unique<app::Program>();
         m_program->setExitFunction([](int) {});
         QVERIFY(m_program->startUp());
@@ -198,6 +199,26 @@ class TestDesktopFaces final : public QObject {
         pickTheFirstFace(f, 1);
     }
 
+    void theShortcutIsFiledUnderOurAppId() {
+        if (desktops::current() != desktops::Desktop::Kde)
+            QSKIP("only KDE lists the shortcuts it keeps for each program");
+        if (!portalHasRegistry())
+            QSKIP("a portal without the host registry files shortcuts under the session's token");
+        // As System Settings lists it: under the program's name, not "token_picoran".
+        QDBusInterface accel(QStringLiteral("org.kde.kglobalaccel"),
+                             QStringLiteral("/kglobalaccel"),
+                             QStringLiteral("org.kde.KGlobalAccel"));
+        const QDBusReply<QDBusObjectPath> component =
+            accel.call(QStringLiteral("getComponent"), kAppId);
+        QVERIFY2(component.isValid(), qPrintable(component.error().message()));
+        QDBusInterface ours(QStringLiteral("org.kde.kglobalaccel"), component.value().path(),
+                            QStringLiteral("org.kde.kglobalaccel.Component"));
+        const QDBusReply<QStringList> names = ours.call(QStringLiteral("shortcutNames"));
+        QVERIFY2(names.isValid(), qPrintable(names.error().message()));
+        QVERIFY2(names.value().contains(QStringLiteral("pick")),
+                 qPrintable(names.value().join(',')));
+    }
+
     void aDropArrivesOnce_data() { fields(); }
     void aDropArrivesOnce() {
         QFETCH(int, field);
@@ -213,14 +234,24 @@ class TestDesktopFaces final : public QObject {
     }
 
   private:
-    static void writeDesktopEntry() {
-        const QString folder =
-            QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    /** The desktop entry an installed copy has: the portal takes our app id only with one. */
+    static void installDesktopEntry() {
+        // Where the session's portal looks, whatever this process's XDG_DATA_HOME.
+        const QString folder = QDir::home().filePath(QStringLiteral(".local/share/applications"));
         QVERIFY(QDir().mkpath(folder));
-        QFile entry(folder + QStringLiteral("/io.github.picoran.Picoran.desktop"));
+        QSaveFile entry(folder + QLatin1Char('/') + kAppId + QStringLiteral(".desktop"));
         QVERIFY(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Picoran\nExec=" PICORAN_EXE "\n");
-        QVERIFY(entry.flush());
+        entry.write("[Desktop Entry]\nType=Application\nName=Picoran Kaomoji\nExec=" PICORAN_EXE
+                    "\n");
+        QVERIFY(entry.commit());
+    }
+
+    static bool portalHasRegistry() {
+        QDBusInterface portal(QStringLiteral("org.freedesktop.portal.Desktop"),
+                              QStringLiteral("/org/freedesktop/portal/desktop"),
+                              QStringLiteral("org.freedesktop.DBus.Introspectable"));
+        const QDBusReply<QString> xml = portal.call(QStringLiteral("Introspect"));
+        return xml.value().contains(QLatin1String("org.freedesktop.host.portal.Registry"));
     }
 
     static void fields() {

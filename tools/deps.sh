@@ -11,6 +11,7 @@ packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools
           clang clang-format clang-tidy libclang-rt-dev librsvg2-bin appstream desktop-file-utils
           sway wl-clipboard grim qt6-wayland libwayland-dev libwayland-bin libxkbcommon-dev
           pkg-config dbus-daemon wtype python3-gi gir1.2-gtk-3.0 gir1.2-gtk-4.0
+          imagemagick xdotool faketime  # tools/screens.sh: screenshots of every window
           fcitx5 fcitx5-modules fcitx5-frontend-gtk3 fcitx5-frontend-qt6  # input-method tests only
           libfcitx5core-dev fcitx5-modules-dev  # our fcitx5 addon
           libglib2.0-bin gnome-settings-daemon-common  # GNOME's keybinding settings, tests only

@@ -49,6 +49,14 @@ QPoint X11Probe::centre(WindowId window) const {
     return {x, y};
 }
 
+QPoint X11Probe::origin(WindowId window) const {
+    Display* display = m_x->display.get();
+    int x = 0, y = 0;
+    Window child = None;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return {x, y};
+}
+
 QStringList X11Probe::netWmState(WindowId window) const {
     Display* display = m_x->display.get();
     Atom type = None;

@@ -21,6 +21,8 @@ class X11Probe final {
     desktop::WindowId managedClient(desktop::WindowId window) const;
     /** The window's centre in root coordinates. */
     QPoint centre(desktop::WindowId window) const;
+    /** The window's top-left corner in root coordinates. */
+    QPoint origin(desktop::WindowId window) const;
     /** The atom names in the window's _NET_WM_STATE. */
     QStringList netWmState(desktop::WindowId window) const;
     /** The window that has the keyboard focus (it may be a child of a client). */

@@ -8,6 +8,7 @@
 # DRIVER is the tests' input driver (desktopdriver.py on GNOME, kwin_input_driver on KDE):
 # the session gets one key tap through it before any client starts, as a real desktop has a
 # keyboard from the start (without it GNOME refuses every selection until the first key).
+# PICORAN_DESKTOP_KEYBOARD=0 leaves the tap out, for the tests of a seat without a keyboard.
 # Each session has its own system bus, session bus and runtime folder; as root everything
 # runs as the tests' unprivileged user.
 set -uo pipefail
@@ -261,19 +262,22 @@ fi
 
 # The seat's keyboard: one Shift tap through a driver that stays for the session's life, as a
 # keyboard stays plugged in (the seat loses its keyboard with the last device).
-if [ "$desktop" = gnome ]; then tap=(python3 "$driver"); else tap=("$driver"); fi
-keyboard_log=$runtime/keyboard.log
-: >"$keyboard_log"
-((${#as_user[@]})) && chown "$test_user:$test_user" "$keyboard_log"
-# shellcheck disable=SC2016 # expanded by that shell
-setsid "$0" run "$dir" sh -c '{ printf "key 42 1\nkey 42 0\n"; exec sleep infinity; } | exec "$@"' \
-    keyboard "${tap[@]}" </dev/null >"$keyboard_log" 2>&1 &
-for _ in $(seq 100); do
-    [ "$(grep -c '^ok' "$keyboard_log")" = 2 ] && break
-    grep -q '^error' "$keyboard_log" && break
-    sleep 0.1
-done
-[ "$(grep -c '^ok' "$keyboard_log")" = 2 ] || fail "the key tap through $driver failed: $(tail -n 1 "$keyboard_log")"
+keyboard() {
+    if [ "$desktop" = gnome ]; then tap=(python3 "$driver"); else tap=("$driver"); fi
+    keyboard_log=$runtime/keyboard.log
+    : >"$keyboard_log"
+    ((${#as_user[@]})) && chown "$test_user:$test_user" "$keyboard_log"
+    # shellcheck disable=SC2016 # expanded by that shell
+    setsid "$0" run "$dir" sh -c '{ printf "key 42 1\nkey 42 0\n"; exec sleep infinity; } | exec "$@"' \
+        keyboard "${tap[@]}" </dev/null >"$keyboard_log" 2>&1 &
+    for _ in $(seq 100); do
+        [ "$(grep -c '^ok' "$keyboard_log")" = 2 ] && break
+        grep -q '^error' "$keyboard_log" && break
+        sleep 0.1
+    done
+    [ "$(grep -c '^ok' "$keyboard_log")" = 2 ] || fail "the key tap through $driver failed: $(tail -n 1 "$keyboard_log")"
+}
+[ "${PICORAN_DESKTOP_KEYBOARD:-1}" = 0 ] || keyboard
 if [ "$desktop" = gnome ]; then
     for _ in $(seq 100); do
         inside gdbus call --session -d org.gnome.SettingsDaemon.MediaKeys \

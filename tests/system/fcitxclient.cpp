@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QThread>
 
+#include "fcitx5/facecommitprotocol.h"
+
 namespace testing {
 
 namespace {
@@ -144,6 +146,12 @@ bool FcitxServer::start(QString* error) {
             return false;
         }
         QThread::msleep(10);
+    }
+    if (m_addonConf.isEmpty()) return true;
+    const QString key = runtimeDir() + QLatin1Char('/') + QLatin1String(facecommit::kKeyFile);
+    if (!QTest::qWaitFor([&] { return QFile::exists(key); }, int(deadline.remainingTime()))) {
+        *error = QStringLiteral("the addon wrote no key in ") + runtimeDir();
+        return false;
     }
     return true;
 }

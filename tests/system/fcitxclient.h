@@ -24,7 +24,10 @@ class FcitxServer final {
      * then also the test process's XDG_RUNTIME_DIR.
      */
     void addAddon(const QString& addonConf) { m_addonConf = addonConf; }
-    /** Starts it and waits, bounded, until it is on the bus. */
+    /**
+     * Starts it and waits, bounded, until it is on the bus and, with the addon, until the
+     * addon has written its key: before that our program finds no addon.
+     */
     bool start(QString* error);
     /** Asks it to leave and waits, bounded, until it has. */
     void stop();

@@ -4,9 +4,19 @@
 #include <QObject>
 #include <QPoint>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 
 #include "desktop/x11probe.h"
+
+/**
+ * Whether the window manager has placed one of our windows and Qt has heard where: a point
+ * Qt maps to the screen before that is not where the pointer would find it.
+ */
+inline bool isPlaced(const X11Probe& hand, const QWidget* window) {
+    return hand.managedClient(window->winId()) != 0 &&
+           hand.origin(window->winId()) == window->mapToGlobal(QPoint(0, 0));
+}
 
 /**
  * Plays pointer steps from timers. A drag runs in a nested event loop inside the move

@@ -26,9 +26,11 @@
 namespace {
 
 constexpr int kWaitMs = 10000;
-// Long enough for a paste that was wrongly sent to arrive.
-constexpr int kNothingArrivesMs = 1000;
-constexpr int kSoonerThanArmedMs = 3000;  // an arming lasts 5 s
+// The timeout row's arming: long enough to see it armed under load, short to wait out.
+constexpr int kShortArmedMs = 1500;
+// Every other row's: never runs out before the click, however slow the thieves are.
+constexpr int kLongArmedMs = 60000;
+constexpr int kSoonerThanArmedMs = 3000;  // well before a wrong arming would run out
 const QString kTarget = QStringLiteral("paste target");
 const QRect kTargetPlace(100, 100, 400, 120);
 const QPoint kEmptyPlace(1200, 950);  // nothing is ever shown there
@@ -55,7 +57,7 @@ class TestArmedPasteWayland final : public QObject {
             << "primary" << false << false << 30;
         QTest::newRow("Esc: nothing") << "esc" << false << false << 30;
         QTest::newRow("a click back on the palette: nothing") << "palette" << false << false << 30;
-        QTest::newRow("5 s pass: nothing, the title says how to paste")
+        QTest::newRow("the arming runs out: nothing, the title says how to paste")
             << "timeout" << false << false << 30;
         QTest::newRow("released over our own window: never armed") << "own" << false << false << 30;
     }
@@ -82,6 +84,9 @@ class TestArmedPasteWayland final : public QObject {
         fixture::startWithThePaletteFace(program, from);
         if (QTest::currentTestFailed()) return;
         windows::RemotePalette& palette = program.palette();
+        windows::ArmedPasteTiming timing;
+        timing.armedMs = meanwhile == "timeout" ? kShortArmedMs : kLongArmedMs;
+        palette.setArmedPasteTiming(timing);
         windows::MainWindow& main = program.mainWindow();
         const QString face = QStringLiteral(" (^o^) ");
 
@@ -119,13 +124,10 @@ class TestArmedPasteWayland final : public QObject {
         } else if (meanwhile == "palette") {
             QVERIFY(hand.click(*WaylandProbe::onOutput(&palette, QPoint(4, 4))));
         }
-        // The arming lasts 5 s: the timeout row waits for it to run out.
+        // The timeout row waits for the arming to run out.
         if (!meanwhile.isEmpty() && meanwhile != "taken" && meanwhile != "primary")
             QTRY_VERIFY_WITH_TIMEOUT(palette.windowTitle() != windows::armedTitle(face), kWaitMs);
 
-        // Under load the thieves can take longer to settle than the arming lasts; the
-        // click then finds no arming, which must send no keys all the same.
-        const bool stillArmed = palette.windowTitle() == windows::armedTitle(face);
         // A clipboard still ours is never set again: a desktop refusing the new copy would
         // clear the one the old copy held.
         // Qt makes new content for each copy.
@@ -134,28 +136,26 @@ class TestArmedPasteWayland final : public QObject {
         QVERIFY(hand.run({{QStringLiteral("move %1 %2").arg(at.x()).arg(at.y()).toLatin1(), 50},
                           {"press", holdMs},
                           {"release", 30}}));
+        // Once the title tells the outcome of the click, the program sends nothing more.
         if (arrives) {
             QTRY_COMPARE_WITH_TIMEOUT(target.received(), QStringList{face}, kWaitMs);
             QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), face, kWaitMs);
         }
-        QTest::qWait(kNothingArrivesMs);
-        QCOMPARE(target.received(), arrives ? QStringList{face} : QStringList());
+        if (meanwhile == "taken" || meanwhile == "primary")
+            QTRY_COMPARE_WITH_TIMEOUT(
+                palette.windowTitle(),
+                windows::noticeTitle(windows::PasteNotice::Taken, face).full(), kWaitMs);
         if (meanwhile == "timeout") QCOMPARE(palette.windowTitle(), windows::pasteHintTitle(face));
         if (meanwhile == "primary") {
             QVERIFY(QGuiApplication::clipboard()->ownsClipboard());
             QCOMPARE(QGuiApplication::clipboard()->mimeData(), clipboardBefore);
             QCOMPARE(QGuiApplication::clipboard()->text(), face);
         }
-        if (meanwhile == "taken" || meanwhile == "primary")
-            QTRY_COMPARE_WITH_TIMEOUT(
-                palette.windowTitle(),
-                stillArmed ? windows::noticeTitle(windows::PasteNotice::Taken, face).full()
-                           : windows::pasteHintTitle(face),
-                kWaitMs);
-        if (!arrives) return;
-        // No key left down behind the paste.
+        // A letter typed now comes after anything the program sent, and as itself: no paste
+        // besides the one expected, and no key left down behind it.
         QVERIFY(WaylandProbe::type(QStringLiteral("a")));
-        QTRY_COMPARE_WITH_TIMEOUT(target.received(), (QStringList{face, "a"}), kWaitMs);
+        const QStringList expected = arrives ? QStringList{face, "a"} : QStringList{"a"};
+        QTRY_COMPARE_WITH_TIMEOUT(target.received(), expected, kWaitMs);
     }
 };
 

@@ -20,8 +20,6 @@
 namespace {
 
 constexpr int kWaitMs = 10000;
-// Long enough for a paste that was wrongly sent to arrive.
-constexpr int kNothingArrivesMs = 1000;
 const QString kMemo = QStringLiteral("c:\\avalon - memo");
 const QString kNotes = QStringLiteral("notes");
 
@@ -84,13 +82,16 @@ class TestAutoPasteWayland final : public QObject {
         QVERIFY(hand.click(*from));
         QTRY_COMPARE_WITH_TIMEOUT(program.editor().gousei(), face, kWaitMs);
         if (intoMemo) QTRY_COMPARE_WITH_TIMEOUT(memo.received(), QStringList{face}, kWaitMs);
-        QTest::qWait(kNothingArrivesMs);
-        QCOMPARE(memo.received(), intoMemo ? QStringList{face} : QStringList());
+        // The title tells the outcome; nothing is sent after it.
+        QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), title.isEmpty() ? face : title, kWaitMs);
         QCOMPARE(notes.received(), QStringList());
-        QCOMPARE(palette.windowTitle(), title.isEmpty() ? face : title);
-        if (!intoMemo) return;
+        if (!intoMemo) {
+            QCOMPARE(memo.received(), QStringList());
+            return;
+        }
         QVERIFY(WaylandProbe::isFocused(kMemo));
-        // No key left down behind the paste.
+        // A letter typed now comes after anything the program sent, and as itself: the face
+        // came once, and no key was left down behind it.
         QVERIFY(WaylandProbe::type(QStringLiteral("a")));
         QTRY_COMPARE_WITH_TIMEOUT(memo.received(), (QStringList{face, "a"}), kWaitMs);
     }

@@ -93,7 +93,7 @@ class TestAutoPasteX11 final : public QObject {
                                                          : static_cast<QWidget*>(&palette))
                               ->findChild<QPushButton*>(QStringLiteral("cmdKao(0)"));
         QTRY_COMPARE(static_cast<QPushButton*>(source)->text(), QStringLiteral("(^o^)"));
-        QTest::qWait(200);  // the window manager's placing
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaced(hand, source->window()), kWaitMs);
         const QString face = QStringLiteral(" (^o^) ");
 
         const QPoint from = source->mapToGlobal(source->rect().center());

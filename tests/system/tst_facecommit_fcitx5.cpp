@@ -99,7 +99,6 @@ void TestFaceCommitFcitx5::initTestCase() {
     QVERIFY2(m_server->start(&error), qPrintable(error));
     QVERIFY2(m_field.create(&error), qPrintable(error));
     QVERIFY2(m_other.create(&error, QStringLiteral("other-program"), false), qPrintable(error));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(desktop::FcitxFaceCommit::keyPath()), kAnswerMs);
 }
 
 void TestFaceCommitFcitx5::init() {

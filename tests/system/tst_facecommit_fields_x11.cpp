@@ -13,6 +13,7 @@
 #include "desktop/x11probe.h"
 #include "kao/facehistory.h"
 #include "system/fcitxclient.h"
+#include "system/fcitxfield.h"
 #include "system/pointerscript.h"
 #include "windows/main/mainwindow.h"
 #include "windows/picker/picker.h"
@@ -96,7 +97,6 @@ void TestFaceCommitFieldsX11::initTestCase() {
     m_server->addAddon(QStringLiteral(ADDON_CONF));
     QString error;
     QVERIFY2(m_server->start(&error), qPrintable(error));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(desktop::FcitxFaceCommit::keyPath()), kWaitMs);
     // What a desktop session sets for fcitx5; the targets inherit it.
     qputenv("GTK_IM_MODULE", "fcitx");
     qputenv("QT_IM_MODULE", "fcitx");
@@ -126,16 +126,7 @@ void TestFaceCommitFieldsX11::cleanupTestCase() {
 }
 
 bool TestFaceCommitFieldsX11::focus(desktop::WindowId window, const QString& program) {
-    m_hand.movePointer(m_hand.centre(window));
-    m_hand.pressButton(true);
-    QTest::qWait(50);
-    m_hand.pressButton(false);
-    return QTest::qWaitFor(
-        [&] {
-            return m_hand.managedClient(m_hand.focus()) == m_hand.managedClient(window) &&
-                   m_server->hasFocusedContext(program);
-        },
-        kWaitMs);
+    return testing::clickIntoField(m_hand, *m_server, window, program, kWaitMs);
 }
 
 void TestFaceCommitFieldsX11::letterArrives(PasteTargetProcess& target, const QString& face) {
@@ -264,7 +255,7 @@ void TestFaceCommitFieldsX11::releasedOverAWindowWithoutDrops() {
     QVERIFY(QTest::qWaitForWindowExposed(&palette));
     auto* button = palette.findChild<QPushButton*>(u"cmdKao(0)"_s);
     QVERIFY(button);
-    QTest::qWait(200);  // the window manager's placing
+    QTRY_VERIFY_WITH_TIMEOUT(isPlaced(m_hand, &palette), kWaitMs);
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(u"the user's text"_s, QClipboard::Clipboard);
     clipboard->setText(u"the user's selection"_s, QClipboard::Selection);

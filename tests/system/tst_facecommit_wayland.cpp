@@ -52,7 +52,6 @@ void TestFaceCommitWayland::initTestCase() {
     m_server->addAddon(QStringLiteral(ADDON_CONF));
     QString error;
     QVERIFY2(m_server->start(&error), qPrintable(error));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(desktop::FcitxFaceCommit::keyPath()), kWaitMs);
     qputenv("GTK_IM_MODULE", "fcitx");
     qputenv("QT_IM_MODULE", "fcitx");
     m_program = std::make_unique<app::Program>();
@@ -95,7 +94,7 @@ void TestFaceCommitWayland::pickedThroughTheInputMethod() {
 
     const QString face = u"(ｰ_ｰ#)"_s;
     QTRY_COMPARE_WITH_TIMEOUT(target.received(), QStringList{face}, kWaitMs);
-    QCOMPARE(m_program->palette().windowTitle(), face + u" →IME"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_program->palette().windowTitle(), face + u" →IME"_s, kWaitMs);
     QVERIFY(m_program->palette().toolTip().contains(program));
     QTRY_VERIFY_WITH_TIMEOUT(WaylandProbe::isFocused(title), kWaitMs);
     QCOMPARE(WaylandProbe::clipboard(), before);

@@ -177,12 +177,7 @@ class TestPaletteDragWayland final : public QObject {
             QVERIFY(hiddenWhileHeld);
         }
 
-        if (delivered) {
-            QTRY_COMPARE_WITH_TIMEOUT(run.target.received(), QStringList{face}, kWaitMs);
-        } else {
-            QTest::qWait(500);
-            QCOMPARE(run.target.received(), QStringList());
-        }
+        if (delivered) QTRY_COMPARE_WITH_TIMEOUT(run.target.received(), QStringList{face}, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(WaylandProbe::clipboard(), std::optional<QString>(face), kWaitMs);
         // Refused, the face waits on the clipboard and the palette says how to paste it: sway
         // has a virtual keyboard, so by a click where it should go, except over our own window.
@@ -190,6 +185,8 @@ class TestPaletteDragWayland final : public QObject {
                               : over == "own" ? windows::pasteHintTitle(face)
                                               : face;
         QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), title, kWaitMs);
+        // The title tells how the drag ended: a drop the target took would show as the face.
+        if (!delivered) QCOMPARE(run.target.received(), QStringList());
         QCOMPARE(gousei->text(), composed);  // our own field took nothing
         QTRY_VERIFY_WITH_TIMEOUT(main.isDragHandleVisible(), kWaitMs);
         QVERIFY(!button->isDown());

@@ -119,7 +119,7 @@ class TestPaletteDragX11 final : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         auto* button = palette.findChild<QPushButton*>(QStringLiteral("cmdKao(0)"));
         QTRY_COMPARE(button->text(), QStringLiteral("(^o^)"));
-        QTest::qWait(200);  // the window manager's placing
+        QTRY_VERIFY_WITH_TIMEOUT(isPlaced(hand, &palette) && isPlaced(hand, &main), kWaitMs);
         kao::Kao kao = fromPalette ? kao::Kao{"", "(", "^", "o", "^", "", ")", ""}
                                    : kao::Kao{"", "(", ";", "_", ";", "", ")", ""};
         if (!parts.isEmpty()) std::copy(parts.begin(), parts.end(), kao.begin());

@@ -8,6 +8,7 @@
 #include "desktop/x11probe.h"
 #include "store/files/facereadings.h"
 #include "system/fcitxclient.h"
+#include "system/fcitxfield.h"
 #include "windows/exchange/quickphrasesync.h"
 
 using namespace Qt::StringLiterals;
@@ -100,17 +101,7 @@ void TestQuickPhraseFieldsX11::typeKey(const QByteArray& name, int pauseMs) {
 }
 
 bool TestQuickPhraseFieldsX11::focus(desktop::WindowId window, const QString& program) {
-    m_hand.movePointer(m_hand.centre(window));
-    m_hand.pressButton(true);
-    QTest::qWait(50);
-    m_hand.pressButton(false);
-    // Keys typed before the frontend has the focus would go into the field as letters.
-    return QTest::qWaitFor(
-        [&] {
-            return m_hand.managedClient(m_hand.focus()) == m_hand.managedClient(window) &&
-                   m_server.hasFocusedContext(program);
-        },
-        kWaitMs);
+    return testing::clickIntoField(m_hand, m_server, window, program, kWaitMs);
 }
 
 void TestQuickPhraseFieldsX11::faceArrives_data() {

@@ -43,7 +43,7 @@ class X11Paster::Run final : public QObject {
         QObject* parent)
         : QObject(parent),
           m_paster(paster),
-          m_target(std::move(target)),
+          m_target(target),
           m_face(std::move(face)),
           m_keys(keys),
           m_done(std::move(done)) {
@@ -236,7 +236,7 @@ X11Paster::~X11Paster() {
 
 void X11Paster::start(std::optional<PasteTarget> target, const QString& face, bool keys,
                       Done done) {
-    m_waiting.push_back(new Run(*this, std::move(target), face, keys, std::move(done), &m_runs));
+    m_waiting.push_back(new Run(*this, target, face, keys, std::move(done), &m_runs));
     if (!m_run) runNext();
 }
 

@@ -46,6 +46,8 @@ class ArmedPaste final {
   public:
     explicit ArmedPaste(ArmedPasteTiming timing = {}) : m_timing(timing) {}
 
+    /** New bounds, from the next arm() on. */
+    void setTiming(ArmedPasteTiming timing) { m_timing = timing; }
     /** Arms anew from now, whatever the state. */
     void arm(std::int64_t nowMs);
     /** Armed, or waiting to paste after the click. */

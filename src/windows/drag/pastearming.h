@@ -29,6 +29,8 @@ class PasteArming final : public QObject {
 
     /** Arms for face, as the delivery of a refused drop asked. */
     void arm(const QString& face);
+    /** New bounds, from the next arm() on. */
+    void setTiming(ArmedPasteTiming timing) { m_machine.setTiming(timing); }
     /** Disarms without a word (a new copy sets the title itself). */
     void disarm();
     bool isArmed() const { return m_machine.isArmed(); }

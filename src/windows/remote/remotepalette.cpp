@@ -411,6 +411,10 @@ void RemotePalette::afterInputMethod(const QString& face, const QString& program
     showTitle(noticeTitle(PasteNotice::InputMethod, face, program));
 }
 
+void RemotePalette::setArmedPasteTiming(const ArmedPasteTiming& timing) {
+    m_arming->setTiming(timing);
+}
+
 void RemotePalette::pasteIntoEditor() {
     // The title shows the face after every copy; what went wrong stays there until the next.
     const QString editer = m_pasteTarget.prefix();

@@ -30,6 +30,7 @@ class Dialogs;
 class FaceButton;
 class FaceDrag;
 class PasteArming;
+struct ArmedPasteTiming;
 struct PaletteGrid;
 class PasteTarget;
 
@@ -88,6 +89,8 @@ class RemotePalette final : public QMainWindow {
      */
     void showDelivery(const QString& face, desktop::DeliveryOutcome outcome,
                       const QString& program);
+    /** Bounds of the armed paste from the next arming on; tests shorten or lengthen them. */
+    void setArmedPasteTiming(const ArmedPasteTiming& timing);
     /** A face went straight into program's field through the input method: the title says so. */
     void afterInputMethod(const QString& face, const QString& program);
     /** Shows what there is to tell about face in the title, its whole sentence as the

@@ -91,7 +91,12 @@ struct Bench {
     }
     /** Counts a pick that arrived the way this run measures. */
     void arrivedAs(int& through) const {
-        if (program.palette().windowTitle().endsWith(QStringLiteral("→IME"))) ++through;
+        // The title follows the addon's answer, which may come a moment after the face.
+        if (throughAddon &&
+            bench::waitFor(
+                [this] { return program.palette().windowTitle().endsWith(QStringLiteral("→IME")); },
+                500))
+            ++through;
     }
 };
 

@@ -15,6 +15,11 @@ set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=${PICORAN_SCREENS_ROOT:-/tmp/picoran-screens}
+# It is emptied at every run: a folder of its own, never / or a home.
+case "$root" in
+/*/*picoran*) ;;
+*) echo "screens.sh: PICORAN_SCREENS_ROOT must be an absolute path naming picoran" >&2; exit 2 ;;
+esac
 
 usage() {
     sed -n '3,6p' "$0" | sed 's/^# //' >&2
@@ -404,9 +409,14 @@ shoot file-delete-question keys alt+d
 close "$last" Escape
 file_command s save
 file_command p partsave
-# Saving faces a face file cannot hold asks what to do.
+# Saving over the chosen file asks first, then what to do with faces a face file cannot hold
+# (cancelled there).
 focus "$file"
-shoot file-unencodable keys alt+s
+shoot file-overwrite-question keys alt+s
+question=$last
+# Cancel is the default button; OK is the one before it.
+shoot file-unencodable keys shift+Tab space
+gone "$question"
 close "$last" Escape
 close "$file" alt+F4
 
@@ -419,7 +429,6 @@ focus "$chooser"
 shoot import-question type_enter "$home/faces.txt"
 question=$last
 focus "$question"
-# Cancel is the default button; OK is the one before it.
 shoot import-done keys shift+Tab space
 gone "$question"
 close "$last" Return

@@ -20,6 +20,11 @@ namespace {
 
 FCITX_DEFINE_LOG_CATEGORY(lcFace, "picoran");
 
+// How late fcitx5's event loop may run our timers. An accuracy of 0 means its default, a
+// quarter of a second (sd-event's), which an idle loop takes in full: a 15 ms settle then
+// came after 200 ms on sway.
+constexpr uint64_t kTimerAccuracyUs = 1000;
+
 }  // namespace
 
 FieldKind FaceCommitModule::kindOf(const fcitx::InputContext* ic) const {
@@ -77,12 +82,12 @@ FaceCommitModule::FaceCommitModule(fcitx::Instance* instance) : m_instance(insta
 
 void FaceCommitModule::settle(fcitx::InputContext* ic) {
     m_arrived = ic ? ic->watch() : fcitx::TrackableObjectReference<fcitx::InputContext>();
-    m_settle = m_instance->eventLoop().addTimeEvent(CLOCK_MONOTONIC,
-                                                    fcitx::now(CLOCK_MONOTONIC) + kSettleUs, 0,
-                                                    [this](fcitx::EventSourceTime*, uint64_t) {
-                                                        offerArrived();
-                                                        return true;
-                                                    });
+    m_settle = m_instance->eventLoop().addTimeEvent(
+        CLOCK_MONOTONIC, fcitx::now(CLOCK_MONOTONIC) + kSettleUs, kTimerAccuracyUs,
+        [this](fcitx::EventSourceTime*, uint64_t) {
+            offerArrived();
+            return true;
+        });
 }
 
 void FaceCommitModule::offerArrived() {
@@ -140,7 +145,7 @@ void FaceCommitModule::onCommit(fcitx::dbus::Message& message) {
                 reason::kNoFocus};
     if (offer(m_instance->inputContextManager().lastFocusedInputContext())) return;
     m_timeout = m_instance->eventLoop().addTimeEvent(
-        CLOCK_MONOTONIC, fcitx::now(CLOCK_MONOTONIC) + kFocusWaitUs, 0,
+        CLOCK_MONOTONIC, fcitx::now(CLOCK_MONOTONIC) + kFocusWaitUs, kTimerAccuracyUs,
         [this](fcitx::EventSourceTime*, uint64_t) {
             if (m_pending) answer(false, m_pending->seenProgram, m_pending->reason);
             return true;

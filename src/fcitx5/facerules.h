@@ -16,8 +16,12 @@ inline constexpr std::size_t kMaxTextBytes = 1024;
 inline constexpr std::uint64_t kMinIntervalUs = 100'000;
 /** How long a call waits for a field to take the focus when none of the right one has it. */
 inline constexpr std::uint64_t kFocusWaitUs = 1'500'000;
-/** How long a field that just took the focus has to say what it is, unless it says sooner. */
-inline constexpr std::uint64_t kSettleUs = 15'000;
+/**
+ * How long a field that just took the focus has to say what it is, unless it says sooner: its
+ * frontend's messages that follow a focus come within a millisecond here. The flags of a
+ * field seen before are known already, and a field seen for the first time is refused.
+ */
+inline constexpr std::uint64_t kSettleUs = 3'000;
 /** The program whose own windows never receive a face. */
 inline constexpr char kOwnProgram[] = "picoran";
 

@@ -48,6 +48,14 @@ QString text(const QString& path, const QString& key) {
         .value(0);
 }
 
+// A result no write gives: the answer itself went wrong.
+GnomeKeybindingResult wrongAnswer(const QString& how) {
+    GnomeKeybindingResult result;
+    result.failure = desktop::GnomeKeybindingFailure::NoAnswer;
+    result.detail = how;
+    return result;
+}
+
 GnomeKeybindingResult written(GnomeKeybinding& binding, const GnomeKeybindingEntry& entry) {
     std::optional<GnomeKeybindingResult> result;
     int answers = 0;
@@ -56,10 +64,10 @@ GnomeKeybindingResult written(GnomeKeybinding& binding, const GnomeKeybindingEnt
         ++answers;
     });
     // Never answered inside write().
-    if (answers != 0) return {false, false, {}, QStringLiteral("answered at once"), {}};
+    if (answers != 0) return wrongAnswer(QStringLiteral("answered at once"));
     if (!QTest::qWaitFor([&] { return result.has_value(); }, 20000)) return {};
     QTest::qWait(20);
-    if (answers != 1) return {false, false, {}, QStringLiteral("answered twice"), {}};
+    if (answers != 1) return wrongAnswer(QStringLiteral("answered twice"));
     return *result;
 }
 
@@ -75,6 +83,8 @@ class FakeShortcutsPortal final : public QObject {
 }  // namespace
 
 Q_DECLARE_METATYPE(desktop::ShortcutGrab)
+Q_DECLARE_METATYPE(desktop::GnomeKeybindingFailure)
+Q_DECLARE_METATYPE(desktop::GnomeKeybindingMissing)
 
 class TestGnomeKeybinding final : public QObject {
     Q_OBJECT
@@ -110,7 +120,7 @@ class TestGnomeKeybinding final : public QObject {
                                          QStringLiteral("'/opt/it'\\''s/picoran' --pick"),
                                          QStringLiteral("<Control><Alt>k")};
         GnomeKeybindingResult result = written(binding, entry);
-        QCOMPARE(result.error, QString());
+        QCOMPARE(result.failure, desktop::GnomeKeybindingFailure::NoFailure);
         QVERIFY(result.written);
         QVERIFY(result.added);
         QCOMPARE(result.settingsPath, at(kOurs));
@@ -132,8 +142,9 @@ class TestGnomeKeybinding final : public QObject {
         QCOMPARE(text(kOurs, "binding"), QStringLiteral("<Super>period"));
         QCOMPARE(text(kOther, "binding"), QStringLiteral("<Control><Alt>t"));
 
-        std::optional<std::optional<QString>> probed;
-        binding.probe([&](const std::optional<QString>& missing) { probed = missing; });
+        std::optional<std::optional<desktop::GnomeKeybindingMissing>> probed;
+        binding.probe(
+            [&](std::optional<desktop::GnomeKeybindingMissing> missing) { probed = missing; });
         QTRY_VERIFY(probed.has_value());
         QCOMPARE(*probed, std::nullopt);
     }
@@ -194,7 +205,7 @@ class TestGnomeKeybinding final : public QObject {
         GnomeKeybindingEntry entry{QStringLiteral("顔文字を選ぶ"), QStringLiteral("picoran --pick"),
                                    QStringLiteral("<Control><Alt>k")};
         GnomeKeybindingResult result = written(binding, entry);
-        QCOMPARE(result.error, QString());
+        QCOMPARE(result.failure, desktop::GnomeKeybindingFailure::NoFailure);
         QCOMPARE(result.written, !clash);
         QCOMPARE(result.clash.has_value(), clash);
         if (!clash) {
@@ -231,18 +242,19 @@ class TestGnomeKeybinding final : public QObject {
 
     void nothingIsWrittenWithoutGnome_data() {
         QTest::addColumn<QByteArray>("variable");
-        QTest::addColumn<QString>("reason");
-        QTest::addColumn<QString>("probed");
+        QTest::addColumn<desktop::GnomeKeybindingFailure>("failure");
+        QTest::addColumn<desktop::GnomeKeybindingMissing>("missing");
         QTest::newRow("no GNOME settings installed")
-            << QByteArray("XDG_DATA_DIRS") << QString(desktop::kMediaKeysSchema)
-            << QStringLiteral("GNOME のキーボード設定がありません");
-        QTest::newRow("no gsettings command") << QByteArray("PATH") << QStringLiteral("gsettings")
-                                              << QStringLiteral("gsettings コマンドがありません");
+            << QByteArray("XDG_DATA_DIRS") << desktop::GnomeKeybindingFailure::NoSettings
+            << desktop::GnomeKeybindingMissing::NoSettings;
+        QTest::newRow("no gsettings command")
+            << QByteArray("PATH") << desktop::GnomeKeybindingFailure::NoCommand
+            << desktop::GnomeKeybindingMissing::NoCommand;
     }
     void nothingIsWrittenWithoutGnome() {
         QFETCH(QByteArray, variable);
-        QFETCH(QString, reason);
-        QFETCH(QString, probed);
+        QFETCH(desktop::GnomeKeybindingFailure, failure);
+        QFETCH(desktop::GnomeKeybindingMissing, missing);
         QTemporaryDir empty;
         qputenv(variable.constData(), QFile::encodeName(empty.path()));
         GnomeKeybinding binding;
@@ -250,11 +262,12 @@ class TestGnomeKeybinding final : public QObject {
             written(binding, {QStringLiteral("顔文字を選ぶ"), QStringLiteral("picoran --pick"),
                               QStringLiteral("<Control><Alt>k")});
         QVERIFY(!result.written);
-        QVERIFY2(result.error.contains(reason), qPrintable(result.error));
-        std::optional<std::optional<QString>> answer;
-        binding.probe([&](const std::optional<QString>& missing) { answer = missing; });
+        QCOMPARE(result.failure, failure);
+        std::optional<std::optional<desktop::GnomeKeybindingMissing>> answer;
+        binding.probe(
+            [&](std::optional<desktop::GnomeKeybindingMissing> found) { answer = found; });
         QTRY_VERIFY(answer.has_value());
-        QCOMPARE(answer->value_or(QString()), probed);
+        QCOMPARE(*answer, std::optional(missing));
         QVERIFY(!QFile::exists(m_config->filePath("glib-2.0/settings/keyfile")));
     }
 
@@ -281,7 +294,7 @@ class TestGnomeKeybinding final : public QObject {
             written(binding, {QStringLiteral("顔文字を選ぶ"), QStringLiteral("picoran --pick"),
                               QStringLiteral("<Control><Alt>k")});
         QVERIFY(!result.written);
-        QVERIFY2(result.error.contains(QStringLiteral("読めなかった")), qPrintable(result.error));
+        QCOMPARE(result.failure, desktop::GnomeKeybindingFailure::ListUnreadable);
         QFile calls(log);
         QVERIFY(calls.open(QIODevice::ReadOnly));
         QCOMPARE(calls.readAll(), QByteArray("get\n"));

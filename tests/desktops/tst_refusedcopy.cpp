@@ -106,7 +106,15 @@ class TestRefusedCopy final : public QObject {
         QVERIFY(from);
         WaylandProbe::Drag how;
         how.started = [&] { return palette.findChild<QDrag*>() != nullptr; };
-        QVERIFY(hand->drag(*from, kEmptyPlace, how));
+        // A loaded GNOME at times loses the press of a new pointer's first drag: let go and
+        // tried once more.
+        bool dragged = hand->drag(*from, kEmptyPlace, how);
+        if (!dragged) {
+            qWarning("the drag did not start: once more");
+            QVERIFY(hand->run({{"release", 50}}));
+            dragged = hand->drag(*from, kEmptyPlace, how);
+        }
+        QVERIFY(dragged);
         QTRY_COMPARE_WITH_TIMEOUT(
             palette.toolTip(), windows::noticeToolTip(windows::PasteNotice::Armed, face), kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
@@ -212,18 +213,24 @@ void TestFaceCommitFieldsX11::passwordFieldRefuses_data() {
     QTest::addColumn<Toolkit>("toolkit");
     QTest::addColumn<int>("visits");  // how often the field took the focus
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("duringCall");  // the last focus comes while the call waits
     // Qt's frontend tells a password field's hints from its second focus on; at its first,
     // nothing tells it from an ordinary field.
-    QTest::newRow("Qt line edit, first focus") << Toolkit::Qt << 1 << u"field-kind-unknown"_s;
-    QTest::newRow("Qt line edit, back to it") << Toolkit::Qt << 2 << u"password-field"_s;
-    QTest::newRow("GTK 3 entry, first focus") << Toolkit::Gtk << 1 << u"password-field"_s;
-    QTest::newRow("GTK 3 entry, back to it") << Toolkit::Gtk << 2 << u"password-field"_s;
+    QTest::newRow("Qt line edit, first focus")
+        << Toolkit::Qt << 1 << u"field-kind-unknown"_s << false;
+    QTest::newRow("Qt line edit, back to it") << Toolkit::Qt << 2 << u"password-field"_s << false;
+    QTest::newRow("Qt line edit, back to it as after a pick")
+        << Toolkit::Qt << 2 << u"password-field"_s << true;
+    QTest::newRow("GTK 3 entry, first focus") << Toolkit::Gtk << 1 << u"password-field"_s << false;
+    QTest::newRow("GTK 3 entry, back to it as after a pick")
+        << Toolkit::Gtk << 2 << u"password-field"_s << true;
 }
 
 void TestFaceCommitFieldsX11::passwordFieldRefuses() {
     QFETCH(Toolkit, toolkit);
     QFETCH(int, visits);
     QFETCH(QString, reason);
+    QFETCH(bool, duringCall);
     const Toolkit other = toolkit == Toolkit::Qt ? Toolkit::Gtk : Toolkit::Qt;
     std::unique_ptr<PasteTargetProcess> secret = start(toolkit, {u"--password"_s});
     const desktop::WindowId id = secret->window(kWaitMs);
@@ -233,12 +240,21 @@ void TestFaceCommitFieldsX11::passwordFieldRefuses() {
     QVERIFY(focus(id, program(toolkit)));
     for (int i = 1; i < visits; ++i) {
         QVERIFY(focus(window(other), program(other)));
-        QVERIFY(focus(id, program(toolkit)));
+        if (i + 1 < visits || !duringCall) QVERIFY(focus(id, program(toolkit)));
     }
-    QTest::qWait(150);
     desktop::FcitxFaceCommit commit;
     std::optional<desktop::CommitAnswer> answer;
-    commit.commit(u"(^o^)"_s, {}, [&](const desktop::CommitAnswer& a) { answer = a; });
+    if (duringCall) {
+        // Our own window has the focus as the call comes, as the picker has.
+        const QString own = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        QVERIFY(focus(m_program->mainWindow().winId(), own));
+        QTest::qWait(150);
+        commit.commit(u"(^o^)"_s, {}, [&](const desktop::CommitAnswer& a) { answer = a; });
+        QVERIFY(focus(id, program(toolkit)));
+    } else {
+        QTest::qWait(150);
+        commit.commit(u"(^o^)"_s, {}, [&](const desktop::CommitAnswer& a) { answer = a; });
+    }
     QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), kWaitMs);
     QVERIFY2(!answer->committed, qPrintable(answer->reason));
     QCOMPARE(answer->reason, reason);

@@ -113,12 +113,11 @@ class TestWaylandFixture final : public QObject {
         QVERIFY(m_hand.drag(*from, to, how));
         QTRY_COMPARE_WITH_TIMEOUT(source.source->drags, 1, kWaitMs);
         QCOMPARE(source.source->result, overTarget ? Qt::CopyAction : Qt::IgnoreAction);
-        if (overTarget) {
+        // Refused, the drag ended with no one taking it.
+        if (overTarget)
             QTRY_COMPARE_WITH_TIMEOUT(target.received(), QStringList{face}, kWaitMs);
-        } else {
-            QTest::qWait(300);
+        else
             QCOMPARE(target.received(), QStringList());
-        }
     }
 
     void theClipboardCarriesText_data() {
@@ -165,9 +164,14 @@ class TestWaylandFixture final : public QObject {
         QVERIFY(WaylandProbe::place(&window, where));
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("shot.png"));
-        QTest::qWait(200);  // the frame after the move
-        QVERIFY(WaylandProbe::screenshot(path));
-        const QImage shot(path);
+        // Shot again until the frame after the move is on the output.
+        QImage shot;
+        (void)QTest::qWaitFor(
+            [&] {
+                shot = WaylandProbe::screenshot(path) ? QImage(path) : QImage();
+                return shot.pixelColor(where.center()) == QColor(200, 30, 60);
+            },
+            kWaitMs);
         QCOMPARE(shot.size(), QSize(1280, 1024));
         QCOMPARE(shot.pixelColor(where.center()), QColor(200, 30, 60));
         QVERIFY(shot.pixelColor(where.topLeft() - QPoint(2, 2)) != QColor(200, 30, 60));

@@ -20,7 +20,7 @@ namespace {
 
 // A write to the user's settings answers in milliseconds; a daemon that hangs must not keep
 // the menu command waiting for ever.
-constexpr int kStepTimeoutMs = 5000;
+constexpr int kStepTimeoutMs = GnomeKeybinding::kStepLimitMs;
 // Starting the portal may take a moment on a fresh session.
 constexpr int kPortalTimeoutMs = 3000;
 
@@ -78,14 +78,14 @@ void GnomeKeybinding::run(const QStringList& arguments, std::function<void(const
     process->start(QStringLiteral("gsettings"), arguments, QIODevice::ReadOnly);
 }
 
-void GnomeKeybinding::probe(std::function<void(const std::optional<QString>&)> done) {
+void GnomeKeybinding::probe(std::function<void(std::optional<GnomeKeybindingMissing>)> done) {
     run({QStringLiteral("get"), QLatin1String(kMediaKeysSchema), kListKey}, [done](const Ran& r) {
         if (r.ok()) {
             done(std::nullopt);
         } else if (!r.started) {
-            done(QStringLiteral("gsettings コマンドがありません"));
+            done(GnomeKeybindingMissing::NoCommand);
         } else {
-            done(QStringLiteral("GNOME のキーボード設定がありません"));
+            done(GnomeKeybindingMissing::NoSettings);
         }
     });
 }
@@ -94,7 +94,7 @@ void GnomeKeybinding::write(const GnomeKeybindingEntry& entry,
                             std::function<void(const GnomeKeybindingResult&)> done) {
     if (m_busy) {
         GnomeKeybindingResult result;
-        result.error = QStringLiteral("いま書いているところです。");
+        result.failure = GnomeKeybindingFailure::Busy;
         done(result);
         return;
     }
@@ -123,9 +123,7 @@ void GnomeKeybinding::write(const GnomeKeybindingEntry& entry,
                                  variantStringArray(paths + QStringList{ours})},
                                 [this, result](const Ran& r) {
                                     if (!r.ok()) {
-                                        fail(QStringLiteral("キーボードショートカットの一覧に"
-                                                            "加えられませんでした。\n%1")
-                                                 .arg(firstLine(r.err)));
+                                        fail(GnomeKeybindingFailure::NotAdded, {}, r);
                                         return;
                                     }
                                     finish(result);
@@ -157,10 +155,7 @@ void GnomeKeybinding::findClash(QStringList paths, std::function<void()> none) {
         }
         read = read && values.contains(QStringLiteral("binding"));
         if (!read) {
-            fail(QStringLiteral("ほかのショートカット（%1）のキーが読めなかったので、"
-                                "何も書き換えませんでした。\n%2")
-                     .arg(path, r.timedOut ? QStringLiteral("応答がありませんでした。")
-                                           : firstLine(r.err)));
+            fail(GnomeKeybindingFailure::OtherUnreadable, path, r);
             return;
         }
         const QString binding = values.value(QStringLiteral("binding"));
@@ -209,27 +204,20 @@ void GnomeKeybinding::readList(std::function<void(const QStringList&)> then) {
     run({QStringLiteral("get"), QLatin1String(kMediaKeysSchema), kListKey},
         [this, then](const Ran& r) {
             if (!r.started) {
-                fail(
-                    QStringLiteral("gsettings コマンドが見つかりませんでした。"
-                                   "GNOME の設定を書くのに使います（パッケージ "
-                                   "libglib2.0-bin）。"));
+                fail(GnomeKeybindingFailure::NoCommand);
                 return;
             }
             if (r.timedOut) {
-                fail(QStringLiteral("GNOME の設定が %1 秒たっても答えませんでした。")
-                         .arg(kStepTimeoutMs / 1000));
+                fail(GnomeKeybindingFailure::NoAnswer, {}, r);
                 return;
             }
             if (r.exitCode != 0) {
-                fail(QStringLiteral("GNOME のキーボード設定（%1）が見つかりませんでした。\n%2")
-                         .arg(QLatin1String(kMediaKeysSchema), firstLine(r.err)));
+                fail(GnomeKeybindingFailure::NoSettings, QLatin1String(kMediaKeysSchema), r);
                 return;
             }
             const auto paths = parseStringArray(QString::fromUtf8(r.out).trimmed());
             if (!paths) {
-                fail(
-                    QStringLiteral("いまのキーボードショートカットの一覧が読めなかったので、"
-                                   "何も書き換えませんでした。"));
+                fail(GnomeKeybindingFailure::ListUnreadable);
                 return;
             }
             then(*paths);
@@ -248,20 +236,24 @@ void GnomeKeybinding::setKeys(QStringList keys, std::function<void()> then) {
     run({QStringLiteral("set"), ourSchemaPath(), key, variantString(value)},
         [this, key, keys, then](const Ran& r) {
             if (!r.ok()) {
-                fail(QStringLiteral("%1 に %2 を書けませんでした。\n%3")
-                         .arg(ourSchemaPath(), key,
-                              r.timedOut ? QStringLiteral("応答がありませんでした。")
-                                         : firstLine(r.err)));
+                fail(GnomeKeybindingFailure::KeyNotWritten, key, r);
                 return;
             }
             setKeys(keys, then);
         });
 }
 
-void GnomeKeybinding::fail(const QString& error) {
+void GnomeKeybinding::fail(GnomeKeybindingFailure failure) {
+    fail(failure, {}, Ran());
+}
+
+void GnomeKeybinding::fail(GnomeKeybindingFailure failure, const QString& subject, const Ran& ran) {
     GnomeKeybindingResult result;
     result.settingsPath = ourSchemaPath();
-    result.error = error;
+    result.failure = failure;
+    result.subject = subject;
+    result.timedOut = ran.timedOut;
+    result.detail = firstLine(ran.err);
     finish(result);
 }
 

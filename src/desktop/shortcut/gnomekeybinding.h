@@ -43,6 +43,30 @@ struct GnomeKeybindingClash {
     QString binding;
 };
 
+/** Why the keybinding was not written (the windows word it). */
+enum class GnomeKeybindingFailure {
+    NoFailure,
+    /** A write was under way already. */
+    Busy,
+    /** There is no gsettings command. */
+    NoCommand,
+    /** gsettings gave no answer within GnomeKeybinding::kStepLimitMs. */
+    NoAnswer,
+    /** GNOME's keybinding settings (kMediaKeysSchema) are not installed. */
+    NoSettings,
+    /** GNOME's list of custom keybindings could not be read exactly. */
+    ListUnreadable,
+    /** The keys of another keybinding (its path in subject) could not be read. */
+    OtherUnreadable,
+    /** A key of ours (its name in subject) could not be written. */
+    KeyNotWritten,
+    /** Ours could not be appended to GNOME's list. */
+    NotAdded,
+};
+
+/** What GnomeKeybinding::probe() found missing. */
+enum class GnomeKeybindingMissing { NoCommand, NoSettings };
+
 /** How writing the keybinding ended. */
 struct GnomeKeybindingResult {
     bool written = false;
@@ -50,8 +74,14 @@ struct GnomeKeybindingResult {
     bool added = false;
     /** The settings path written ("schema:path"). */
     QString settingsPath;
-    /** Why it was not written, in the program's words; empty when written or on a clash. */
-    QString error;
+    /** Why it was not written; NoFailure when written or on a clash. */
+    GnomeKeybindingFailure failure = GnomeKeybindingFailure::NoFailure;
+    /** What the failure is about: another keybinding's path, or the key of ours. */
+    QString subject;
+    /** The failed step had no answer in time. */
+    bool timedOut = false;
+    /** The first line gsettings wrote about the failure, if any. */
+    QString detail;
     /** Not written because this keybinding uses the keys already. */
     std::optional<GnomeKeybindingClash> clash;
 };
@@ -68,11 +98,14 @@ class GnomeKeybinding final : public QObject {
     explicit GnomeKeybinding(QObject* parent = nullptr);
     ~GnomeKeybinding() override;
 
+    /** The longest wait for one gsettings step. */
+    static constexpr int kStepLimitMs = 5000;
+
     /**
      * Whether GNOME's keybinding settings are there to write: answers with nothing when they
-     * are, else with the reason. Called from the event loop, never before this returns.
+     * are, else with what is missing. Called from the event loop, never before this returns.
      */
-    void probe(std::function<void(const std::optional<QString>& missing)> done);
+    void probe(std::function<void(std::optional<GnomeKeybindingMissing> missing)> done);
     /**
      * Writes entry at kPickerKeybindingPath and appends that path to GNOME's list unless it
      * is there already; done is called once. The other custom keybindings are read first:
@@ -97,7 +130,8 @@ class GnomeKeybinding final : public QObject {
     void readList(std::function<void(const QStringList&)> then);
     void findClash(QStringList paths, std::function<void()> none);
     void setKeys(QStringList keys, std::function<void()> then);
-    void fail(const QString& error);
+    void fail(GnomeKeybindingFailure failure);
+    void fail(GnomeKeybindingFailure failure, const QString& subject, const Ran& ran);
     void finish(GnomeKeybindingResult result);
 
     bool m_busy = false;

@@ -31,6 +31,51 @@ namespace windows {
 
 namespace {
 
+using desktop::GnomeKeybindingFailure;
+
+// Why GNOME's keybinding was not written, in the user's words.
+QString gnomeKeybindingFailureText(const desktop::GnomeKeybindingResult& r) {
+    const QString said = r.timedOut ? QStringLiteral("応答がありませんでした。") : r.detail;
+    switch (r.failure) {
+        case GnomeKeybindingFailure::NoFailure:
+            break;
+        case GnomeKeybindingFailure::Busy:
+            return QStringLiteral("いま書いているところです。");
+        case GnomeKeybindingFailure::NoCommand:
+            return QStringLiteral(
+                "gsettings コマンドが見つかりませんでした。GNOME の設定を書くのに使います"
+                "（パッケージ libglib2.0-bin）。");
+        case GnomeKeybindingFailure::NoAnswer:
+            return QStringLiteral("GNOME の設定が %1 秒たっても答えませんでした。")
+                .arg(desktop::GnomeKeybinding::kStepLimitMs / 1000);
+        case GnomeKeybindingFailure::NoSettings:
+            return QStringLiteral("GNOME のキーボード設定（%1）が見つかりませんでした。\n%2")
+                .arg(r.subject, r.detail);
+        case GnomeKeybindingFailure::ListUnreadable:
+            return QStringLiteral(
+                "いまのキーボードショートカットの一覧が読めなかったので、"
+                "何も書き換えませんでした。");
+        case GnomeKeybindingFailure::OtherUnreadable:
+            return QStringLiteral(
+                       "ほかのショートカット（%1）のキーが読めなかったので、"
+                       "何も書き換えませんでした。\n%2")
+                .arg(r.subject, said);
+        case GnomeKeybindingFailure::KeyNotWritten:
+            return QStringLiteral("%1 に %2 を書けませんでした。\n%3")
+                .arg(r.settingsPath, r.subject, said);
+        case GnomeKeybindingFailure::NotAdded:
+            return QStringLiteral("キーボードショートカットの一覧に加えられませんでした。\n%1")
+                .arg(r.detail);
+    }
+    return {};
+}
+
+QString gnomeKeybindingMissingText(desktop::GnomeKeybindingMissing missing) {
+    return missing == desktop::GnomeKeybindingMissing::NoCommand
+               ? QStringLiteral("gsettings コマンドがありません")
+               : QStringLiteral("GNOME のキーボード設定がありません");
+}
+
 // A pick that could not be pasted waits on the clipboard: said outside our windows, which
 // are gone by then.
 desktop::DesktopNotice pasteByHandNotice(const QString& face) {
@@ -128,12 +173,13 @@ void Picker::addGnomeKeybindingCommand() {
     QPointer<QAction> shown(command);
     m_keybindingOffer(command, [this, shown](bool offered) {
         if (!offered || !shown) return;
-        m_gnomeKeybinding->probe([shown](const std::optional<QString>& missing) {
+        m_gnomeKeybinding->probe([shown](std::optional<desktop::GnomeKeybindingMissing> missing) {
             if (!shown) return;
             shown->setVisible(true);
             if (missing) {
                 shown->setEnabled(false);
-                shown->setText(QStringLiteral("GNOME のショートカットに登録（%1）").arg(*missing));
+                shown->setText(QStringLiteral("GNOME のショートカットに登録（%1）")
+                                   .arg(gnomeKeybindingMissingText(*missing)));
             }
         });
     });
@@ -182,10 +228,10 @@ void Picker::writeGnomeKeybinding(const desktop::GnomeKeybindingEntry& entry,
             return;
         }
         if (!r.written) {
-            prompts().message(
-                parent,
-                QStringLiteral("GNOME のショートカットに登録できませんでした。\n\n%1").arg(r.error),
-                Prompts::kOkExclamation, kao::appTitle());
+            prompts().message(parent,
+                              QStringLiteral("GNOME のショートカットに登録できませんでした。\n\n%1")
+                                  .arg(gnomeKeybindingFailureText(r)),
+                              Prompts::kOkExclamation, kao::appTitle());
             answered();
             return;
         }

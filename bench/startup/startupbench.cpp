@@ -225,15 +225,17 @@ int main(int argc, char** argv) {
     // without Japanese text never loads them.
     for (size_t c = 1; c < n; ++c)
         std::printf("against %-20s time ratio %.3f%s, memory ratio %.3f%s\n", names[c],
-                    median(ms[0]) / median(ms[c]), c == 2 ? " (goal <= 1.05)" : "",
-                    double(median(kb[0])) / double(median(kb[c])), c == 2 ? " (goal <= 1.08)" : "");
+                    median(ms[0]) / median(ms[c]), c == 2 ? " (goal <= 1.00)" : "",
+                    double(median(kb[0])) / double(median(kb[c])), c == 2 ? " (goal <= 1.03)" : "");
     // Each round starts all three within a second, so a slow spell of a shared machine
     // weighs on all of them; the ratio within each round cancels much of that spell.
     for (size_t c = 1; c < n; ++c) {
         std::vector<double> within;
         for (int i = 0; i < runs; ++i) within.push_back(ms[0][i] / ms[c][i]);
-        std::printf("against %-20s time ratio within a round: median %.3f (quartiles %.3f-%.3f)\n",
-                    names[c], median(within), quantile(within, 0.25), quantile(within, 0.75));
+        std::printf(
+            "against %-20s time ratio within a round: median %.3f (quartiles %.3f-%.3f)%s\n",
+            names[c], median(within), quantile(within, 0.25), quantile(within, 0.75),
+            c == 2 ? " (goal <= 1.00)" : "");
     }
     XCloseDisplay(d);
     return 0;

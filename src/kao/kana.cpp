@@ -446,7 +446,7 @@ QString spell(const QStringList& units, bool plain) {
 }  // namespace
 
 QString kanaToRomaji(QStringView reading) {
-    const QString folded = foldForSearch(reading);
+    QString folded = foldForSearch(reading);
     if (!folded.isEmpty() && std::all_of(folded.cbegin(), folded.cend(), isAsciiLetter))
         return folded;
     const QString kana = dictionaryReading(folded);

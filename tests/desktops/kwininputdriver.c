@@ -37,7 +37,9 @@ int main(void) {
     wl_registry_add_listener(registry, &registry_listener, &input);
     wl_display_roundtrip(display);
     if (!input) {
-        printf("error KWin offers no fake input (version 4) to this program\n");
+        printf(
+            "error KWin offers no fake input (version 4) to this program: no desktop file "
+            "KWin found names org_kde_kwin_fake_input in X-KDE-Wayland-Interfaces for it\n");
         return 1;
     }
     org_kde_kwin_fake_input_authenticate(input, "picoran tests", "the tests' pointer and keys");

@@ -60,6 +60,30 @@ class TestShortcut final : public QObject {
         if (chord) QVERIFY(!desktop::x11Chord(*chord));
     }
 
+    void theKeysADesktopDescribes_data() {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("GNOME 48's sentence") << "Press <Control><Alt>k"
+                                             << "Ctrl+Alt+K";
+        QTest::newRow("primary and super, a digit") << "<Primary><Super>1"
+                                                    << "Meta+Ctrl+1";
+        QTest::newRow("a function key among other words") << "Drücke <Shift>F9 jetzt"
+                                                          << "Shift+F9";
+        QTest::newRow("KDE's own form") << "Meta+K"
+                                        << "Meta+K";
+        QTest::newRow("a modifier we do not know") << "<Hyper>k"
+                                                   << "<Hyper>k";
+        QTest::newRow("a key we do not know") << "<Control>Home"
+                                              << "<Control>Home";
+        QTest::newRow("nothing") << ""
+                                 << "";
+    }
+    void theKeysADesktopDescribes() {
+        QFETCH(QString, description);
+        QFETCH(QString, shown);
+        QCOMPARE(desktop::triggerText(description), shown);
+    }
+
     void theGrabCoversCapsLockAndNumLock() {
         QCOMPARE(desktop::lockVariants(12), (std::vector<unsigned int>{12, 14, 28, 30}));
     }

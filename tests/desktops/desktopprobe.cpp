@@ -188,20 +188,90 @@ bool moveFrames(const QString& title, QPoint at, qint64 pid) {
         .has_value();
 }
 
-// The remote desktop dialog's Share button turns strong blue once the switch is on.
-bool shareEnabled(const QRect& dialog) {
+std::optional<QImage> screenshot() {
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("consent.png"));
+    const QString path = folder.filePath(QStringLiteral("dialog.png"));
     QDBusInterface shot(QStringLiteral("org.gnome.Shell"),
                         QStringLiteral("/org/gnome/Shell/Screenshot"),
                         QStringLiteral("org.gnome.Shell.Screenshot"));
     shot.setTimeout(kCallMs);
     const QDBusMessage answer = shot.call(QStringLiteral("Screenshot"), false, false, path);
-    if (answer.type() != QDBusMessage::ReplyMessage) return false;
-    const QImage image(path);
-    if (image.isNull()) return false;
-    const QColor c = image.pixelColor(dialog.right() - 70, dialog.top() + 12);
-    return c.red() < 110 && c.blue() > 180;
+    if (answer.type() != QDBusMessage::ReplyMessage) return std::nullopt;
+    QImage image(path);
+    if (image.isNull()) return std::nullopt;
+    return image;
+}
+
+// The suggested button of a GNOME dialog (Share, Add) is its strong blue one, in the header:
+// its middle, or nothing while it is pale (Share, until the switch is on).
+std::optional<QPoint> blueButton(const QRect& dialog) {
+    const std::optional<QImage> image = screenshot();
+    if (!image) return std::nullopt;
+    const QRect header = QRect(dialog.topLeft(), QSize(dialog.width(), 48)) & image->rect();
+    QRect blue;
+    for (int y = header.top(); y <= header.bottom(); ++y) {
+        for (int x = header.left(); x <= header.right(); ++x) {
+            const QColor c = image->pixelColor(x, y);
+            if (c.red() < 110 && c.blue() > 180) blue |= QRect(x, y, 1, 1);
+        }
+    }
+    if (blue.width() < 20 || blue.height() < 10) return std::nullopt;
+    return blue.center();
+}
+
+// A switch that is off is a light grey pill at the right of its row, below the header: the
+// rows where such grey runs switch-wide (a row's border runs far wider, text breaks it up).
+std::optional<QPoint> offSwitch(const QRect& dialog) {
+    const std::optional<QImage> image = screenshot();
+    if (!image) return std::nullopt;
+    const QRect right =
+        QRect(dialog.right() - 150, dialog.top() + 48, 150, dialog.height() - 48) & image->rect();
+    const auto grey = [&](int x, int y) {
+        const QColor c = image->pixelColor(x, y);
+        return c.red() >= 200 && c.red() <= 232 && qAbs(c.red() - c.blue()) <= 4 &&
+               qAbs(c.red() - c.green()) <= 4;
+    };
+    QRect pill;
+    for (int y = right.top(); y <= right.bottom(); ++y) {
+        for (int x = right.left(); x <= right.right();) {
+            if (!grey(x, y)) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x <= right.right() && grey(x, y)) ++x;
+            if (x - from >= 20 && x - from <= 80) pill |= QRect(from, y, x - from, 1);
+        }
+        // The first switch only: rows below may hold others.
+        if (pill.isValid() && y > pill.bottom() + 4) break;
+    }
+    if (pill.height() < 10) return std::nullopt;
+    return pill.center();
+}
+
+std::optional<QRect> dialogOf(const QString& appId) {
+    for (const Window& w : windows())
+        if (w.appId.contains(appId)) return w.rect;
+    return std::nullopt;
+}
+
+// Listed first at 0, 0 with no size: only a place that holds still is taken.
+std::optional<QRect> waitForDialog(const QString& appId, int timeoutMs) {
+    std::optional<QRect> dialog, before;
+    (void)QTest::qWaitFor(
+        [&] {
+            const std::optional<QRect> now = dialogOf(appId);
+            if (now && now->width() > 100 && now->height() > 100 && now == before) dialog = now;
+            before = now;
+            return dialog.has_value();
+        },
+        timeoutMs);
+    if (!dialog && before)
+        qWarning("the dialog of %s never held still (last seen: %d,%d %dx%d)", qPrintable(appId),
+                 before->x(), before->y(), before->width(), before->height());
+    else if (!dialog)
+        qWarning("no dialog of %s came", qPrintable(appId));
+    return dialog;
 }
 
 }  // namespace
@@ -294,7 +364,11 @@ std::optional<QPoint> onDesktop(const QWidget* widget, QPoint local) {
     std::optional<QRect> content;
     for (const Window& w : windows()) {
         if (w.pid != QCoreApplication::applicationPid()) continue;
-        const QRect inner = w.rect.marginsRemoved(margins);
+        // Qt 6.8's margins hold the shadow around its title bar too, which the desktop does
+        // not count in the window: as wide on every side, it is what the sides have over.
+        const int shadow = (margins.left() + margins.right() - (w.rect.width() - top->width())) / 2;
+        const QRect inner =
+            w.rect.marginsRemoved(margins - QMargins(shadow, shadow, shadow, shadow));
         if (inner.size() != top->size()) continue;
         if (!content || w.title == top->windowTitle()) content = inner;
     }
@@ -337,43 +411,55 @@ std::unique_ptr<WaylandProbe> hand() {
 
 bool allowRemoteInput(WaylandProbe& hand, int timeoutMs) {
     if (current() == Desktop::Kde) return true;  // KWin lets programs of the host type
-    const auto dialogNow = [] {
-        for (const Window& w : windows())
-            if (w.appId.contains(QLatin1String("xdg-desktop-portal"))) return std::optional(w.rect);
-        return std::optional<QRect>();
-    };
-    // Listed first at 0, 0 with no size: only a place that holds still is taken.
-    std::optional<QRect> dialog, before;
-    (void)QTest::qWaitFor(
-        [&] {
-            const std::optional<QRect> now = dialogNow();
-            if (now && now->width() > 100 && now->height() > 100 && now == before) dialog = now;
-            before = now;
-            return dialog.has_value();
-        },
-        timeoutMs);
-    if (!dialog) {
-        qWarning("no consent dialog came (last seen: %s)",
-                 before ? qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                         .arg(before->x())
-                                         .arg(before->y())
-                                         .arg(before->width())
-                                         .arg(before->height()))
-                        : "none");
-        return false;
-    }
-    const QPoint toggle(dialog->right() - 70, dialog->top() + 73);
-    const QPoint share(dialog->right() - 47, dialog->top() + 22);
+    const QString portal = QStringLiteral("xdg-desktop-portal");
+    const std::optional<QRect> dialog = waitForDialog(portal, timeoutMs);
+    if (!dialog) return false;
+    // The switch that allows remote interaction is the first one; GNOME 48 puts a check
+    // box above it.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!shareEnabled(*dialog)) {
-            if (!hand.click(toggle)) return false;
-            (void)QTest::qWaitFor([&] { return shareEnabled(*dialog); }, 2000);
+        std::optional<QPoint> share = blueButton(*dialog);
+        if (!share) {
+            const std::optional<QPoint> toggle = offSwitch(*dialog);
+            if (!toggle) {
+                qWarning("the consent dialog at %d,%d shows no switch", dialog->x(), dialog->y());
+                return false;
+            }
+            if (!hand.click(*toggle)) return false;
+            (void)QTest::qWaitFor([&] { return (share = blueButton(*dialog)).has_value(); }, 2000);
         }
-        if (!shareEnabled(*dialog)) continue;
-        if (!hand.click(share)) return false;
-        if (QTest::qWaitFor([&] { return !dialogNow(); }, 3000)) return true;
+        if (!share) continue;
+        if (!hand.click(*share)) return false;
+        if (QTest::qWaitFor([&] { return !dialogOf(portal); }, 3000)) return true;
     }
     qWarning("the consent dialog did not take the answer");
+    return false;
+}
+
+bool offersShortcuts() {
+    QDBusInterface portal(QStringLiteral("org.freedesktop.portal.Desktop"),
+                          QStringLiteral("/org/freedesktop/portal/desktop"),
+                          QStringLiteral("org.freedesktop.DBus.Properties"));
+    portal.setTimeout(kCallMs);
+    const QDBusMessage answer =
+        portal.call(QStringLiteral("Get"), QStringLiteral("org.freedesktop.portal.GlobalShortcuts"),
+                    QStringLiteral("version"));
+    return answer.type() == QDBusMessage::ReplyMessage;
+}
+
+bool addShortcuts(WaylandProbe& hand, int timeoutMs) {
+    const QString settings = QStringLiteral("org.gnome.Settings.GlobalShortcutsProvider");
+    const std::optional<QRect> dialog = waitForDialog(settings, timeoutMs);
+    if (!dialog) return false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::optional<QPoint> add = blueButton(*dialog);
+        if (!add) {
+            qWarning("the shortcuts dialog at %d,%d shows no Add button", dialog->x(), dialog->y());
+            return false;
+        }
+        if (!hand.click(*add)) return false;
+        if (QTest::qWaitFor([&] { return !dialogOf(settings); }, 3000)) return true;
+    }
+    qWarning("the shortcuts dialog did not take the Add");
     return false;
 }
 

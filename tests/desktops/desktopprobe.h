@@ -63,4 +63,13 @@ std::unique_ptr<WaylandProbe> hand();
  */
 bool allowRemoteInput(WaylandProbe& hand, int timeoutMs = 15000);
 
+/** Whether the desktop's portal has GlobalShortcuts (GNOME 48 and later, KDE). */
+bool offersShortcuts();
+
+/**
+ * Presses Add in GNOME's "Add Keyboard Shortcuts" dialog, which a program's first request for
+ * a shortcut brings up. True once the dialog took it.
+ */
+bool addShortcuts(WaylandProbe& hand, int timeoutMs = 15000);
+
 }  // namespace desktops

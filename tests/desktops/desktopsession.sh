@@ -148,11 +148,13 @@ echo "unix:path=$runtime/system.bus" >"$dir/sysbus"
 # otherwise falls back to another desktop's backend for what its own lacks (GNOME 43 has no
 # GlobalShortcuts, KDE's has).
 mkdir "$runtime/portals"
+# GNOME 43 splits its backend into gnome and gnome-shell; 48 has only gnome.
 if [ "$desktop" = gnome ]; then portals=(gnome gnome-shell gtk); else portals=(kde); fi
 for p in "${portals[@]}"; do
-    cp "/usr/share/xdg-desktop-portal/portals/$p.portal" "$runtime/portals/" ||
-        fail "the $p portal is not installed"
+    f=/usr/share/xdg-desktop-portal/portals/$p.portal
+    [ -f "$f" ] && { cp "$f" "$runtime/portals/" || fail "cannot copy $f"; }
 done
+[ -f "$runtime/portals/${portals[0]}.portal" ] || fail "the ${portals[0]} portal is not installed"
 base_env=(env -i PATH=/usr/bin:/bin HOME="$runtime/home" XDG_RUNTIME_DIR="$runtime/rt"
           XDG_SESSION_TYPE=wayland LANG=C.UTF-8 DBUS_SYSTEM_BUS_ADDRESS="unix:path=$runtime/system.bus"
           XDG_DESKTOP_PORTAL_DIR="$runtime/portals")

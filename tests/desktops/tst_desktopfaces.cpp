@@ -85,6 +85,10 @@ class TestDesktopFaces final : public QObject {
         m_program = std::make_unique<app::Program>();
         m_program->setExitFunction([](int) {});
         QVERIFY(m_program->startUp());
+        // GNOME 48 asks about the program's shortcut at its first start.
+        m_portalShortcut = desktops::offersShortcuts();
+        if (m_portalShortcut && desktops::current() == desktops::Desktop::Gnome)
+            QVERIFY2(desktops::addShortcuts(*m_hand), "the shortcut was not added");
         m_program->faceSlots().setSlot(0, kFace);
         m_program->faceSlots().refreshKaoButton(0);
         windows::RemotePalette& palette = m_program->palette();
@@ -163,9 +167,10 @@ class TestDesktopFaces final : public QObject {
 
     void theShortcutOpensThePicker() {
         Field& f = m_fields[1];
-        if (desktops::current() == desktops::Desktop::Gnome) {
+        if (!m_portalShortcut) {
             // No GlobalShortcuts portal before GNOME 48: the picker's menu writes GNOME's own
-            // keybinding, which the settings daemon runs.
+            // keybinding, which the settings daemon runs. With the portal the chord was bound
+            // at the start.
             m_program->carryOut(app::Command::Pick);
             QTRY_VERIFY_WITH_TIMEOUT(m_program->picker() && m_program->picker()->window() &&
                                          m_program->picker()->window()->isVisible(),
@@ -346,6 +351,7 @@ class TestDesktopFaces final : public QObject {
     std::unique_ptr<app::Program> m_program;
     QPushButton* m_button = nullptr;
     QString m_face;
+    bool m_portalShortcut = false;
 };
 
 int main(int argc, char** argv) {
@@ -356,6 +362,7 @@ int main(int argc, char** argv) {
         return 127;
     }
     QApplication app(argc, argv);
+    // The name the program's own main gives: the portal files its shortcut under it.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.picoran.Picoran"));
     TestDesktopFaces test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -12,6 +12,7 @@
 #include "desktop/bus/portalshortcut.h"
 #include "desktop/paste/pastelog.h"
 #include "desktop/shortcut/portalversion.h"
+#include "desktop/shortcut/shortcut.h"
 
 namespace desktop {
 
@@ -214,7 +215,8 @@ bool GlobalShortcuts::holdsPick(const QVariantMap& results, QString* trigger) {
     if (!list.canConvert<QDBusArgument>()) return false;
     for (const PortalShortcut& shortcut : qdbus_cast<PortalShortcuts>(list)) {
         if (shortcut.id != QLatin1String(kPickId)) continue;
-        *trigger = shortcut.properties.value(QStringLiteral("trigger_description")).toString();
+        *trigger = triggerText(
+            shortcut.properties.value(QStringLiteral("trigger_description")).toString());
         return true;
     }
     return false;

@@ -2,6 +2,7 @@
 #include "desktop/shortcut/shortcut.h"
 
 #include <QKeySequence>
+#include <QRegularExpression>
 
 namespace desktop {
 
@@ -19,6 +20,18 @@ std::optional<QString> keyName(Qt::Key key) {
     if (key == Qt::Key_Space) return QStringLiteral("space");
     return std::nullopt;
 }
+std::optional<Qt::Key> keyNamed(const QString& name) {
+    if (name.size() == 1 && name[0].isLetter() && name[0].toLower().unicode() <= 'z')
+        return Qt::Key(Qt::Key_A + (name[0].toLower().unicode() - 'a'));
+    if (name.size() == 1 && name[0] >= QLatin1Char('0') && name[0] <= QLatin1Char('9'))
+        return Qt::Key(name[0].unicode());
+    if (name.compare(QLatin1String("space"), Qt::CaseInsensitive) == 0) return Qt::Key_Space;
+    bool number = false;
+    const int f = name.startsWith(QLatin1Char('F')) ? name.mid(1).toInt(&number) : 0;
+    if (number && f >= 1 && f <= 12) return Qt::Key(Qt::Key_F1 + f - 1);
+    return std::nullopt;
+}
+
 // Each desktop spells the modifiers its own way, in this order, before the key.
 struct ModifierNames {
     const char* control;
@@ -84,6 +97,33 @@ QString swayBinding(QKeyCombination chord) {
 
 QString shortcutText(QKeyCombination chord) {
     return QKeySequence(chord).toString(QKeySequence::PortableText);
+}
+
+QString triggerText(const QString& description) {
+    static const QRegularExpression accelerator(
+        QStringLiteral("((?:<[A-Za-z0-9_]+>)+)([A-Za-z0-9_]+)"));
+    const QRegularExpressionMatch match = accelerator.match(description);
+    if (!match.hasMatch()) return description;
+    Qt::KeyboardModifiers mods;
+    static const QRegularExpression modifier(QStringLiteral("<([A-Za-z0-9_]+)>"));
+    for (const QRegularExpressionMatch& m : modifier.globalMatch(match.captured(1))) {
+        const QString name = m.captured(1).toLower();
+        if (name == QLatin1String("control") || name == QLatin1String("primary") ||
+            name == QLatin1String("ctrl") || name == QLatin1String("ctl"))
+            mods |= Qt::ControlModifier;
+        else if (name == QLatin1String("alt") || name == QLatin1String("mod1"))
+            mods |= Qt::AltModifier;
+        else if (name == QLatin1String("shift") || name == QLatin1String("shft"))
+            mods |= Qt::ShiftModifier;
+        else if (name == QLatin1String("super") || name == QLatin1String("mod4") ||
+                 name == QLatin1String("meta"))
+            mods |= Qt::MetaModifier;
+        else
+            return description;
+    }
+    const std::optional<Qt::Key> key = keyNamed(match.captured(2));
+    if (!key) return description;
+    return shortcutText(QKeyCombination(mods, *key));
 }
 
 }  // namespace desktop

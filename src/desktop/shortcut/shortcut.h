@@ -69,4 +69,11 @@ QString swayBinding(QKeyCombination chord);
 /** The chord as the help shows it ("Ctrl+Alt+K"). */
 QString shortcutText(QKeyCombination chord);
 
+/**
+ * A desktop's description of the keys it bound, as the help shows keys where it names them in
+ * GNOME's form (GNOME 48: "Press <Control><Alt>k" gives "Ctrl+Alt+K"); any other description
+ * as it is.
+ */
+QString triggerText(const QString& description);
+
 }  // namespace desktop

@@ -18,7 +18,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // Xlib last: its macros clash with Qt's names.
@@ -33,9 +35,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+struct Resident {
+    long totalKb = -1;
+    // Where it goes: the heap and other private memory, mapped files (our binary and the
+    // libraries' pages), and shared memory (the window's buffer in the X server).
+    long anonKb = 0;
+    long fileKb = 0;
+    long shmemKb = 0;
+};
+
 struct Sample {
     double ms = -1;
-    long rssKb = -1;
+    Resident resident;
 };
 
 unsigned long cardinal(Display* d, Window w, Atom property) {
@@ -97,12 +108,20 @@ bool titledWindowViewable(Display* d, pid_t pid, const QString& title) {
     return false;
 }
 
-long residentKb(pid_t pid) {
+Resident resident(pid_t pid) {
+    Resident r;
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
+    if (!status.open(QIODevice::ReadOnly)) return r;
+    const std::pair<const char*, long*> fields[] = {{"VmRSS:", &r.totalKb},
+                                                    {"RssAnon:", &r.anonKb},
+                                                    {"RssFile:", &r.fileKb},
+                                                    {"RssShmem:", &r.shmemKb}};
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
+        for (const auto& [key, value] : fields)
+            if (line.startsWith(key))
+                *value =
+                    line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toLong();
+    return r;
 }
 
 struct Command {
@@ -142,7 +161,7 @@ Sample measure(Display* d, const Command& command) {
     }
     // Let the first paint and the palette's layout settle before reading the memory.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    sample.rssKb = residentKb(pid);
+    sample.resident = resident(pid);
     // SIGTERM: the program ends as it does at logout and leaves no stale lock, whose removal
     // would otherwise be timed at every start.
     stop(pid, SIGTERM);
@@ -199,19 +218,22 @@ int main(int argc, char** argv) {
 
     const size_t n = commands.size();
     std::vector<std::vector<double>> ms(n);
-    std::vector<std::vector<long>> kb(n);
+    std::vector<std::vector<long>> kb(n), anonKb(n), fileKb(n), shmemKb(n);
     for (int i = 0; i < runs; ++i) {
         // Rotate which one goes first, so none always runs on a warmer machine.
         for (size_t j = 0; j < n; ++j) {
             const size_t which = (i + j) % n;
             const Sample s = measure(d, commands[which]);
-            if (s.ms < 0 || s.rssKb < 0) {
+            if (s.ms < 0 || s.resident.totalKb < 0) {
                 std::fprintf(stderr, "startup_bench: %s did not show its window\n",
                              commands[which].program.constData());
                 return 1;
             }
             ms[which].push_back(s.ms);
-            kb[which].push_back(s.rssKb);
+            kb[which].push_back(s.resident.totalKb);
+            anonKb[which].push_back(s.resident.anonKb);
+            fileKb[which].push_back(s.resident.fileKb);
+            shmemKb[which].push_back(s.resident.shmemKb);
         }
     }
     std::printf("runs each:            %d (rotating)\n", runs);
@@ -221,6 +243,9 @@ int main(int argc, char** argv) {
             "%-20s  start to visible %.1f ms (quartiles %.1f-%.1f), resident after "
             "start %ld kB\n",
             names[c], median(ms[c]), quantile(ms[c], 0.25), quantile(ms[c], 0.75), median(kb[c]));
+    for (size_t c = 0; c < n; ++c)
+        std::printf("%-20s  resident: private %ld kB, files %ld kB, shared memory %ld kB\n",
+                    names[c], median(anonKb[c]), median(fileKb[c]), median(shmemKb[c]));
     // The goals hold against the baseline that shows Japanese in the same fonts: a window
     // without Japanese text never loads them.
     for (size_t c = 1; c < n; ++c)

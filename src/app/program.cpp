@@ -289,8 +289,8 @@ bool Program::startUp(Command command) {
     carryOut(command);
     // Whatever talks to other processes waits until the user sees a window: each of them
     // may have to be started first, by the bus or the desktop.
-    new FirstFrame(
-        {m_main.get(), m_palette.get()}, [this] { setUpAfterFirstFrame(); }, this);
+    const auto setUp = [this] { setUpAfterFirstFrame(); };
+    new FirstFrame({m_main.get(), m_palette.get()}, setUp, this);
     return true;
 }
 

@@ -156,6 +156,11 @@ void TestFaceCommitFieldsX11::committedExactly_data() {
 void TestFaceCommitFieldsX11::committedExactly() {
     QFETCH(Toolkit, toolkit);
     QFETCH(QString, face);
+    // Away and back, as a person's field has before a pick: Qt's frontend can make a field's
+    // input context anew when its window comes up again, and says what the field is only at
+    // the focus after that.
+    const Toolkit other = toolkit == Toolkit::Qt ? Toolkit::Gtk : Toolkit::Qt;
+    QVERIFY(focus(window(other), program(other)));
     QVERIFY(focus(window(toolkit), program(toolkit)));
     PasteTargetProcess& field = target(toolkit);
     const qsizetype before = field.received().size();

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -274,6 +276,46 @@ std::optional<QRect> waitForDialog(const QString& appId, int timeoutMs) {
     return dialog;
 }
 
+// Whether a widget has had a left press since this was made.
+class PressSeen final : public QObject {
+  public:
+    explicit PressSeen(const QWidget* widget) : m_widget(widget) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~PressSeen() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool seen() const { return m_seen; }
+    /** What of this process had a press instead, for a failure's message. */
+    QString elsewhere() const { return m_elsewhere; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress ||
+            static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return false;
+        if (watched == m_widget)
+            m_seen = true;
+        else if (watched->isWidgetType())
+            m_elsewhere = QString::fromLatin1(watched->metaObject()->className()) +
+                          QLatin1Char(' ') + watched->objectName();
+        return false;
+    }
+
+  private:
+    QPointer<const QWidget> m_widget;
+    bool m_seen = false;
+    QString m_elsewhere;
+};
+
+// What the shell would give a press at this point: a window's actor, or something of its
+// own drawn over the windows.
+QString actorAt(QPoint at) {
+    const auto json =
+        shellEval(QStringLiteral("JSON.stringify(String(global.stage.get_actor_at_pos(1, %1, %2)))")
+                      .arg(at.x())
+                      .arg(at.y()));
+    return json ? QString::fromUtf8(*json) : QStringLiteral("(no answer)");
+}
+
 }  // namespace
 
 Desktop current() {
@@ -289,6 +331,20 @@ std::vector<Window> windows() {
     std::vector<Window> all;
     for (auto& [w, frame] : listed()) all.push_back(std::move(w));
     return all;
+}
+
+QString windowsText() {
+    QStringList lines;
+    for (const Window& w : windows())
+        lines << QStringLiteral("%1 (%2, pid %3%4) at %5,%6 %7x%8")
+                     .arg(w.title, w.appId)
+                     .arg(w.pid)
+                     .arg(w.focused ? QStringLiteral(", focused") : QString())
+                     .arg(w.rect.x())
+                     .arg(w.rect.y())
+                     .arg(w.rect.width())
+                     .arg(w.rect.height());
+    return lines.join(QLatin1Char('\n'));
 }
 
 std::optional<Window> waitFor(const std::function<bool(const Window&)>& which, int timeoutMs) {
@@ -378,6 +434,47 @@ std::optional<QPoint> onDesktop(const QWidget* widget, QPoint local) {
 
 std::optional<QPoint> centreOnDesktop(const QWidget* widget) {
     return onDesktop(widget, widget->rect().center());
+}
+
+bool dragFrom(WaylandProbe& hand, const QWidget* widget, QPoint placedAt, QPoint to,
+              const std::function<bool()>& started) {
+    const QWidget* top = widget->window();
+    const qint64 pid = QCoreApplication::applicationPid();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::optional<QPoint> from = centreOnDesktop(widget);
+        if (!from) {
+            qWarning("%s is not listed", qPrintable(top->windowTitle()));
+            return false;
+        }
+        PressSeen press(widget);
+        WaylandProbe::Drag how;
+        how.started = started;
+        how.pressed = [&press] { return press.seen(); };
+        if (hand.drag(*from, to, how)) return true;
+        if (press.seen()) {
+            const std::optional<QPoint> at = pointer();
+            qWarning("pressed at %d,%d, yet no drag started; the pointer is at %d,%d", from->x(),
+                     from->y(), at ? at->x() : -1, at ? at->y() : -1);
+            return false;
+        }
+        std::optional<QRect> frame;
+        for (const auto& [w, f] : listed())
+            if (w.title == top->windowTitle() && w.pid == pid) frame = f;
+        if (!frame || frame->topLeft() == placedAt) {
+            qWarning(
+                "the press at %d,%d missed %s where it is listed (%s took it; the shell "
+                "shows %s there); windows:\n%s",
+                from->x(), from->y(), qPrintable(top->windowTitle()),
+                qPrintable(press.elsewhere().isEmpty() ? QStringLiteral("nothing of ours")
+                                                       : press.elsewhere()),
+                qPrintable(actorAt(*from)), qPrintable(windowsText()));
+            return false;
+        }
+        qWarning("%s was moved to %d,%d: put back at %d,%d", qPrintable(top->windowTitle()),
+                 frame->x(), frame->y(), placedAt.x(), placedAt.y());
+        if (!place(top, placedAt)) return false;
+    }
+    return false;
 }
 
 std::optional<QPoint> pointer() {

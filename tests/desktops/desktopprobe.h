@@ -33,6 +33,8 @@ struct Window {
 
 /** Every window the desktop shows; empty when it did not answer. */
 std::vector<Window> windows();
+/** Every window listed, one a line, for a failure's message. */
+QString windowsText();
 /** The first window that matches, waiting for it at most timeoutMs. */
 std::optional<Window> waitFor(const std::function<bool(const Window&)>& which,
                               int timeoutMs = 10000);
@@ -47,6 +49,15 @@ bool place(const QWidget* window, QPoint at);
 /** Where a point of one of this process's widgets is on the desktop. */
 std::optional<QPoint> onDesktop(const QWidget* widget, QPoint local);
 std::optional<QPoint> centreOnDesktop(const QWidget* widget);
+
+/**
+ * Drags from the middle of one of this process's widgets to `to`, letting go once started()
+ * holds. GNOME may place a window of ours anew after the test put it at placedAt (seen under
+ * load while the program still starts up): a press that missed the widget because its window
+ * is listed elsewhere puts the window back and presses again; any other miss fails.
+ */
+bool dragFrom(WaylandProbe& hand, const QWidget* widget, QPoint placedAt, QPoint to,
+              const std::function<bool()>& started);
 
 /** Where the desktop has the pointer. */
 std::optional<QPoint> pointer();

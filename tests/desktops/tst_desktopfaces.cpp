@@ -39,6 +39,7 @@ constexpr int kPastes = 10;
 // make, or a second one, to arrive.
 constexpr int kLateArrivalMs = 300;
 const QPoint kEmptyPlace(1180, 940);  // nothing is ever shown there
+const QPoint kPalettePlace(700, 120);
 const kao::Kao kFace{"", "(", "ｰ", "_", "ｰ", "#", ")", ""};
 const QString kPickerTitle = QStringLiteral("顔文字を選ぶ");
 const QString kAppId = QStringLiteral("io.github.picoran.Picoran");
@@ -99,7 +100,7 @@ class TestDesktopFaces final : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&palette));
         QVERIFY(QTest::qWaitForWindowExposed(&m_program->mainWindow()));
         QVERIFY(desktops::place(&m_program->mainWindow(), QPoint(560, 560)));
-        QVERIFY(desktops::place(&palette, QPoint(700, 120)));
+        QVERIFY(desktops::place(&palette, kPalettePlace));
         // The first button events of a new input device may never arrive: clicked into a
         // field until it has the focus.
         for (int attempt = 0; attempt < 3; ++attempt) {
@@ -228,10 +229,8 @@ class TestDesktopFaces final : public QObject {
         QFETCH(int, field);
         Field& f = m_fields[field];
         const qsizetype before = received(field).size();
-        const auto from = desktops::centreOnDesktop(m_button);
-        QVERIFY(from);
         m_told.clear();
-        QVERIFY(dragFace(*from, *f.click));
+        QVERIFY(dragFace(*f.click));
         QTRY_COMPARE_WITH_TIMEOUT(received(field).size(), before + 1, kWaitMs);
         settle(desktop::Gesture::Dropped);
         QCOMPARE(received(field).mid(before), QStringList{m_face});
@@ -273,27 +272,17 @@ class TestDesktopFaces final : public QObject {
      * Drags the palette's face there. The button is let go only once the drag runs: a release
      * that reaches the desktop before the drag would leave it hanging.
      */
-    bool dragFace(QPoint from, QPoint to) {
-        WaylandProbe::Drag how;
-        how.started = [this] { return m_program->palette().findChild<QDrag*>() != nullptr; };
-        if (m_hand->drag(from, to, how)) return true;
-        const auto at = desktops::pointer();
-        const auto palette = desktops::window(m_program->palette().windowTitle(),
-                                              QCoreApplication::applicationPid());
-        qWarning("no drag from %d,%d: the pointer is at %d,%d, the palette at %d,%d %dx%d",
-                 from.x(), from.y(), at ? at->x() : -1, at ? at->y() : -1,
-                 palette ? palette->rect.x() : -1, palette ? palette->rect.y() : -1,
-                 palette ? palette->rect.width() : -1, palette ? palette->rect.height() : -1);
-        return false;
+    bool dragFace(QPoint to) {
+        return desktops::dragFrom(*m_hand, m_button, kPalettePlace, to, [this] {
+            return m_program->palette().findChild<QDrag*>() != nullptr;
+        });
     }
 
     /** Drags the palette's first face onto the empty desktop, then clicks into the field. */
     void armedPaste(Field& f, bool counted) {
         windows::RemotePalette& palette = m_program->palette();
-        const auto from = desktops::centreOnDesktop(m_button);
-        QVERIFY(from);
         m_told.clear();
-        QVERIFY(dragFace(*from, kEmptyPlace));
+        QVERIFY(dragFace(kEmptyPlace));
         // The title bar may show a short form of it: the tooltip holds the whole sentence.
         QTRY_COMPARE_WITH_TIMEOUT(palette.toolTip(),
                                   windows::noticeToolTip(windows::PasteNotice::Armed, m_face),

@@ -29,6 +29,7 @@ namespace {
 
 constexpr int kWaitMs = 15000;
 const QPoint kEmptyPlace(1180, 940);  // nothing is ever shown there
+const QPoint kPalettePlace(700, 120);
 const kao::Kao kFace{"", "(", "ｰ", "_", "ｰ", "#", ")", ""};
 
 // The program's paste log, as it went by.
@@ -88,7 +89,7 @@ class TestRefusedCopy final : public QObject {
         program.faceSlots().refreshKaoButton(0);
         windows::RemotePalette& palette = program.palette();
         QVERIFY(QTest::qWaitForWindowExposed(&palette));
-        QVERIFY(desktops::place(&palette, QPoint(700, 120)));
+        QVERIFY(desktops::place(&palette, kPalettePlace));
         auto* button = palette.findChild<QPushButton*>(u"cmdKao(0)"_s);
         QTRY_COMPARE(button->text(), kao::concat(kFace));
         const QString face = kao::compose(kFace);
@@ -102,19 +103,8 @@ class TestRefusedCopy final : public QObject {
                     2000))
                 break;
         }
-        const auto from = desktops::centreOnDesktop(button);
-        QVERIFY(from);
-        WaylandProbe::Drag how;
-        how.started = [&] { return palette.findChild<QDrag*>() != nullptr; };
-        // A loaded GNOME at times loses the press of a new pointer's first drag: let go and
-        // tried once more.
-        bool dragged = hand->drag(*from, kEmptyPlace, how);
-        if (!dragged) {
-            qWarning("the drag did not start: once more");
-            QVERIFY(hand->run({{"release", 50}}));
-            dragged = hand->drag(*from, kEmptyPlace, how);
-        }
-        QVERIFY(dragged);
+        QVERIFY(desktops::dragFrom(*hand, button, kPalettePlace, kEmptyPlace,
+                                   [&] { return palette.findChild<QDrag*>() != nullptr; }));
         QTRY_COMPARE_WITH_TIMEOUT(
             palette.toolTip(), windows::noticeToolTip(windows::PasteNotice::Armed, face), kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive,

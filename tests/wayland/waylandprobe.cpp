@@ -183,7 +183,16 @@ bool WaylandProbe::drag(QPoint from, QPoint to, const Drag& how) {
     auto moveTo = [](QPoint at) {
         return QStringLiteral("move %1 %2").arg(at.x()).arg(at.y()).toLatin1();
     };
-    std::vector<Step> steps{{moveTo(from), 100}, {"press", 100}};
+    std::vector<Step> steps{{moveTo(from), 100}, {"press", 100, how.pressed}};
+    if (how.pressed) {
+        if (!run(steps, how.pressMs)) {
+            qWarning("WaylandProbe: the press at %d,%d did not reach its widget", from.x(),
+                     from.y());
+            run({{"release", 50}});
+            return false;
+        }
+        steps.clear();
+    }
     const int distance = QApplication::startDragDistance();
     const int count = std::max(how.steps, 1);
     for (int i = 1; i <= count; ++i) {

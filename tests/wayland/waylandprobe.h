@@ -44,6 +44,13 @@ class WaylandProbe final : public QObject {
         int stepMs = 20;
         /** Checked after each step past the start: the drag goes on once it holds. */
         std::function<bool()> started = {};
+        /**
+         * Checked after the press: the motion starts once it holds (the press reached the
+         * widget). A press that has not within pressMs went elsewhere: the button is let go
+         * and drag() answers false at once.
+         */
+        std::function<bool()> pressed = {};
+        int pressMs = 5000;
     };
 
     /** Starts the pointer driver; isReady() says whether it made its pointer. */

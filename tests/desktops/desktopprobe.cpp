@@ -306,6 +306,21 @@ class PressSeen final : public QObject {
     QString m_elsewhere;
 };
 
+// The window (title and process) whose actor the shell would give a press at this point.
+std::optional<std::pair<QString, qint64>> windowAt(QPoint at) {
+    const auto json =
+        shellEval(QStringLiteral("(() => { let a = global.stage.get_actor_at_pos(1, %1, %2);"
+                                 " while (a && !a.meta_window) a = a.get_parent();"
+                                 " return JSON.stringify(a ? [a.meta_window.get_title() || '',"
+                                 " a.meta_window.get_pid()] : []); })()")
+                      .arg(at.x())
+                      .arg(at.y()));
+    if (!json) return std::nullopt;
+    const QJsonArray row = rowsOf(*json);
+    if (row.size() != 2) return std::nullopt;
+    return std::pair(row.at(0).toString(), row.at(1).toInteger());
+}
+
 // What the shell would give a press at this point: a window's actor, or something of its
 // own drawn over the windows.
 QString actorAt(QPoint at) {
@@ -440,10 +455,33 @@ bool dragFrom(WaylandProbe& hand, const QWidget* widget, QPoint placedAt, QPoint
               const std::function<bool()>& started) {
     const QWidget* top = widget->window();
     const qint64 pid = QCoreApplication::applicationPid();
+    const auto frame = [&]() -> std::optional<QRect> {
+        for (const auto& [w, f] : listed())
+            if (w.title == top->windowTitle() && w.pid == pid) return f;
+        return std::nullopt;
+    };
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const std::optional<QPoint> from = centreOnDesktop(widget);
-        if (!from) {
-            qWarning("%s is not listed", qPrintable(top->windowTitle()));
+        // Pressed only once the desktop would give the press to our window.
+        std::optional<QPoint> from;
+        const bool ready = QTest::qWaitFor(
+            [&] {
+                const std::optional<QRect> now = frame();
+                if (now && now->topLeft() != placedAt) {
+                    qWarning("%s was moved to %d,%d: put back at %d,%d",
+                             qPrintable(top->windowTitle()), now->x(), now->y(), placedAt.x(),
+                             placedAt.y());
+                    if (!place(top, placedAt)) return false;
+                }
+                from = centreOnDesktop(widget);
+                return from && (current() != Desktop::Gnome ||
+                                windowAt(*from) == std::pair(top->windowTitle(), pid));
+            },
+            kCallMs * 2);
+        if (!ready) {
+            qWarning("%s is not where a press finds it (the shell shows %s there); windows:\n%s",
+                     qPrintable(top->windowTitle()),
+                     qPrintable(from ? actorAt(*from) : QStringLiteral("nothing")),
+                     qPrintable(windowsText()));
             return false;
         }
         PressSeen press(widget);
@@ -451,28 +489,30 @@ bool dragFrom(WaylandProbe& hand, const QWidget* widget, QPoint placedAt, QPoint
         how.started = started;
         how.pressed = [&press] { return press.seen(); };
         if (hand.drag(*from, to, how)) return true;
-        if (press.seen()) {
-            const std::optional<QPoint> at = pointer();
-            qWarning("pressed at %d,%d, yet no drag started; the pointer is at %d,%d", from->x(),
-                     from->y(), at ? at->x() : -1, at ? at->y() : -1);
-            return false;
-        }
-        std::optional<QRect> frame;
-        for (const auto& [w, f] : listed())
-            if (w.title == top->windowTitle() && w.pid == pid) frame = f;
-        if (!frame || frame->topLeft() == placedAt) {
+        const std::optional<QRect> now = frame();
+        if (!press.seen() && now && now->topLeft() != placedAt && current() == Desktop::Gnome) {
+            // Moved under the press: held on the bare desktop, it opened the background menu,
+            // which would take the next press.
             qWarning(
-                "the press at %d,%d missed %s where it is listed (%s took it; the shell "
-                "shows %s there); windows:\n%s",
-                from->x(), from->y(), qPrintable(top->windowTitle()),
-                qPrintable(press.elsewhere().isEmpty() ? QStringLiteral("nothing of ours")
-                                                       : press.elsewhere()),
-                qPrintable(actorAt(*from)), qPrintable(windowsText()));
-            return false;
+                "%s was moved to %d,%d during the press: the shell's menus closed, pressed "
+                "again",
+                qPrintable(top->windowTitle()), now->x(), now->y());
+            (void)shellEval(
+                QStringLiteral("(() => { for (const m of Main.layoutManager._bgManagers) "
+                               "m.backgroundActor._backgroundMenu?.close(); return '1'; })()"));
+            continue;
         }
-        qWarning("%s was moved to %d,%d: put back at %d,%d", qPrintable(top->windowTitle()),
-                 frame->x(), frame->y(), placedAt.x(), placedAt.y());
-        if (!place(top, placedAt)) return false;
+        const std::optional<QPoint> at = pointer();
+        qWarning(
+            "no drag from %d,%d (the pointer is at %d,%d): %s; the shell shows %s there; "
+            "windows:\n%s",
+            from->x(), from->y(), at ? at->x() : -1, at ? at->y() : -1,
+            qPrintable(press.seen() ? QStringLiteral("pressed, yet no drag started")
+                       : press.elsewhere().isEmpty()
+                           ? QStringLiteral("nothing of ours was pressed")
+                           : press.elsewhere() + QStringLiteral(" was pressed instead")),
+            qPrintable(actorAt(*from)), qPrintable(windowsText()));
+        return false;
     }
     return false;
 }

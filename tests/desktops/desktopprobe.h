@@ -52,9 +52,11 @@ std::optional<QPoint> centreOnDesktop(const QWidget* widget);
 
 /**
  * Drags from the middle of one of this process's widgets to `to`, letting go once started()
- * holds. GNOME may place a window of ours anew after the test put it at placedAt (seen under
- * load while the program still starts up): a press that missed the widget because its window
- * is listed elsewhere puts the window back and presses again; any other miss fails.
+ * holds. GNOME may place a window of ours anew after the test put it at placedAt (seen while
+ * the program still starts up, at times just as the press comes): the window is put back and
+ * the press made once the desktop would give it to the window; a press the window moved away
+ * from is made once more. False, with what was there, when the press did not reach the
+ * widget for any other reason or no drag started.
  */
 bool dragFrom(WaylandProbe& hand, const QWidget* widget, QPoint placedAt, QPoint to,
               const std::function<bool()>& started);

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 namespace bench {
@@ -34,8 +35,16 @@ bool waitFor(Done done, int ms) {
     return true;
 }
 
+/** The monotonic clock, in nanoseconds: the paste target's stamps are on it. */
+inline qint64 monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+}
+
 /** The paste target program, read as its lines come: "ready <id>", then "got:<text>" for
-    every text, with the moment it arrived on the given clock. */
+    every text, with the moment it arrived on the given clock; started with --stamp, also the
+    moment the text reached its field (stampedNs, monotonicNs()). */
 class TargetOutput final {
   public:
     explicit TargetOutput(const QElapsedTimer& clock) : m_clock(clock) {
@@ -51,12 +60,14 @@ class TargetOutput final {
     unsigned long window = 0;
     QString arrived;
     qint64 arrivedNs = 0;
+    qint64 stampedNs = 0;
 
   private:
     void read() {
         while (process.canReadLine()) {
             const QString line = QString::fromUtf8(process.readLine()).chopped(1);
             if (line.startsWith(QLatin1String("ready "))) window = line.mid(6).toULong();
+            if (line.startsWith(QLatin1String("at:"))) stampedNs = line.mid(3).toLongLong();
             if (line.startsWith(QLatin1String("got:"))) {
                 arrived = line.mid(4);
                 arrivedNs = m_clock.nsecsElapsed();

@@ -158,8 +158,10 @@ int runOnX11(Bench& b) {
             pick.push_back(double(target.stampedNs - typed) / 1e6);
             b.arrivedAs(through);
         }
-        if (!bench::waitFor(pickerGone, kWaitMs))
+        if (!bench::waitFor(pickerGone, kWaitMs)) {
             std::fprintf(stderr, "run %d: the pick did not close the picker\n", i);
+            pickerWindow(program)->hide();
+        }
 
         if (!focusTarget()) continue;
         QProcess start;
@@ -170,8 +172,13 @@ int runOnX11(Bench& b) {
         if (!bench::waitFor([&] { return pickerWindow(program)->isActiveWindow(); }, kWaitMs))
             std::fprintf(stderr, "run %d: the picker opened by --pick has no focus\n", i);
         hand.typeKey("Escape");
-        if (!bench::waitFor(pickerGone, kWaitMs))
+        if (!bench::waitFor(pickerGone, kWaitMs)) {
+            // Typed the moment the picker became active, the press can reach the window that
+            // had the focus before it; a user would press again. Left open, the picker would
+            // sit under the pointer over the target and take every later click.
             std::fprintf(stderr, "run %d: Esc did not close the picker\n", i);
+            pickerWindow(program)->hide();
+        }
     }
     std::printf("picker on X11 (Xvfb, openbox), %d runs\n", b.runs);
     report("chord -> picker viewable", chord, b.runs);

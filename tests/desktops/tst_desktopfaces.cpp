@@ -70,12 +70,8 @@ class TestDesktopFaces final : public QObject {
             QStringList{QStringLiteral(GTK_PASTE_TARGET), "--title", m_fields[1].title});
         for (Field& field : m_fields) {
             QVERIFY2(field.process->window(kWaitMs) != 0, qPrintable(field.title));
-            QVERIFY(desktops::place(field.title, field.at));
-            const auto w = desktops::window(field.title);
-            QVERIFY(w);
-            // The middle of the field: on GNOME the window holds the title bar Qt draws.
-            const bool ownTitleBar = desktops::current() == desktops::Desktop::Gnome;
-            field.click = w->rect.center() + QPoint(0, ownTitleBar ? 12 : 0);
+            field.click = desktops::placeField(field.title, field.at);
+            QVERIFY(field.click);
         }
 
         installDesktopEntry();
@@ -96,17 +92,8 @@ class TestDesktopFaces final : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&m_program->mainWindow()));
         QVERIFY(desktops::place(&m_program->mainWindow(), QPoint(560, 560)));
         QVERIFY(desktops::place(&palette, QPoint(700, 120)));
-        // The first button events of a new input device may never arrive: clicked into a
-        // field until it has the focus.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            QVERIFY(m_hand->click(*m_fields[1].click));
-            if (desktops::waitFor(
-                    [this](const desktops::Window& w) {
-                        return w.title == m_fields[1].title && w.focused;
-                    },
-                    2000))
-                break;
-        }
+        // The rows' own clicks check the focus.
+        (void)desktops::clickUntilFocused(*m_hand, *m_fields[1].click, m_fields[1].title);
         m_button = palette.findChild<QPushButton*>(QStringLiteral("cmdKao(0)"));
         QTRY_COMPARE(m_button->text(), kao::concat(kFace));
         m_face = kao::compose(kFace);

@@ -36,6 +36,8 @@ inline constexpr char kBusy[] = "busy";  // another call is still waiting for a 
 inline constexpr char kPassword[] = "password-field";
 inline constexpr char kNoInputMethod[] = "field-without-input-method";
 inline constexpr char kUnknownKind[] = "field-kind-unknown";  // its frontend never said
+// its frontend names no program (the compositor's input method, XIM): it may be one of ours
+inline constexpr char kUnnamed[] = "program-unknown";
 inline constexpr char kOwnWindow[] = "own-window";
 inline constexpr char kOtherProgram[] = "other-program";
 inline constexpr char kNoFocus[] = "no-focus";

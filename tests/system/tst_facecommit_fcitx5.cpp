@@ -70,6 +70,7 @@ class TestFaceCommitFcitx5 final : public QObject {
     void sensitiveField_data();
     void sensitiveField();
     void fieldOfUnknownKind();
+    void fieldOfNoNamedProgram();
     void waitsForTheNextField();
     void intoTheFieldLeftFocused();
     void nothingAfterTheWait_data();
@@ -234,6 +235,28 @@ void TestFaceCommitFcitx5::fieldOfUnknownKind() {
     QVERIFY2(answer.committed, qPrintable(answer.reason));
     QTRY_COMPARE(fresh.commits(), QStringList{u"(^o^)"_s});
     QVERIFY(fresh.focusOut());
+}
+
+void TestFaceCommitFcitx5::fieldOfNoNamedProgram() {
+    // As the compositor's input method's fields come: no program, so possibly one of ours.
+    QVERIFY(m_field.focusOut());
+    testing::FcitxClient unnamed;
+    QString error;
+    QVERIFY2(unnamed.create(&error, QString()), qPrintable(error));
+    QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(
+        commitCall(readKey(), u"(^o^)"_s, {}, u"tst-own"_s), kAnswerMs));
+    // Refused at once, not waited on: a field focused right behind the call, on the same
+    // connection, takes nothing.
+    QVERIFY(unnamed.focusOut());
+    QVERIFY(m_field.focusIn());
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.isFinished(), kAnswerMs);
+    const QDBusMessage reply = watcher.reply();
+    QCOMPARE(reply.arguments().size(), 3);
+    QCOMPARE(reply.arguments().at(0).toBool(), false);
+    QCOMPARE(reply.arguments().at(2).toString(), u"program-unknown"_s);
+    settle();
+    QVERIFY(unnamed.commits().isEmpty());
+    QVERIFY(m_field.commits().isEmpty());
 }
 
 void TestFaceCommitFcitx5::waitsForTheNextField() {

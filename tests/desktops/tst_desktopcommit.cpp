@@ -112,6 +112,8 @@ void TestDesktopCommit::initTestCase() {
     m_program = std::make_unique<app::Program>();
     m_program->setExitFunction([](int) {});
     QVERIFY(m_program->startUp());
+    // A pick handed over before the program listens would start a second copy.
+    QTRY_VERIFY_WITH_TIMEOUT(m_program->handOverServer() != nullptr, kWaitMs);
     windows::RemotePalette& palette = m_program->palette();
     QVERIFY(QTest::qWaitForWindowExposed(&palette));
     QVERIFY(QTest::qWaitForWindowExposed(&m_program->mainWindow()));
@@ -206,7 +208,7 @@ void TestDesktopCommit::pick() {
     QProcess pick;
     pick.start(QStringLiteral(PICORAN_EXE), {u"--pick"_s});
     QTRY_COMPARE_WITH_TIMEOUT(pick.state(), QProcess::NotRunning, kWaitMs);
-    QCOMPARE(pick.exitCode(), 0);
+    QVERIFY2(pick.exitCode() == 0, pick.readAllStandardError().constData());
     QTRY_VERIFY_WITH_TIMEOUT(m_program->picker() && m_program->picker()->window(), kWaitMs);
     QVERIFY(desktops::waitFor(
         [](const desktops::Window& w) { return w.title == kPickerTitle && w.focused; }));

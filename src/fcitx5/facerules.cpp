@@ -82,7 +82,7 @@ FieldVerdict judgeField(bool focused, std::string_view program, FieldKind kind,
     // on: where one field is unnamed every field of that frontend is, and the usual ways
     // should go on without delay.
     if (program.empty()) return {Verdict::Refuse, reason::kUnnamed};
-    if (program == kOwnProgram || (!own.empty() && program == own))
+    if (program == kOwnProgram || program == kOwnAppId || (!own.empty() && program == own))
         return {Verdict::Wait, reason::kOwnWindow};
     if (!programMatches(program, programs)) return {Verdict::Wait, reason::kOtherProgram};
     if (kind.sensitive) return {Verdict::Refuse, reason::kPassword};

@@ -85,6 +85,8 @@ void TestFaceRules::judgeField_data() {
     QTest::newRow("ours though named")
         << true << QByteArray("picoran") << 0 << QStringList{"picoran"} << wait
         << QByteArray(reason::kOwnWindow);
+    QTest::newRow("ours by its app id") << true << QByteArray("io.github.picoran.Picoran") << 0
+                                        << QStringList() << wait << QByteArray(reason::kOwnWindow);
     QTest::newRow("the caller's own") << true << QByteArray("tst-own") << 0 << QStringList() << wait
                                       << QByteArray(reason::kOwnWindow);
     QTest::newRow("not the named one")

@@ -17,6 +17,14 @@ inline constexpr char kInterface[] = "io.github.picoran.FaceCommit1";
  * The answer names the input context's program; reason is one of the words below.
  */
 inline constexpr char kCommit[] = "Commit";
+/**
+ * Focused(s key, s own) -> (b takes, s program, s reason)
+ * Whether the field that has the focus now would take a face (as Commit would judge it, own as
+ * there), its program, and the reason word Commit would give. Asked before the picker opens: on
+ * Wayland a face the field will not take must go on the clipboard while the picker still has the
+ * focus.
+ */
+inline constexpr char kFocused[] = "Focused";
 /** Ping() -> (u version): lets the program see the addon is loaded without committing. */
 inline constexpr char kPing[] = "Ping";
 inline constexpr unsigned kVersion = 1;

@@ -71,6 +71,8 @@ class TestFaceCommitFcitx5 final : public QObject {
     void sensitiveField();
     void fieldOfUnknownKind();
     void fieldOfNoNamedProgram();
+    void focusedFieldJudgedBeforeThePick_data();
+    void focusedFieldJudgedBeforeThePick();
     void waitsForTheNextField();
     void intoTheFieldLeftFocused();
     void nothingAfterTheWait_data();
@@ -257,6 +259,52 @@ void TestFaceCommitFcitx5::fieldOfNoNamedProgram() {
     settle();
     QVERIFY(unnamed.commits().isEmpty());
     QVERIFY(m_field.commits().isEmpty());
+}
+
+void TestFaceCommitFcitx5::focusedFieldJudgedBeforeThePick_data() {
+    QTest::addColumn<QString>("focused");  // "": none
+    QTest::addColumn<quint64>("flags");
+    QTest::addColumn<bool>("rightKey");
+    QTest::addColumn<bool>("takes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a field") << u"picoran-test"_s << quint64(0) << true << true << "committed";
+    QTest::newRow("a password field")
+        << u"picoran-test"_s << kPassword << true << false << "password-field";
+    QTest::newRow("no field") << QString() << quint64(0) << true << false << "no-focus";
+    QTest::newRow("the caller's own")
+        << u"tst-own"_s << quint64(0) << true << false << "own-window";
+    QTest::newRow("a wrong key") << u"picoran-test"_s << quint64(0) << false << false
+                                 << "not-allowed";
+}
+
+void TestFaceCommitFcitx5::focusedFieldJudgedBeforeThePick() {
+    QFETCH(QString, focused);
+    QFETCH(quint64, flags);
+    QFETCH(bool, rightKey);
+    QFETCH(bool, takes);
+    QFETCH(QString, reason);
+    testing::FcitxClient other;
+    if (focused != u"picoran-test"_s) {
+        QVERIFY(m_field.focusOut());
+        QString error;
+        if (!focused.isEmpty()) QVERIFY2(other.create(&error, focused), qPrintable(error));
+    } else if (flags != 0) {
+        QVERIFY(m_field.setCapability(flags));
+    }
+    QDBusMessage question = QDBusMessage::createMethodCall(
+        QLatin1String(facecommit::kService), QLatin1String(facecommit::kPath),
+        QLatin1String(facecommit::kInterface), QLatin1String(facecommit::kFocused));
+    question << (rightKey ? readKey() : QString(64, u'0')) << u"tst-own"_s;
+    const QDBusMessage reply =
+        QDBusConnection::sessionBus().call(question, QDBus::Block, kAnswerMs);
+    QCOMPARE(reply.arguments().size(), 3);
+    QCOMPARE(reply.arguments().at(0).toBool(), takes);
+    QCOMPARE(reply.arguments().at(2).toString(), reason);
+    // Only asked: nothing is committed.
+    settle();
+    QVERIFY(m_field.commits().isEmpty());
+    if (!focused.isEmpty() && focused != u"picoran-test"_s) QVERIFY(other.focusOut());
+    QVERIFY(other.commits().isEmpty());
 }
 
 void TestFaceCommitFcitx5::waitsForTheNextField() {

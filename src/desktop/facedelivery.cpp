@@ -54,11 +54,16 @@ void FaceDelivery::whenIdle(std::function<void()> then) {
 TypingTarget FaceDelivery::noteTypingTarget() {
     // Known before the user picks, so the pick can go through the input method.
     m_desktop.faceCommit().probe();
+    m_desktop.faceCommit().noteField();
     return m_desktop.typingTarget();
 }
 
 bool FaceDelivery::needsClipboardForPick() const {
-    return !m_desktop.faceCommit().isAvailable();
+    if (!m_desktop.faceCommit().isAvailable()) return true;
+    // On X11 a copy made once the picker has let the focus go still holds. A Wayland desktop
+    // takes a copy only from the window with the focus: unless the field will take the face,
+    // it goes on the clipboard now, for the usual ways after the input method.
+    return !m_desktop.pastesAtPointer() && m_desktop.faceCommit().fieldNoted() != FieldNoted::Takes;
 }
 
 void FaceDelivery::next() {
@@ -157,14 +162,16 @@ void FaceDelivery::run(const DeliveryRequest& request) {
         }
         case Gesture::TypingTarget: {
             const TypingTarget target = request.target;
-            if (m_desktop.faceCommit().isAvailable()) {
-                // The face is not on the clipboard yet: the input method leaves it alone.
-                commitOr(face, [this, face, target] {
-                    m_desktop.copyText(face);
+            // A field the input method has already turned down is not waited for.
+            if (m_desktop.faceCommit().isAvailable() &&
+                m_desktop.faceCommit().fieldNoted() != FieldNoted::Refuses) {
+                commitOr(face, [this, face, target, copyFirst] {
+                    if (copyFirst) m_desktop.copyText(face);
                     intoTypingTarget(face, target);
                 });
                 return;
             }
+            if (copyFirst) m_desktop.copyText(face);
             intoTypingTarget(face, target);
             return;
         }

@@ -59,8 +59,8 @@ class TestDesktopCommit final : public QObject {
     void aPickGoesThroughTheInputMethod();
     void anArmedClickGoesThroughTheInputMethod_data();
     void anArmedClickGoesThroughTheInputMethod();
-    void withoutTheAddonAPickGoesTheUsualWay_data();
-    void withoutTheAddonAPickGoesTheUsualWay();
+    void aPickTheInputMethodCannotTakeGoesTheUsualWay_data();
+    void aPickTheInputMethodCannotTakeGoesTheUsualWay();
 
   private:
     static void fields();
@@ -71,15 +71,17 @@ class TestDesktopCommit final : public QObject {
     void arriveOnceThroughTheInputMethod(int field, qsizetype before, const QString& face);
     void pick();
     void restartWithoutTheAddon();
+    void consentOnce();
 
     fixture::FreshStoreFolder m_store;
     fixture::ScriptedPrompts m_prompts;
     std::unique_ptr<testing::FcitxServer> m_server;
     std::unique_ptr<WaylandProbe> m_hand;
-    std::array<Field, 2> m_fields;
+    std::array<Field, 3> m_fields;
     std::unique_ptr<app::Program> m_program;
     QPushButton* m_button = nullptr;
     bool m_withoutAddon = false;
+    bool m_consented = false;
 };
 
 void TestDesktopCommit::initTestCase() {
@@ -100,6 +102,13 @@ void TestDesktopCommit::initTestCase() {
     m_fields[1].process = std::make_unique<PasteTargetProcess>(
         QStringLiteral(PYTHON),
         QStringList{QStringLiteral(GTK_PASTE_TARGET), u"--title"_s, m_fields[1].title});
+    // A GTK 3 entry without fcitx5's im module talks to the desktop's own input method, and
+    // fcitx5 never sees it.
+    m_fields[2] = {u"gtk entry, no fcitx5"_s, {}, QPoint(60, 560), nullptr, {}};
+    m_fields[2].process = std::make_unique<PasteTargetProcess>(
+        u"/usr/bin/env"_s,
+        QStringList{u"-u"_s, u"GTK_IM_MODULE"_s, QStringLiteral(PYTHON),
+                    QStringLiteral(GTK_PASTE_TARGET), u"--title"_s, m_fields[2].title});
     for (Field& field : m_fields) {
         QVERIFY2(field.process->window(kWaitMs) != 0, qPrintable(field.title));
         const auto click = desktops::placeField(field.title, field.at);
@@ -163,6 +172,7 @@ void TestDesktopCommit::focus(int field) {
                  [&](const desktops::Window& w) { return w.title == f.title && w.focused; }),
              qPrintable(f.title + u" never had the focus"_s));
     // Keys typed before its frontend has told fcitx5 of the focus would not be its own.
+    if (f.program.isEmpty()) return;
     QTRY_VERIFY2_WITH_TIMEOUT(m_server->hasFocusedContext(f.program),
                               qPrintable(f.program + u" has no focused input context"_s), kWaitMs);
 }
@@ -283,27 +293,38 @@ void TestDesktopCommit::restartWithoutTheAddon() {
     QString error;
     QVERIFY2(m_server->start(&error), qPrintable(error));
     m_withoutAddon = true;
-    // The first paste through the portal brings GNOME's consent: given, and not counted.
-    focus(0);
+}
+
+/** The first paste through the portal brings GNOME's consent: given, and not counted. */
+void TestDesktopCommit::consentOnce() {
+    if (std::exchange(m_consented, true)) return;
+    focus(2);
     if (QTest::currentTestFailed()) return;
-    const qsizetype before = received(0).size();
+    const qsizetype before = received(2).size();
     pick();
     if (QTest::currentTestFailed()) return;
     QVERIFY2(desktops::allowRemoteInput(*m_hand),
              "the desktop's consent to remote input was not given");
-    QTRY_VERIFY_WITH_TIMEOUT(received(0).size() > before, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(received(2).size() > before, kWaitMs);
     QTest::qWait(kNothingMoreMs);
 }
 
-void TestDesktopCommit::withoutTheAddonAPickGoesTheUsualWay_data() {
+void TestDesktopCommit::aPickTheInputMethodCannotTakeGoesTheUsualWay_data() {
     QTest::addColumn<int>("field");
-    QTest::newRow("Qt field") << 0;
-    QTest::newRow("GTK 3 entry") << 1;
+    QTest::addColumn<bool>("addon");
+    // The addon is there but the field is not fcitx5's: the face must be copied while the
+    // picker still has the focus, or the desktop refuses it and nothing arrives.
+    QTest::newRow("a GTK 3 entry fcitx5 does not see") << 2 << true;
+    QTest::newRow("without the addon, Qt field") << 0 << false;
+    QTest::newRow("without the addon, GTK 3 entry") << 1 << false;
 }
 
-void TestDesktopCommit::withoutTheAddonAPickGoesTheUsualWay() {
+void TestDesktopCommit::aPickTheInputMethodCannotTakeGoesTheUsualWay() {
     QFETCH(int, field);
-    if (!m_withoutAddon) restartWithoutTheAddon();
+    QFETCH(bool, addon);
+    if (!addon && !m_withoutAddon) restartWithoutTheAddon();
+    if (QTest::currentTestFailed()) return;
+    consentOnce();
     if (QTest::currentTestFailed()) return;
     const kao::Kao face = useFace({"", "(", "´", "∀", "`", ")", "♡", ""});
     const QString picked = kao::concat(face);
@@ -312,7 +333,7 @@ void TestDesktopCommit::withoutTheAddonAPickGoesTheUsualWay() {
     const qsizetype before = received(field).size();
     pick();
     if (QTest::currentTestFailed()) return;
-    // Copied and pasted with the portal's keys, which the field's im module lets through.
+    // Copied and pasted with the portal's keys, which an im module lets through.
     QTRY_VERIFY_WITH_TIMEOUT(received(field).size() > before, kWaitMs);
     QTest::qWait(kNothingMoreMs);
     QCOMPARE(received(field).mid(before), QStringList{picked});

@@ -87,6 +87,7 @@ void FaceDelivery::finish(const DeliveryAnswer& answer) {
     // The next one starts from the event loop: the caller hears of this one first, and a
     // window it shows for the answer is drawn before the next paste begins.
     if (!m_waiting.empty() || !m_whenIdle.empty()) QTimer::singleShot(0, this, &FaceDelivery::next);
+    emit delivered(m_gesture, answer);
     if (answered) answered(answer);
 }
 

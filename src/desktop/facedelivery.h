@@ -115,6 +115,11 @@ class FaceDelivery final : public QObject {
         method will take it. */
     bool needsClipboardForPick() const;
 
+  signals:
+    /** Each delivery's outcome, as it ends, just before its caller hears: for whoever follows
+        every face sent out, not only the ones it sent. */
+    void delivered(desktop::Gesture gesture, const desktop::DeliveryAnswer& answer);
+
   private:
     struct Pending {
         DeliveryRequest request;

@@ -335,8 +335,8 @@ class TestFaceDelivery final : public QObject {
     }
 
     // A second gesture while the first is under way waits for it: the two never interleave,
-    // and each is answered once, in order. What waits for quiet (the picker a shortcut opens)
-    // comes after both.
+    // and each is answered once, in order, and told to whoever follows every delivery just
+    // before. What waits for quiet (the picker a shortcut opens) comes after both.
     void aSecondGestureWaitsForTheFirst() {
         FakeDesktop desktop;
         desktop.holdAnswers = true;
@@ -345,6 +345,11 @@ class TestFaceDelivery final : public QObject {
         desktop::DeliveryRequest first = requestOf({Gesture::Released});
         desktop::DeliveryRequest second = requestOf({Gesture::Titled});
         second.face = QStringLiteral("♡");
+        QObject::connect(
+            &delivery, &desktop::FaceDelivery::delivered, &delivery,
+            [&](Gesture gesture, const desktop::DeliveryAnswer&) {
+                events << (gesture == Gesture::Released ? "told released" : "told titled");
+            });
         delivery.deliver(first, [&](const desktop::DeliveryAnswer&) { events << "first"; });
         delivery.deliver(second, [&](const desktop::DeliveryAnswer&) { events << "second"; });
         delivery.whenIdle([&] { events << "idle"; });
@@ -352,12 +357,13 @@ class TestFaceDelivery final : public QObject {
         QCOMPARE(desktop.calls, QStringList{"at pointer " + kFace});
         QVERIFY(delivery.isBusy());
         desktop.answerNext();
-        QCOMPARE(events, QStringList{"first"});
+        const QStringList firstDone{"told released", "first"};
+        QCOMPARE(events, firstDone);
         QTRY_COMPARE(desktop.calls.size(), 2);
         QCOMPARE(desktop.calls.last(), QStringLiteral("titled memo ♡"));
-        QCOMPARE(events, QStringList{"first"});
+        QCOMPARE(events, firstDone);
         desktop.answerNext();
-        QTRY_COMPARE(events, (QStringList{"first", "second", "idle"}));
+        QTRY_COMPARE(events, firstDone + QStringList({"told titled", "second", "idle"}));
         QVERIFY(!delivery.isBusy());
         // Idle, it runs at once.
         delivery.whenIdle([&] { events << "now"; });

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "app/program.h"
+#include "desktop/facedelivery.h"
 #include "desktop/pastetargetprocess.h"
 #include "desktops/desktopprobe.h"
 #include "kao/kaoslots.h"
@@ -34,8 +35,9 @@ namespace {
 
 constexpr int kWaitMs = 15000;
 constexpr int kPastes = 10;
-// Long enough for a key left down to repeat, or a paste sent twice to arrive.
-constexpr int kNothingMoreMs = 800;
+// After the delivery answered, its keys are out and let go: long enough for the paste they
+// make, or a second one, to arrive.
+constexpr int kLateArrivalMs = 300;
 const QPoint kEmptyPlace(1180, 940);  // nothing is ever shown there
 const kao::Kao kFace{"", "(", "ｰ", "_", "ｰ", "#", ")", ""};
 const QString kPickerTitle = QStringLiteral("顔文字を選ぶ");
@@ -81,6 +83,8 @@ class TestDesktopFaces final : public QObject {
         m_program = std::make_unique<app::Program>();
         m_program->setExitFunction([](int) {});
         QVERIFY(m_program->startUp());
+        connect(&m_program->desktop().delivery(), &desktop::FaceDelivery::delivered, this,
+                [this](desktop::Gesture gesture) { m_told << gesture; });
         // GNOME 48 asks about the program's shortcut at its first start.
         m_portalShortcut = desktops::offersShortcuts();
         if (m_portalShortcut && desktops::current() == desktops::Desktop::Gnome)
@@ -104,7 +108,7 @@ class TestDesktopFaces final : public QObject {
         QVERIFY2(desktops::allowRemoteInput(*m_hand),
                  "the desktop's consent to remote input was not given");
         QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), m_face, kWaitMs);
-        QTest::qWait(kNothingMoreMs);
+        settle(desktop::Gesture::ArmedClick);
         for (Field& field : m_fields) field.process->received();
         m_seen = {m_fields[0].process->received().size(), m_fields[1].process->received().size()};
     }
@@ -135,7 +139,7 @@ class TestDesktopFaces final : public QObject {
         qInfo("%s, armed pastes into the %s: %d of %d arrived once", qPrintable(desktops::name()),
               qPrintable(f.title), once, kPastes);
         QCOMPARE(once, kPastes);
-        typeAfterwards(f, field);
+        typeAfterwards(f, field, desktop::Gesture::ArmedClick);
     }
 
     void aPickArrivesInTheFieldThatHadTheFocus_data() { fields(); }
@@ -213,9 +217,10 @@ class TestDesktopFaces final : public QObject {
         const qsizetype before = received(field).size();
         const auto from = desktops::centreOnDesktop(m_button);
         QVERIFY(from);
+        m_told.clear();
         QVERIFY(dragFace(*from, *f.click));
         QTRY_COMPARE_WITH_TIMEOUT(received(field).size(), before + 1, kWaitMs);
-        QTest::qWait(kNothingMoreMs);
+        settle(desktop::Gesture::Dropped);
         QCOMPARE(received(field).mid(before), QStringList{m_face});
         QCOMPARE(m_program->palette().windowTitle(), m_face);  // taken: nothing armed
     }
@@ -274,6 +279,7 @@ class TestDesktopFaces final : public QObject {
         windows::RemotePalette& palette = m_program->palette();
         const auto from = desktops::centreOnDesktop(m_button);
         QVERIFY(from);
+        m_told.clear();
         QVERIFY(dragFace(*from, kEmptyPlace));
         // The title bar may show a short form of it: the tooltip holds the whole sentence.
         QTRY_COMPARE_WITH_TIMEOUT(palette.toolTip(),
@@ -298,15 +304,27 @@ class TestDesktopFaces final : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), m_face, kWaitMs);
     }
 
-    /** A letter typed into the field after the faces arrives as typed: no key was left down. */
-    void typeAfterwards(Field& f, int field) {
-        QTest::qWait(kNothingMoreMs);
+    /**
+     * Once the last delivery answered and nothing more arrived, a letter typed into the field
+     * arrives as typed: no key was left down.
+     */
+    void typeAfterwards(Field& f, int field, desktop::Gesture last) {
+        settle(last);
+        if (QTest::currentTestFailed()) return;
         const qsizetype before = received(field).size();
         focus(f);
         if (QTest::currentTestFailed()) return;
         QVERIFY(m_hand->tap(kKeyA));
         QTRY_COMPARE_WITH_TIMEOUT(received(field).size(), before + 1, kWaitMs);
         QCOMPARE(received(field).last(), QStringLiteral("a"));
+    }
+
+    /** Waits for the answer of the delivery of that gesture, once, and then for anything it
+        would still bring. */
+    void settle(desktop::Gesture gesture) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_told.contains(gesture), kWaitMs);
+        QTest::qWait(kLateArrivalMs);
+        QCOMPARE(m_told.count(gesture), 1);
     }
 
     void focus(Field& f) {
@@ -324,10 +342,11 @@ class TestDesktopFaces final : public QObject {
         // Keys go to the picker once it has heard of the keyboard's focus.
         QTRY_VERIFY_WITH_TIMEOUT(m_program->picker()->window()->isActiveWindow(), kWaitMs);
         const qsizetype before = received(field).size();
+        m_told.clear();
         QVERIFY(m_hand->tap(kKeyOne));
         QTRY_COMPARE_WITH_TIMEOUT(received(field).size(), before + 1, kWaitMs);
         QCOMPARE(received(field).last(), kao::concat(kFace));  // a pick goes without spaces
-        typeAfterwards(f, field);
+        typeAfterwards(f, field, desktop::Gesture::TypingTarget);
     }
 
     fixture::FreshStoreFolder m_store;
@@ -338,6 +357,8 @@ class TestDesktopFaces final : public QObject {
     std::unique_ptr<app::Program> m_program;
     QPushButton* m_button = nullptr;
     QString m_face;
+    // The gestures whose deliveries answered since the gesture under way began.
+    QList<desktop::Gesture> m_told;
     bool m_portalShortcut = false;
 };
 

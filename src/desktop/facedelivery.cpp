@@ -61,9 +61,12 @@ TypingTarget FaceDelivery::noteTypingTarget() {
 bool FaceDelivery::needsClipboardForPick() const {
     if (!m_desktop.faceCommit().isAvailable()) return true;
     // On X11 a copy made once the picker has let the focus go still holds. A Wayland desktop
-    // takes a copy only from the window with the focus: unless the field will take the face,
-    // it goes on the clipboard now, for the usual ways after the input method.
-    return !m_desktop.pastesAtPointer() && m_desktop.faceCommit().fieldNoted() != FieldNoted::Takes;
+    // takes a copy only from the window with the focus: unless the field is likely to take
+    // the face, it goes on the clipboard now, for the usual ways after the input method. A
+    // field of a kind not known yet is most often an ordinary one seen for the first time.
+    if (m_desktop.pastesAtPointer()) return false;
+    const FieldNoted noted = m_desktop.faceCommit().fieldNoted();
+    return noted != FieldNoted::Takes && noted != FieldNoted::MayTake;
 }
 
 void FaceDelivery::next() {

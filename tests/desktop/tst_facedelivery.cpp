@@ -303,7 +303,7 @@ class TestFaceDelivery final : public QObject {
         QTest::newRow("Wayland, no answer about the field")
             << with(S::WaylandKeys, true, FieldNoted::NotAsked) << true;
         QTest::newRow("Wayland, the field's kind not known yet")
-            << with(S::WaylandNoKeys, true, FieldNoted::MayTake) << true;
+            << with(S::WaylandNoKeys, true, FieldNoted::MayTake) << false;
         QTest::newRow("Wayland, the field refuses")
             << with(S::WaylandKeys, true, FieldNoted::Refuses) << true;
     }

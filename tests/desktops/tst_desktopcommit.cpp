@@ -195,12 +195,14 @@ void TestDesktopCommit::typeAfterwards(int field, const QString& face) {
     const QString next = received(field).at(before);
     QVERIFY2(next == u"a"_s || next == face + u"a"_s, qPrintable(next));
     QTest::qWait(kNothingMoreMs);
-    QCOMPARE(received(field).size(), before + 1);
+    QCOMPARE(received(field).mid(before), QStringList{next});
 }
 
 void TestDesktopCommit::arriveOnceThroughTheInputMethod(int field, qsizetype before,
                                                         const QString& face) {
-    QTRY_VERIFY_WITH_TIMEOUT(received(field).size() > before, kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        received(field).size() > before,
+        qPrintable(u"nothing arrived; the field has "_s + received(field).join(u" | "_s)), kWaitMs);
     QCOMPARE(received(field).mid(before), QStringList{face});
     windows::RemotePalette& palette = m_program->palette();
     QTRY_COMPARE_WITH_TIMEOUT(

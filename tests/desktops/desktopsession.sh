@@ -118,11 +118,7 @@ done
 [ -x /usr/libexec/xdg-desktop-portal ] || fail "xdg-desktop-portal is not installed"
 
 if ((${#as_user[@]})); then
-    if ! id -u "$test_user" >/dev/null 2>&1; then
-        useradd --system --user-group --no-create-home --home-dir /nonexistent \
-            --shell /usr/sbin/nologin "$test_user" 2>/dev/null ||
-            id -u "$test_user" >/dev/null 2>&1 || fail "cannot create the user $test_user"
-    fi
+    "$here/../wayland/testuser.sh" "$test_user" || fail "cannot create the user $test_user"
     "${as_user[@]}" test -r "$dir" -a -x "$dir" ||
         fail "$test_user cannot read $dir; make the build tree readable by others (chmod o+rx)"
 fi

@@ -62,12 +62,7 @@ done
 
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
-    if ! id -u "$test_user" >/dev/null 2>&1; then
-        # Parallel runs may race to create it; the loser finds it made.
-        useradd --system --user-group --no-create-home --home-dir /nonexistent \
-            --shell /usr/sbin/nologin "$test_user" 2>/dev/null ||
-            id -u "$test_user" >/dev/null 2>&1 || fail "cannot create the user $test_user"
-    fi
+    "$here/testuser.sh" "$test_user" || fail "cannot create the user $test_user"
     as_user=(setpriv "--reuid=$test_user" "--regid=$test_user" --init-groups)
     # The clients run from the build tree: the test user must reach it.
     "${as_user[@]}" test -r "$dir" -a -x "$dir" ||

@@ -116,6 +116,8 @@ void TestDesktopCommit::initTestCase() {
         field.click = *click;
     }
 
+    QVERIFY(
+        desktops::installDesktopEntry(u"io.github.picoran.Picoran"_s, QStringLiteral(PICORAN_EXE)));
     store::SettingsStore().write(store::Area::Picoran, store::keys::kFormMain, store::keys::kRCon,
                                  "True");  // the palette shows
     m_program = std::make_unique<app::Program>();

@@ -21,6 +21,8 @@ namespace {
 
 constexpr quint64 kPassword = 1ull << 3;
 constexpr quint64 kSensitive = 1ull << 36;
+// The field takes no input method (Qt's frontend says so before it knows the field).
+constexpr quint64 kDisabled = 1ull << 40;
 // More than the addon's wait for a field to take the focus.
 constexpr int kAnswerMs = 4000;
 
@@ -69,7 +71,9 @@ class TestFaceCommitFcitx5 final : public QObject {
     void tooFast();
     void sensitiveField_data();
     void sensitiveField();
+    void fieldOfUnknownKind_data();
     void fieldOfUnknownKind();
+    void flagsSaidOneByOneAfterTheFocus();
     void fieldOfNoNamedProgram();
     void focusedFieldJudgedBeforeThePick_data();
     void focusedFieldJudgedBeforeThePick();
@@ -217,9 +221,18 @@ void TestFaceCommitFcitx5::sensitiveField() {
     QVERIFY(m_field.commits().isEmpty());
 }
 
+void TestFaceCommitFcitx5::fieldOfUnknownKind_data() {
+    // How the field comes to say what it is: Qt's frontend asks the field for its hints at
+    // its next focus, and before each key it sends.
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("focused again") << false;
+    QTest::newRow("a key typed") << true;
+}
+
 void TestFaceCommitFcitx5::fieldOfUnknownKind() {
+    QFETCH(bool, typed);
     // As Qt's frontend does with a field made by its first focus: focus first, then its own
-    // flags, and the field's hints (a password field's) only at the next focus.
+    // flags, and the field's hints (a password field's) only later.
     QVERIFY(m_field.focusOut());
     testing::FcitxClient fresh;
     QString error;
@@ -230,13 +243,41 @@ void TestFaceCommitFcitx5::fieldOfUnknownKind() {
     QVERIFY(fresh.setCapability(testing::FcitxClient::kFrontendFlags));
     pace();
     QCOMPARE(call(u"(^o^)"_s).reason, u"field-kind-unknown"_s);
-    QVERIFY(fresh.focusOut());
-    QVERIFY(fresh.focusIn());
+    if (typed) {
+        QVERIFY(fresh.type(u"a"_s));
+    } else {
+        QVERIFY(fresh.focusOut());
+        QVERIFY(fresh.focusIn());
+    }
+    fresh.clearCommits();
     pace();
     answer = call(u"(^o^)"_s);
     QVERIFY2(answer.committed, qPrintable(answer.reason));
     QTRY_COMPARE(fresh.commits(), QStringList{u"(^o^)"_s});
     QVERIFY(fresh.focusOut());
+}
+
+void TestFaceCommitFcitx5::flagsSaidOneByOneAfterTheFocus() {
+    // A field coming back while a call waits, its frontend sending each changed flag on its
+    // own: first the input method enabled, then the password flag. The face waits for both.
+    QVERIFY(m_field.focusOut());
+    testing::FcitxClient field;
+    QString error;
+    QVERIFY2(field.create(&error, u"login-field"_s, false), qPrintable(error));
+    const quint64 frontend = testing::FcitxClient::kFrontendFlags;
+    QVERIFY(field.setCapability(frontend | kDisabled));
+    QDBusPendingCall pending =
+        QDBusConnection::sessionBus().asyncCall(commitCall(readKey(), u"(^o^)"_s, {}), kAnswerMs);
+    QTest::qWait(100);
+    QVERIFY(field.focusInSaying({frontend, frontend | kPassword}));
+    QDBusPendingCallWatcher watcher(pending);
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.isFinished(), kAnswerMs);
+    const QDBusMessage reply = watcher.reply();
+    QCOMPARE(reply.arguments().value(2).toString(), u"password-field"_s);
+    QCOMPARE(reply.arguments().value(0).toBool(), false);
+    settle();
+    QVERIFY(field.commits().isEmpty());
+    QVERIFY(field.focusOut());
 }
 
 void TestFaceCommitFcitx5::fieldOfNoNamedProgram() {

@@ -77,6 +77,8 @@ class TestFaceCommitFcitx5 final : public QObject {
     void fieldOfNoNamedProgram();
     void focusedFieldJudgedBeforeThePick_data();
     void focusedFieldJudgedBeforeThePick();
+    void fieldNotedFromTheAnswer_data();
+    void fieldNotedFromTheAnswer();
     void waitsForTheNextField();
     void intoTheFieldLeftFocused();
     void nothingAfterTheWait_data();
@@ -346,6 +348,27 @@ void TestFaceCommitFcitx5::focusedFieldJudgedBeforeThePick() {
     QVERIFY(m_field.commits().isEmpty());
     if (!focused.isEmpty() && focused != u"picoran-test"_s) QVERIFY(other.focusOut());
     QVERIFY(other.commits().isEmpty());
+}
+
+void TestFaceCommitFcitx5::fieldNotedFromTheAnswer_data() {
+    QTest::addColumn<bool>("takes");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("noted");
+    QTest::newRow("takes") << true << "committed" << int(desktop::FieldNoted::Takes);
+    QTest::newRow("known at its next focus")
+        << false << "field-kind-unknown" << int(desktop::FieldNoted::MayTake);
+    QTest::newRow("a password field")
+        << false << "password-field" << int(desktop::FieldNoted::Refuses);
+    QTest::newRow("no field") << false << "no-focus" << int(desktop::FieldNoted::Refuses);
+    // The last picker's field, not yet let go: the user's field is tried all the same.
+    QTest::newRow("our own window") << false << "own-window" << int(desktop::FieldNoted::NotAsked);
+}
+
+void TestFaceCommitFcitx5::fieldNotedFromTheAnswer() {
+    QFETCH(bool, takes);
+    QFETCH(QString, reason);
+    QFETCH(int, noted);
+    QCOMPARE(int(desktop::FcitxFaceCommit::noted(takes, reason)), noted);
 }
 
 void TestFaceCommitFcitx5::waitsForTheNextField() {

@@ -15,6 +15,8 @@ set -uo pipefail
 
 cmd=${1:?start, stop or run}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../wayland/testuser.sh
+. "$here/../wayland/testuser.sh"
 lifetime=${PICORAN_DESKTOP_LIFETIME:-3600}
 test_user=${PICORAN_WAYLAND_USER:-picoran-test}
 
@@ -118,11 +120,7 @@ done
 [ -x /usr/libexec/xdg-desktop-portal ] || fail "xdg-desktop-portal is not installed"
 
 if ((${#as_user[@]})); then
-    if ! id -u "$test_user" >/dev/null 2>&1; then
-        useradd --system --user-group --no-create-home --home-dir /nonexistent \
-            --shell /usr/sbin/nologin "$test_user" 2>/dev/null ||
-            id -u "$test_user" >/dev/null 2>&1 || fail "cannot create the user $test_user"
-    fi
+    make_test_user "$test_user" || fail "cannot create the user $test_user"
     "${as_user[@]}" test -r "$dir" -a -x "$dir" ||
         fail "$test_user cannot read $dir; make the build tree readable by others (chmod o+rx)"
 fi

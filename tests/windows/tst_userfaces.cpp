@@ -2,11 +2,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
-#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include "desktop/dummy/dummydesktop.h"
 #include "kao/facehistory.h"
@@ -18,6 +16,7 @@
 #include "windows/picker/pickermodel.h"
 #include "windows/picker/pickersearch.h"
 #include "windows/picker/pickerwindow.h"
+#include "windows/popupmenu.h"
 #include "windows/typing.h"
 #include "windows/windowfixture.h"
 
@@ -43,6 +42,9 @@ struct Users {
     Users() { w.setSlot(3, {"", kBear, "", "", "", "", "", ""}); }
 
     bool openPicker() {
+        // What the window system said meanwhile, heard as a running program hears it before
+        // the user turns back to the picker: a dialog that took the focus has dismissed it.
+        QCoreApplication::processEvents();
         if (picker.window() && picker.window()->isVisible()) return true;
         picker.open();
         return QTest::qWaitForWindowExposed(picker.window()) &&
@@ -62,13 +64,14 @@ struct Users {
     bool giveReadingInPicker(const QString& face, const QString& typed) {
         if (pickerFinds(face).value(0) != face) return false;
         QListView* list = picker.window()->list();
-        QTimer::singleShot(50, list, [] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu) return;
-            QTest::keyClick(menu, Qt::Key_Down);  // its first entry, 読みを付ける...
-            QTest::keyClick(menu, Qt::Key_Return);
-        });
-        emit list->customContextMenuRequested(list->visualRect(picker.model().index(0)).center());
+        const QPoint at = list->visualRect(picker.model().index(0)).center();
+        const QString failure = testing::chooseFromPopupMenu(
+            picker.window(), [&] { emit list->customContextMenuRequested(at); },
+            {u"pickerAddReading"_s});
+        if (!failure.isEmpty()) {
+            qWarning("face menu: %s", qPrintable(failure));
+            return false;
+        }
         auto* field = picker.window()->findChild<QLineEdit*>(u"pickerReading"_s);
         if (!field || !field->isVisible()) return false;
         field->setText(typed);

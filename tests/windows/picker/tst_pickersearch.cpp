@@ -4,12 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMenu>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include "desktop/dummy/dummydesktop.h"
@@ -27,6 +25,7 @@
 #include "windows/picker/pickermodel.h"
 #include "windows/picker/pickersearch.h"
 #include "windows/picker/pickerwindow.h"
+#include "windows/popupmenu.h"
 #include "windows/typing.h"
 #include "windows/unnamedcontrols.h"
 
@@ -67,31 +66,13 @@ struct Fixture {
         return out;
     }
     void type(const QString& text) { testing::typeText(search.field(), text); }
-    // Picks an entry of the face menu of the row, by the entry's path of object names, with
-    // the keyboard as a user would: under Qt 6.8 offscreen a synthetic click on a popup no
-    // longer triggers the entry, whereas the arrow keys and Enter behave alike on every version.
+    // Picks an entry of the face menu of the row, by the entry's path of object names.
     void chooseFromFaceMenu(int row, const QStringList& path) {
         QListView* list = picker.window()->list();
         const QPoint at = list->visualRect(picker.model().index(row)).center();
-        int step = 0;
-        QTimer clicker;
-        int ticks = 0;
-        QObject::connect(&clicker, &QTimer::timeout, &clicker, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (menu && ++ticks > 250) menu->close();  // an entry that never came: give up
-            if (!menu || step >= path.size()) return;
-            QAction* action = menu->findChild<QAction*>(path.at(step));
-            if (!action || !menu->actions().contains(action)) return;
-            if (menu->activeAction() != action) {
-                QTest::keyClick(menu, Qt::Key_Down);  // one entry a tick, as the menu redraws
-                return;
-            }
-            ++step;
-            QTest::keyClick(menu, Qt::Key_Return);  // opens a submenu, or triggers the entry
-        });
-        clicker.start(20);
-        emit list->customContextMenuRequested(at);
-        QCOMPARE(step, path.size());
+        const QString failure = testing::chooseFromPopupMenu(
+            picker.window(), [&] { emit list->customContextMenuRequested(at); }, path);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 };
 

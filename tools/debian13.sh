@@ -34,6 +34,7 @@ in_namespace() {
     local mirror=$1 security=${1%/debian}/debian-security start=$SECONDS rc=0 warnings
 
     echo picoran-debian13 >/proc/sys/kernel/hostname
+    rm -rf "$work/logs"
     mkdir -p "$root/var/cache/apt/archives"
     mount --bind "$archives" "$root/var/cache/apt/archives"
     say "debootstrap $suite from $mirror"
@@ -72,6 +73,13 @@ EOF
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         /bin/bash -c 'cd /srv/picoran && tools/test.sh' 2>&1 </dev/null | tee "$work/test.log" ||
         rc=${PIPESTATUS[0]}
+    # The chroot goes with the run: keep what tells why it failed.
+    if ((rc)); then
+        mkdir -p "$work/logs"
+        (cd "$root/srv/picoran" && find build -name '*.log' ! -path '*/CMakeFiles/*' \
+            -exec cp --parents -t "$work/logs" {} + 2>/dev/null) || true
+        say "the tests' logs are in $work/logs"
+    fi
     # The test command builds without warnings as errors; the build must be warning-free all the same.
     warnings=$(grep -cE ':[0-9]+:[0-9]+: warning:' "$work/test.log" || true)
     if ((warnings)); then

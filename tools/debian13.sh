@@ -6,9 +6,11 @@
 # Needs root (or sudo). Everything lives in build/debian13/: the chroot is made anew each run;
 # only the downloaded packages are kept (build/debian13/archives), as apt itself keeps them.
 #
-# The chroot runs in namespaces of its own (mounts, process ids, IPC, host name): its mounts
-# never show on the host, and whatever the tests leave running dies with it, so nothing is
-# left behind after success, failure, Ctrl+C or a kill, and nothing outside is touched.
+# The chroot runs in namespaces of its own (mounts, process ids, IPC, host name; only the
+# network is the host's): its mounts never show on the host, its tests cannot signal or see a
+# process outside, and whatever they leave running dies with it. Nothing is left running or
+# mounted after success, failure, Ctrl+C or a kill; the folder goes too, except after a kill
+# that gives no chance to remove it (the next run does).
 set -Eeuo pipefail
 cd "$(dirname "$0")/.."
 

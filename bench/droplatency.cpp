@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Measures the time from the drop (the button released over the target) to the text arriving
 // in a Qt text field of another program, with the program's own drag from a drag handle.
-// Usage: bench_drop_latency PASTE_TARGET [RUNS]; run it through run-paste-latency.sh, which
+// Usage: bench_drop_latency PASTE_TARGET [RUNS]; run it through run-paste.sh latency, which
 // provides the display server.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QProcess>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -134,12 +132,11 @@ class WaylandHand final : public Hand {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The usage needs no display.
+    const auto arguments = bench::pasteArguments(argc, argv, 50);
+    if (!arguments) return 2;
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s PASTE_TARGET [RUNS]\n", argv[0]);
-        return 2;
-    }
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
+    const int runs = arguments->runs;
     std::unique_ptr<Hand> hand;
 #ifdef PICORAN_BENCH_X11
     if (QGuiApplication::platformName() == QLatin1String("xcb")) hand = std::make_unique<X11Hand>();
@@ -183,17 +180,11 @@ int main(int argc, char** argv) {
     clock.start();
     bench::TargetOutput target(clock);
     // Refusing the focus, the target can only get the text by the drop.
-    target.process.start(QString::fromLocal8Bit(argv[1]), {QStringLiteral("--no-focus")});
     std::optional<QPoint> to;
-    if (!waitFor(
-            [&] {
-                return (to = hand->targetCentre(target.window, target.process.processId()))
-                    .has_value();
-            },
-            20000)) {
-        std::fprintf(stderr, "the paste target did not show up\n");
+    if (!target.start(arguments->target, {QStringLiteral("--no-focus")}, [&] {
+            return (to = hand->targetCentre(target.window, target.process.processId())).has_value();
+        }))
         return 1;
-    }
     const std::optional<QPoint> from = hand->sourceCentre(source);
     if (!from) {
         std::fprintf(stderr, "the drag source could not be placed\n");

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// What the paste and drop latency benchmarks share: the paste target's output, the wait and
-// the figures.
+// What the paste, stall and drop benchmarks share: their arguments, our own window, the paste
+// target's output, the wait and the figures.
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPoint>
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace bench {
@@ -34,6 +39,32 @@ bool waitFor(Done done, int ms) {
     return true;
 }
 
+/** PASTE_TARGET [RUNS], the arguments of the paste benchmarks. */
+struct PasteArguments {
+    QString target;
+    int runs = 0;
+};
+
+/** The arguments, or nothing (the usage printed) when the target is missing. */
+inline std::optional<PasteArguments> pasteArguments(int argc, char** argv, int defaultRuns) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s PASTE_TARGET [RUNS]\n", argv[0]);
+        return std::nullopt;
+    }
+    return PasteArguments{QString::fromLocal8Bit(argv[1]),
+                          argc > 2 ? std::max(1, std::atoi(argv[2])) : defaultRuns};
+}
+
+/** Shows our own window (a widget), as the palette a paste starts from; at, where the window
+    manager lets a window place itself. A template, so the benchmarks without widgets build. */
+template <class Widget>
+void showOwnWindow(Widget& own, std::optional<QPoint> at = std::nullopt) {
+    own.setWindowTitle(QStringLiteral("bench"));
+    own.resize(300, 60);
+    if (at) own.move(*at);
+    own.show();
+}
+
 /** The paste target program, read as its lines come: "ready <id>", then "got:<text>" for
     every text, with the moment it arrived on the given clock. */
 class TargetOutput final {
@@ -47,12 +78,27 @@ class TargetOutput final {
         process.waitForFinished();
     }
 
+    /**
+     * Starts the target and waits until it said which window it shows and shown() holds (the
+     * window manager has it, say); says so when it never does.
+     */
+    bool start(const QString& program, const QStringList& arguments = {},
+               const std::function<bool()>& shown = nullptr) {
+        process.start(program, arguments);
+        if (waitFor([&] { return window != 0 && (!shown || shown()); }, kShowMs)) return true;
+        std::fprintf(stderr, "the paste target did not show up\n");
+        return false;
+    }
+
     QProcess process;
     unsigned long window = 0;
     QString arrived;
     qint64 arrivedNs = 0;
 
   private:
+    // A loaded machine may take seconds to start a Qt or GTK program.
+    static constexpr int kShowMs = 20000;
+
     void read() {
         while (process.canReadLine()) {
             const QString line = QString::fromUtf8(process.readLine()).chopped(1);

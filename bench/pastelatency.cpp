@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Measures the time from the paste call to the text arriving in a Qt text field on X11.
-// Usage: bench_paste_latency PASTE_TARGET [RUNS]; run it through run-paste-latency.sh, which
+// Usage: bench_paste_latency PASTE_TARGET [RUNS]; run it through run-paste.sh latency, which
 // provides an X server. Three series: starting with the focus on our own window, as after a
 // press on a face button (activation included), into a target that already has it, and from
 // our own window into the target found by its title, as a click on the palette does.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLineEdit>
-#include <QProcess>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -45,12 +42,11 @@ void print(const char* name, const Series& series) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The usage needs no display.
+    const auto arguments = bench::pasteArguments(argc, argv, 200);
+    if (!arguments) return 2;
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s PASTE_TARGET [RUNS]\n", argv[0]);
-        return 2;
-    }
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+    const int runs = arguments->runs;
     auto desktop = desktop::X11Desktop::open();
     X11Probe probe;
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !desktop || !probe.isOpen()) {
@@ -59,20 +55,14 @@ int main(int argc, char** argv) {
     }
 
     QLineEdit own;
-    own.setWindowTitle(QStringLiteral("bench"));
-    own.resize(300, 60);
-    own.move(700, 600);
-    own.show();
+    bench::showOwnWindow(own, QPoint(700, 600));
 
     QElapsedTimer clock;
     clock.start();
     bench::TargetOutput target(clock);
-    target.process.start(QString::fromLocal8Bit(argv[1]), {});
-    if (!waitFor([&] { return target.window != 0 && probe.managedClient(target.window) != 0; },
-                 20000)) {
-        std::fprintf(stderr, "the paste target did not show up\n");
+    if (!target.start(arguments->target, {},
+                      [&] { return probe.managedClient(target.window) != 0; }))
         return 1;
-    }
     probe.movePointer(probe.centre(target.window));
 
     auto measure = [&](bool fromOwnWindow, bool byTitle) {

@@ -3,7 +3,7 @@
 // turns of the event loop (a 1 ms timer's ticks) during each paste into a window found by its
 // title, from the start of the delivery to its answer. The palette can repaint only between
 // two turns, so a gap over a frame (16 ms) is a frozen palette.
-// Usage: bench_paste_stall PASTE_TARGET [RUNS]; run it through run-paste-stall.sh, which
+// Usage: bench_paste_stall PASTE_TARGET [RUNS]; run it through run-paste.sh stall, which
 // provides an X server and the tests' headless sway.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,12 +32,11 @@ constexpr double kFrameMs = 16;
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The usage needs no display.
+    const auto arguments = bench::pasteArguments(argc, argv, 50);
+    if (!arguments) return 2;
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s PASTE_TARGET [RUNS]\n", argv[0]);
-        return 2;
-    }
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
+    const int runs = arguments->runs;
     const auto desktop = desktop::createDesktop({});
     // Its ways to type are found in the background, as after the program's first frame.
     bool started = false;
@@ -45,18 +44,12 @@ int main(int argc, char** argv) {
 
     // Our own window, as the palette a click pastes from.
     QLineEdit own;
-    own.setWindowTitle(QStringLiteral("bench"));
-    own.resize(300, 60);
-    own.show();
+    bench::showOwnWindow(own);
 
     QElapsedTimer clock;
     clock.start();
     bench::TargetOutput target(clock);
-    target.process.start(QString::fromLocal8Bit(argv[1]), {});
-    if (!bench::waitFor([&] { return target.window != 0; }, 20000)) {
-        std::fprintf(stderr, "the paste target did not show up\n");
-        return 1;
-    }
+    if (!target.start(arguments->target)) return 1;
     (void)bench::waitFor([] { return false; }, 1000);  // mapped and listed
     if (!bench::waitFor([&] { return started; }, 20000)) {
         std::fprintf(stderr, "the desktop did not say how it types\n");
@@ -156,10 +149,10 @@ int main(int argc, char** argv) {
     // Wayland window has no say in its activation).
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         bench::TargetOutput refusing(clock);
-        refusing.process.start(QString::fromLocal8Bit(argv[1]),
-                               {QStringLiteral("--no-focus"), QStringLiteral("--title"),
-                                QStringLiteral("refusing target")});
-        if (!bench::waitFor([&] { return refusing.window != 0; }, 20000)) return 1;
+        if (!refusing.start(arguments->target,
+                            {QStringLiteral("--no-focus"), QStringLiteral("--title"),
+                             QStringLiteral("refusing target")}))
+            return 1;
         (void)bench::waitFor([] { return false; }, 500);
         const Series refused =
             measure(QStringLiteral("refusing target"), std::max(1, runs / 5), false);

@@ -20,7 +20,9 @@ foreach(option ${options})
   endif()
 endforeach()
 if(GROFF)
-  execute_process(COMMAND ${GROFF} -k -man -Tutf8 -ww -z ${MAN_PAGE}
+  # All warnings but "cannot adjust line": groff 1.23 says it of nearly every line of Japanese,
+  # which has no spaces to stretch, and man shows such lines as it always has.
+  execute_process(COMMAND ${GROFF} -k -man -Tutf8 -ww -Wbreak -z ${MAN_PAGE}
                   ERROR_VARIABLE warnings RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0 OR NOT warnings STREQUAL "")
     message(FATAL_ERROR "groff: ${rc} ${warnings}")

@@ -105,6 +105,8 @@ class Program final : public QObject {
     windows::RemotePalette& palette() const { return *m_palette; }
     windows::PasteTarget& pasteTarget() const { return *m_pasteTarget; }
     windows::ViewModes& viewModes() const { return *m_views; }
+    /** The desktop the faces go out through. */
+    desktop::Desktop& desktop() const { return *m_desktop; }
     /** The hand-over's socket, while this copy listens; nullptr otherwise (and before the
         first frame). */
     HandOverServer* handOverServer() const { return m_handOver; }

@@ -73,7 +73,7 @@ struct DeliveryRequest {
     /** TypingTarget: the window noted before the picker took the focus. */
     TypingTarget target;
     /** False: the press left the user's clipboard alone, and the face goes there before any
-        way but the input method's (Dropped, RefusedDrop, Released, Titled). */
+        way but the input method's (Dropped, RefusedDrop, Released, Titled, TypingTarget). */
     bool onClipboard = true;
 };
 
@@ -114,6 +114,11 @@ class FaceDelivery final : public QObject {
     /** Whether a TypingTarget delivery needs the face on the clipboard: not where the input
         method will take it. */
     bool needsClipboardForPick() const;
+
+  signals:
+    /** Each delivery's outcome, as it ends, just before its caller hears: for whoever follows
+        every face sent out, not only the ones it sent. */
+    void delivered(desktop::Gesture gesture, const desktop::DeliveryAnswer& answer);
 
   private:
     struct Pending {

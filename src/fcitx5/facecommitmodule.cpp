@@ -121,6 +121,10 @@ bool FaceCommitModule::onMessage(fcitx::dbus::Message& message) {
         onCommit(message);
         return true;
     }
+    if (message.member() == kFocused && message.signature() == "ss") {
+        onFocused(message);
+        return true;
+    }
     return false;  // an unknown method, or wrong arguments: the bus says so
 }
 
@@ -150,6 +154,25 @@ void FaceCommitModule::onCommit(fcitx::dbus::Message& message) {
             if (m_pending) answer(false, m_pending->seenProgram, m_pending->reason);
             return true;
         });
+}
+
+void FaceCommitModule::onFocused(fcitx::dbus::Message& message) {
+    std::string key;
+    std::string own;
+    message >> key >> own;
+    auto r = message.createReply();
+    if (!message || m_key.empty() || !sameKey(key, m_key)) {
+        r << false << std::string() << std::string(reason::kNotAllowed);
+        r.send();
+        return;
+    }
+    fcitx::InputContext* ic = m_instance->inputContextManager().lastFocusedInputContext();
+    const bool focused = ic && ic->hasFocus();
+    const std::string program = focused ? ic->program() : std::string();
+    const FieldVerdict verdict =
+        judgeField(focused, program, focused ? kindOf(ic) : FieldKind{}, {}, own);
+    r << (verdict.verdict == Verdict::Commit) << program << std::string(verdict.reason);
+    r.send();
 }
 
 bool FaceCommitModule::offer(fcitx::InputContext* ic) {

@@ -44,6 +44,7 @@ class FaceCommitModule final : public fcitx::AddonInstance {
 
     bool onMessage(fcitx::dbus::Message& message);
     void onCommit(fcitx::dbus::Message& message);
+    void onFocused(fcitx::dbus::Message& message);
     /** Commits into or refuses ic for the waiting call; false when it waits on. */
     bool offer(fcitx::InputContext* ic);
     /** Gives ic, which has the focus now (or, without one, whichever field has it then), a

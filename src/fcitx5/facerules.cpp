@@ -78,7 +78,11 @@ bool programMatches(std::string_view program, const std::vector<std::string>& na
 FieldVerdict judgeField(bool focused, std::string_view program, FieldKind kind,
                         const std::vector<std::string>& programs, std::string_view own) {
     if (!focused) return {Verdict::Wait, reason::kNoFocus};
-    if (program == kOwnProgram || (!own.empty() && program == own))
+    // Our own windows cannot be told from others' then. Refused at once rather than waited
+    // on: where one field is unnamed every field of that frontend is, and the usual ways
+    // should go on without delay.
+    if (program.empty()) return {Verdict::Refuse, reason::kUnnamed};
+    if (program == kOwnProgram || program == kOwnAppId || (!own.empty() && program == own))
         return {Verdict::Wait, reason::kOwnWindow};
     if (!programMatches(program, programs)) return {Verdict::Wait, reason::kOtherProgram};
     if (kind.sensitive) return {Verdict::Refuse, reason::kPassword};

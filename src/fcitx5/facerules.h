@@ -24,6 +24,8 @@ inline constexpr std::uint64_t kFocusWaitUs = 1'500'000;
 inline constexpr std::uint64_t kSettleUs = 3'000;
 /** The program whose own windows never receive a face. */
 inline constexpr char kOwnProgram[] = "picoran";
+/** Its app id, by which fcitx5's wayland frontend names a field where the compositor says. */
+inline constexpr char kOwnAppId[] = "io.github.picoran.Picoran";
 
 /**
  * Why text may not be committed, or an empty view when it may: empty, longer than
@@ -65,9 +67,9 @@ struct FieldKind {
 };
 
 /**
- * The verdict on the focused field: none, or one of our windows (kOwnProgram, or own when
- * given), or another program than named means wait; a sensitive field, one without the input
- * method or one of unknown kind refuses.
+ * The verdict on the focused field: none, or one of our windows (kOwnProgram, kOwnAppId, or
+ * own when given), or another program than named means wait; a field of no named program, a
+ * sensitive field, one without the input method or one of unknown kind refuses.
  */
 FieldVerdict judgeField(bool focused, std::string_view program, FieldKind kind,
                         const std::vector<std::string>& programs, std::string_view own = {});

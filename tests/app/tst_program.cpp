@@ -787,8 +787,12 @@ class TestProgram final : public QObject {
         QCOMPARE(::kill(pid, SIGSTOP), 0);
         QProcess second;
         startWithCommand(second, config, "--pick");
-        QVERIFY(second.waitForFinished(20000));
+        // A start still running went on as a program of its own: what it said tells why.
+        const bool ended = second.waitForFinished(20000);
         QCOMPARE(::kill(pid, SIGCONT), 0);
+        if (!ended)
+            QFAIL(qPrintable(QString::fromLocal8Bit(second.readAllStandardOutput() +
+                                                    second.readAllStandardError())));
         QCOMPARE(second.exitCode(), 1);
         QCOMPARE(QString::fromLocal8Bit(second.readAllStandardError()),
                  app::noAnswerText(app::Command::Pick, pid));

@@ -8,13 +8,16 @@
 //   started at=MS                   when Start's answer goes out
 //   key CODE STATE [failed] at=MS   when a key event takes effect, just before its answer
 //   overlap                         a key event came before the one before it was answered
+//   key CODE STATE arrived          the slow key event (below) came
+//   close typing session            the program closed its session
 // MS is the monotonic clock in milliseconds, the same for every process of the machine.
 // Like the real portal it answers each key event on a thread of its own after a random
 // delay, so events sent without waiting for their answers take effect in any order.
 // Options: --refuse (the user says no at Start), --start-delay MS (a consent dialog the user
 // answers after MS), --key-delay MS (the longest random delay, 20 by default),
 // --fail-key CODE/STATE (that event fails), --hang-key CODE/STATE (that event is never
-// answered), --close-after CODE/STATE (the desktop ends the session right after that event,
+// answered), --slow-key CODE/STATE (that event takes effect 500 ms after it came),
+// --close-after CODE/STATE (the desktop ends the session right after that event,
 // printing "session closed"; later events on it fail; later sessions are left alone).
 //
 // GlobalShortcuts, and the host registry beside it:
@@ -85,6 +88,7 @@ struct Options {
     int keyDelayMs = 20;
     QString failKey;
     QString hangKey;
+    QString slowKey;
     QString closeAfter;
     bool shortcuts = true;
     bool registry = true;
@@ -302,8 +306,12 @@ class FakeRemoteDesktop final : public QObject, protected QDBusContext {
     QDBusObjectPath CreateSession(const QVariantMap& options) {
         tie(message());
         say(QStringLiteral("CreateSession"));
+        const QString session = sessionPath(message(), options);
+        QDBusConnection::sessionBus().registerObject(
+            session, new Closable(QStringLiteral("close typing session"), this),
+            QDBusConnection::ExportAllSlots);
         return respond(this, requestPath(message(), options), 0,
-                       {{QStringLiteral("session_handle"), sessionPath(message(), options)}});
+                       {{QStringLiteral("session_handle"), session}});
     }
     QDBusObjectPath SelectDevices(const QDBusObjectPath&, const QVariantMap& options) {
         say(QStringLiteral("SelectDevices types=%1 persist=%2 token=%3")
@@ -335,7 +343,10 @@ class FakeRemoteDesktop final : public QObject, protected QDBusContext {
         }
         const bool fail = event == m_options.failKey || isClosed(session.path());
         const bool close = event == m_options.closeAfter && !fail && !m_closedOne.exchange(true);
-        const int delay = int(QRandomGenerator::global()->bounded(m_options.keyDelayMs + 1));
+        const bool slow = event == m_options.slowKey;
+        if (slow) say(QStringLiteral("key %1 %2 arrived").arg(keycode).arg(state));
+        const int delay =
+            slow ? 500 : int(QRandomGenerator::global()->bounded(m_options.keyDelayMs + 1));
         QThreadPool::globalInstance()->start(
             [this, call, session, keycode, state, fail, close, delay] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(delay));
@@ -389,6 +400,7 @@ int main(int argc, char** argv) {
     if (!option("--key-delay").isEmpty()) options.keyDelayMs = option("--key-delay").toInt();
     options.failKey = option("--fail-key");
     options.hangKey = option("--hang-key");
+    options.slowKey = option("--slow-key");
     options.closeAfter = option("--close-after");
     options.shortcuts = !arguments.contains(QStringLiteral("--no-shortcuts"));
     options.registry = !arguments.contains(QStringLiteral("--no-registry"));

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 #include <optional>
 
 #include "desktop/bus/portalkeyboard.h"
@@ -159,6 +160,46 @@ class TestPortalKeyboard final : public QObject {
                                 "SelectDevices types=1 persist=2 token=token-from-portal", "Start",
                                 kWarmUp};
         QCOMPARE(portal.calls().mid(kSession.size() + 1 + keys.size()), again + kPasteKeys);
+    }
+
+    // The program quits in the middle of a chord: every key pressed is released, each after
+    // the event before it was answered, and only then is the session closed.
+    void quittingMidChordLeavesNoKeyDown_data() {
+        QTest::addColumn<QStringList>("fake");
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<QString>("quitAt");
+        QTest::addColumn<QStringList>("keys");
+        const QStringList released{"key 110 0", "key 42 0", "close typing session"};
+        QTest::newRow("while Insert is held down")
+            << QStringList{} << 60000 << QStringLiteral("key 110 1")
+            << QStringList{"key 42 1", "key 110 1"} + released;
+        QTest::newRow("while Insert down is on its way: its answer first")
+            << QStringList{"--slow-key", "110/1"} << desktop::kPasteKeyHoldMs
+            << QStringLiteral("key 110 1 arrived")
+            << QStringList{"key 42 1", "key 110 1 arrived", "key 110 1"} + released;
+        QTest::newRow("while Insert down is never answered: its limit, then the releases")
+            << QStringList{"--hang-key", "110/1"} << desktop::kPasteKeyHoldMs
+            << QStringLiteral("key 110 1") << QStringList{"key 42 1", "key 110 1"} + released;
+    }
+    void quittingMidChordLeavesNoKeyDown() {
+        QFETCH(QStringList, fake);
+        QFETCH(int, holdMs);
+        QFETCH(QString, quitAt);
+        QFETCH(QStringList, keys);
+        FakePortal portal(fake);
+        QVERIFY(portal.isReady());
+        QTemporaryDir folder;
+        desktop::PortalTiming timing;
+        timing.keyHoldMs = holdMs;
+        auto keyboard = std::make_unique<desktop::PortalKeyboard>(
+            QDBusConnection::sessionBus(), folder.filePath(QStringLiteral("token")), timing);
+        bool answered = false;
+        keyboard->sendPaste([&](bool) { answered = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(portal.calls().contains(quitAt), kWaitMs);
+        if (holdMs > desktop::kPasteKeyHoldMs) QTest::qWait(100);  // the press's answer is in
+        keyboard.reset();
+        QVERIFY(!answered);  // a paste cut off at quit tells no one
+        QTRY_COMPARE_WITH_TIMEOUT(portal.calls(), kSession + QStringList{kWarmUp} + keys, kWaitMs);
     }
 
     void aConsentDialogIsGoneBeforeTheKeys_data() {

@@ -313,6 +313,23 @@ std::optional<Window> window(const QString& title, qint64 pid) {
     return std::nullopt;
 }
 
+std::optional<QPoint> placeField(const QString& title, QPoint at) {
+    if (!place(title, at)) return std::nullopt;
+    const auto w = window(title);
+    if (!w) return std::nullopt;
+    // On GNOME the window holds the title bar Qt draws.
+    return w->rect.center() + QPoint(0, current() == Desktop::Gnome ? 12 : 0);
+}
+
+bool clickUntilFocused(WaylandProbe& hand, QPoint at, const QString& title) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!hand.click(at)) return false;
+        if (waitFor([&](const Window& w) { return w.title == title && w.focused; }, 2000))
+            return true;
+    }
+    return false;
+}
+
 bool place(const QString& title, QPoint at, qint64 pid) {
     const auto there = [&] {
         for (const auto& [w, frame] : listed())

@@ -15,8 +15,6 @@ set -uo pipefail
 
 cmd=${1:?start, stop or run}
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../wayland/testuser.sh
-. "$here/../wayland/testuser.sh"
 lifetime=${PICORAN_DESKTOP_LIFETIME:-3600}
 test_user=${PICORAN_WAYLAND_USER:-picoran-test}
 
@@ -120,7 +118,7 @@ done
 [ -x /usr/libexec/xdg-desktop-portal ] || fail "xdg-desktop-portal is not installed"
 
 if ((${#as_user[@]})); then
-    make_test_user "$test_user" || fail "cannot create the user $test_user"
+    "$here/../wayland/testuser.sh" "$test_user" || fail "cannot create the user $test_user"
     "${as_user[@]}" test -r "$dir" -a -x "$dir" ||
         fail "$test_user cannot read $dir; make the build tree readable by others (chmod o+rx)"
 fi

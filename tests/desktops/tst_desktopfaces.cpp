@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "app/program.h"
+#include "desktop/facedelivery.h"
 #include "desktop/pastetargetprocess.h"
 #include "desktops/desktopprobe.h"
 #include "kao/kaoslots.h"
@@ -34,8 +35,9 @@ namespace {
 
 constexpr int kWaitMs = 15000;
 constexpr int kPastes = 10;
-// Long enough for a key left down to repeat, or a paste sent twice to arrive.
-constexpr int kNothingMoreMs = 800;
+// After the delivery answered, its keys are out and let go: long enough for the paste they
+// make, or a second one, to arrive.
+constexpr int kLateArrivalMs = 300;
 const QPoint kEmptyPlace(1180, 940);  // nothing is ever shown there
 const kao::Kao kFace{"", "(", "ｰ", "_", "ｰ", "#", ")", ""};
 const QString kPickerTitle = QStringLiteral("顔文字を選ぶ");
@@ -70,12 +72,8 @@ class TestDesktopFaces final : public QObject {
             QStringList{QStringLiteral(GTK_PASTE_TARGET), "--title", m_fields[1].title});
         for (Field& field : m_fields) {
             QVERIFY2(field.process->window(kWaitMs) != 0, qPrintable(field.title));
-            QVERIFY(desktops::place(field.title, field.at));
-            const auto w = desktops::window(field.title);
-            QVERIFY(w);
-            // The middle of the field: on GNOME the window holds the title bar Qt draws.
-            const bool ownTitleBar = desktops::current() == desktops::Desktop::Gnome;
-            field.click = w->rect.center() + QPoint(0, ownTitleBar ? 12 : 0);
+            field.click = desktops::placeField(field.title, field.at);
+            QVERIFY(field.click);
         }
 
         installDesktopEntry();
@@ -85,6 +83,8 @@ class TestDesktopFaces final : public QObject {
         m_program = std::make_unique<app::Program>();
         m_program->setExitFunction([](int) {});
         QVERIFY(m_program->startUp());
+        connect(&m_program->desktop().delivery(), &desktop::FaceDelivery::delivered, this,
+                [this](desktop::Gesture gesture) { m_told << gesture; });
         // GNOME 48 asks about the program's shortcut at its first start.
         m_portalShortcut = desktops::offersShortcuts();
         if (m_portalShortcut && desktops::current() == desktops::Desktop::Gnome)
@@ -96,17 +96,8 @@ class TestDesktopFaces final : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&m_program->mainWindow()));
         QVERIFY(desktops::place(&m_program->mainWindow(), QPoint(560, 560)));
         QVERIFY(desktops::place(&palette, QPoint(700, 120)));
-        // The first button events of a new input device may never arrive: clicked into a
-        // field until it has the focus.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            QVERIFY(m_hand->click(*m_fields[1].click));
-            if (desktops::waitFor(
-                    [this](const desktops::Window& w) {
-                        return w.title == m_fields[1].title && w.focused;
-                    },
-                    2000))
-                break;
-        }
+        // The rows' own clicks check the focus.
+        (void)desktops::clickUntilFocused(*m_hand, *m_fields[1].click, m_fields[1].title);
         m_button = palette.findChild<QPushButton*>(QStringLiteral("cmdKao(0)"));
         QTRY_COMPARE(m_button->text(), kao::concat(kFace));
         m_face = kao::compose(kFace);
@@ -117,7 +108,7 @@ class TestDesktopFaces final : public QObject {
         QVERIFY2(desktops::allowRemoteInput(*m_hand),
                  "the desktop's consent to remote input was not given");
         QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), m_face, kWaitMs);
-        QTest::qWait(kNothingMoreMs);
+        settle(desktop::Gesture::ArmedClick);
         for (Field& field : m_fields) field.process->received();
         m_seen = {m_fields[0].process->received().size(), m_fields[1].process->received().size()};
     }
@@ -148,7 +139,7 @@ class TestDesktopFaces final : public QObject {
         qInfo("%s, armed pastes into the %s: %d of %d arrived once", qPrintable(desktops::name()),
               qPrintable(f.title), once, kPastes);
         QCOMPARE(once, kPastes);
-        typeAfterwards(f, field);
+        typeAfterwards(f, field, desktop::Gesture::ArmedClick);
     }
 
     void aPickArrivesInTheFieldThatHadTheFocus_data() { fields(); }
@@ -226,9 +217,10 @@ class TestDesktopFaces final : public QObject {
         const qsizetype before = received(field).size();
         const auto from = desktops::centreOnDesktop(m_button);
         QVERIFY(from);
+        m_told.clear();
         QVERIFY(dragFace(*from, *f.click));
         QTRY_COMPARE_WITH_TIMEOUT(received(field).size(), before + 1, kWaitMs);
-        QTest::qWait(kNothingMoreMs);
+        settle(desktop::Gesture::Dropped);
         QCOMPARE(received(field).mid(before), QStringList{m_face});
         QCOMPARE(m_program->palette().windowTitle(), m_face);  // taken: nothing armed
     }
@@ -287,6 +279,7 @@ class TestDesktopFaces final : public QObject {
         windows::RemotePalette& palette = m_program->palette();
         const auto from = desktops::centreOnDesktop(m_button);
         QVERIFY(from);
+        m_told.clear();
         QVERIFY(dragFace(*from, kEmptyPlace));
         // The title bar may show a short form of it: the tooltip holds the whole sentence.
         QTRY_COMPARE_WITH_TIMEOUT(palette.toolTip(),
@@ -311,15 +304,27 @@ class TestDesktopFaces final : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(palette.windowTitle(), m_face, kWaitMs);
     }
 
-    /** A letter typed into the field after the faces arrives as typed: no key was left down. */
-    void typeAfterwards(Field& f, int field) {
-        QTest::qWait(kNothingMoreMs);
+    /**
+     * Once the last delivery answered and nothing more arrived, a letter typed into the field
+     * arrives as typed: no key was left down.
+     */
+    void typeAfterwards(Field& f, int field, desktop::Gesture last) {
+        settle(last);
+        if (QTest::currentTestFailed()) return;
         const qsizetype before = received(field).size();
         focus(f);
         if (QTest::currentTestFailed()) return;
         QVERIFY(m_hand->tap(kKeyA));
         QTRY_COMPARE_WITH_TIMEOUT(received(field).size(), before + 1, kWaitMs);
         QCOMPARE(received(field).last(), QStringLiteral("a"));
+    }
+
+    /** Waits for the answer of the delivery of that gesture, once, and then for anything it
+        would still bring. */
+    void settle(desktop::Gesture gesture) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_told.contains(gesture), kWaitMs);
+        QTest::qWait(kLateArrivalMs);
+        QCOMPARE(m_told.count(gesture), 1);
     }
 
     void focus(Field& f) {
@@ -337,10 +342,11 @@ class TestDesktopFaces final : public QObject {
         // Keys go to the picker once it has heard of the keyboard's focus.
         QTRY_VERIFY_WITH_TIMEOUT(m_program->picker()->window()->isActiveWindow(), kWaitMs);
         const qsizetype before = received(field).size();
+        m_told.clear();
         QVERIFY(m_hand->tap(kKeyOne));
         QTRY_COMPARE_WITH_TIMEOUT(received(field).size(), before + 1, kWaitMs);
         QCOMPARE(received(field).last(), kao::concat(kFace));  // a pick goes without spaces
-        typeAfterwards(f, field);
+        typeAfterwards(f, field, desktop::Gesture::TypingTarget);
     }
 
     fixture::FreshStoreFolder m_store;
@@ -351,6 +357,8 @@ class TestDesktopFaces final : public QObject {
     std::unique_ptr<app::Program> m_program;
     QPushButton* m_button = nullptr;
     QString m_face;
+    // The gestures whose deliveries answered since the gesture under way began.
+    QList<desktop::Gesture> m_told;
     bool m_portalShortcut = false;
 };
 

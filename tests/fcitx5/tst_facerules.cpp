@@ -73,8 +73,10 @@ void TestFaceRules::judgeField_data() {
     const int commit = int(Verdict::Commit), wait = int(Verdict::Wait);
     QTest::newRow("any program") << true << QByteArray("mousepad") << 0 << QStringList() << commit
                                  << QByteArray(reason::kCommitted);
+    // The compositor's input method and XIM name no program: it could be one of ours.
     QTest::newRow("no name given by the frontend")
-        << true << QByteArray() << 0 << QStringList() << commit << QByteArray(reason::kCommitted);
+        << true << QByteArray() << 0 << QStringList() << int(Verdict::Refuse)
+        << QByteArray(reason::kUnnamed);
     QTest::newRow("nothing focused")
         << false << QByteArray() << 0 << QStringList() << wait << QByteArray(reason::kNoFocus);
     QTest::newRow("ours, even a password field")
@@ -83,6 +85,8 @@ void TestFaceRules::judgeField_data() {
     QTest::newRow("ours though named")
         << true << QByteArray("picoran") << 0 << QStringList{"picoran"} << wait
         << QByteArray(reason::kOwnWindow);
+    QTest::newRow("ours by its app id") << true << QByteArray("io.github.picoran.Picoran") << 0
+                                        << QStringList() << wait << QByteArray(reason::kOwnWindow);
     QTest::newRow("the caller's own") << true << QByteArray("tst-own") << 0 << QStringList() << wait
                                       << QByteArray(reason::kOwnWindow);
     QTest::newRow("not the named one")

@@ -70,6 +70,9 @@ class TestFaceCommitFcitx5 final : public QObject {
     void sensitiveField_data();
     void sensitiveField();
     void fieldOfUnknownKind();
+    void fieldOfNoNamedProgram();
+    void focusedFieldJudgedBeforeThePick_data();
+    void focusedFieldJudgedBeforeThePick();
     void waitsForTheNextField();
     void intoTheFieldLeftFocused();
     void nothingAfterTheWait_data();
@@ -234,6 +237,74 @@ void TestFaceCommitFcitx5::fieldOfUnknownKind() {
     QVERIFY2(answer.committed, qPrintable(answer.reason));
     QTRY_COMPARE(fresh.commits(), QStringList{u"(^o^)"_s});
     QVERIFY(fresh.focusOut());
+}
+
+void TestFaceCommitFcitx5::fieldOfNoNamedProgram() {
+    // As the compositor's input method's fields come: no program, so possibly one of ours.
+    QVERIFY(m_field.focusOut());
+    testing::FcitxClient unnamed;
+    QString error;
+    QVERIFY2(unnamed.create(&error, QString()), qPrintable(error));
+    QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(
+        commitCall(readKey(), u"(^o^)"_s, {}, u"tst-own"_s), kAnswerMs));
+    // Refused at once, not waited on: a field focused right behind the call, on the same
+    // connection, takes nothing.
+    QVERIFY(unnamed.focusOut());
+    QVERIFY(m_field.focusIn());
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.isFinished(), kAnswerMs);
+    const QDBusMessage reply = watcher.reply();
+    QCOMPARE(reply.arguments().size(), 3);
+    QCOMPARE(reply.arguments().at(0).toBool(), false);
+    QCOMPARE(reply.arguments().at(2).toString(), u"program-unknown"_s);
+    settle();
+    QVERIFY(unnamed.commits().isEmpty());
+    QVERIFY(m_field.commits().isEmpty());
+}
+
+void TestFaceCommitFcitx5::focusedFieldJudgedBeforeThePick_data() {
+    QTest::addColumn<QString>("focused");  // "": none
+    QTest::addColumn<quint64>("flags");
+    QTest::addColumn<bool>("rightKey");
+    QTest::addColumn<bool>("takes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a field") << u"picoran-test"_s << quint64(0) << true << true << "committed";
+    QTest::newRow("a password field")
+        << u"picoran-test"_s << kPassword << true << false << "password-field";
+    QTest::newRow("no field") << QString() << quint64(0) << true << false << "no-focus";
+    QTest::newRow("the caller's own")
+        << u"tst-own"_s << quint64(0) << true << false << "own-window";
+    QTest::newRow("a wrong key") << u"picoran-test"_s << quint64(0) << false << false
+                                 << "not-allowed";
+}
+
+void TestFaceCommitFcitx5::focusedFieldJudgedBeforeThePick() {
+    QFETCH(QString, focused);
+    QFETCH(quint64, flags);
+    QFETCH(bool, rightKey);
+    QFETCH(bool, takes);
+    QFETCH(QString, reason);
+    testing::FcitxClient other;
+    if (focused != u"picoran-test"_s) {
+        QVERIFY(m_field.focusOut());
+        QString error;
+        if (!focused.isEmpty()) QVERIFY2(other.create(&error, focused), qPrintable(error));
+    } else if (flags != 0) {
+        QVERIFY(m_field.setCapability(flags));
+    }
+    QDBusMessage question = QDBusMessage::createMethodCall(
+        QLatin1String(facecommit::kService), QLatin1String(facecommit::kPath),
+        QLatin1String(facecommit::kInterface), QLatin1String(facecommit::kFocused));
+    question << (rightKey ? readKey() : QString(64, u'0')) << u"tst-own"_s;
+    const QDBusMessage reply =
+        QDBusConnection::sessionBus().call(question, QDBus::Block, kAnswerMs);
+    QCOMPARE(reply.arguments().size(), 3);
+    QCOMPARE(reply.arguments().at(0).toBool(), takes);
+    QCOMPARE(reply.arguments().at(2).toString(), reason);
+    // Only asked: nothing is committed.
+    settle();
+    QVERIFY(m_field.commits().isEmpty());
+    if (!focused.isEmpty() && focused != u"picoran-test"_s) QVERIFY(other.focusOut());
+    QVERIFY(other.commits().isEmpty());
 }
 
 void TestFaceCommitFcitx5::waitsForTheNextField() {

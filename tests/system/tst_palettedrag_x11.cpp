@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "app/program.h"
+#include "desktop/facedelivery.h"
 #include "desktop/pastetargetprocess.h"
 #include "desktop/selectionthiefprocess.h"
 #include "desktop/x11probe.h"
@@ -33,8 +34,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kWaitMs = 10000;
-// Long enough for a paste that was wrongly sent to arrive: the paste's own bounded waits.
-constexpr int kNothingArrivesMs = 1200;
+// After the delivery answered, its keys are out: long enough for the paste they would make to
+// arrive (the target asks us for the selection and inserts it).
+constexpr int kLateArrivalMs = 300;
 const QPoint kEmptyCorner{1275, 1019};  // nothing is ever shown there
 
 }  // namespace
@@ -141,6 +143,9 @@ class TestPaletteDragX11 final : public QObject {
         if (over == "xterm") to = hand.centre(xtermWindow);
         if (over == "empty") to = kEmptyCorner;
         if (over == "own") to = gousei->mapToGlobal(gousei->rect().center());
+        int answers = 0;
+        QObject::connect(&program.desktop().delivery(), &desktop::FaceDelivery::delivered, &program,
+                         [&answers] { ++answers; });
         PointerScript script(hand);
         bool hiddenWhileHeld = false;
         SelectionThiefProcess other;
@@ -158,9 +163,10 @@ class TestPaletteDragX11 final : public QObject {
         } else if (arrives) {
             QTRY_VERIFY_WITH_TIMEOUT(!target.received().isEmpty(), kWaitMs);
             QCOMPARE(target.received(), QStringList{face});
-        } else {
-            QTest::qWait(kNothingArrivesMs);
         }
+        QTRY_VERIFY_WITH_TIMEOUT(answers > 0, kWaitMs);
+        if (!arrives) QTest::qWait(kLateArrivalMs);
+        QCOMPARE(answers, 1);
         if (xterm && !arrives) {
             // Nothing was typed, and the palette says so; the focus is in the terminal, where
             // a lower-case letter arrives as typed.

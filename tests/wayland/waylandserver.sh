@@ -11,8 +11,6 @@ set -uo pipefail
 cmd=${1:?start or stop}
 dir=${2:?state directory}
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=testuser.sh
-. "$here/testuser.sh"
 # sway runs under timeout(1), so an interrupted run cannot leave it behind for ever.
 lifetime=${PICORAN_WAYLAND_LIFETIME:-3600}
 test_user=${PICORAN_WAYLAND_USER:-picoran-test}
@@ -64,7 +62,7 @@ done
 
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
-    make_test_user "$test_user" || fail "cannot create the user $test_user"
+    "$here/testuser.sh" "$test_user" || fail "cannot create the user $test_user"
     as_user=(setpriv "--reuid=$test_user" "--regid=$test_user" --init-groups)
     # The clients run from the build tree: the test user must reach it.
     "${as_user[@]}" test -r "$dir" -a -x "$dir" ||

@@ -21,6 +21,8 @@ class FcitxFaceCommit final : public QObject, public FaceCommit {
 
     bool isAvailable() const override;
     void probe() override;
+    void noteField() override;
+    FieldNoted fieldNoted() const override { return m_noted; }
     void commit(const QString& face, const QStringList& programs,
                 std::function<void(const CommitAnswer&)> done) override;
 
@@ -29,6 +31,8 @@ class FcitxFaceCommit final : public QObject, public FaceCommit {
 
   private:
     bool m_available = false;
+    FieldNoted m_noted = FieldNoted::NotAsked;
+    quint64 m_noteSerial = 0;
 };
 
 }  // namespace desktop

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "desktop/bus/portalrequest.h"
 #include "desktop/paste/pastelog.h"
@@ -25,9 +26,9 @@ const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
 
 constexpr uint kKeyboard = 1;  // device type
 constexpr uint kPersistUntilRevoked = 2;
-// Each owed release at quit: the program is ending, and a portal that has gone quiet must
-// not hold it up.
-constexpr int kReleaseAtQuitLimitMs = 200;
+// All the owed releases at quit together: the program is ending, and a portal that has gone
+// quiet must not hold it up.
+constexpr int kReleasesAtQuitLimitMs = 300;
 
 QString readToken(const QString& path) {
     QFile file(path);
@@ -83,17 +84,34 @@ PortalKeyboard::PortalKeyboard(const QDBusConnection& bus, const QString& tokenF
 
 PortalKeyboard::~PortalKeyboard() {
     if (m_session.isEmpty()) return;
-    // Quitting in the middle of a chord: its releases still go, so no key stays down.
-    if (m_typing) {
-        const std::vector<KeyStep> owed =
-            m_allWent ? releasesOwed(m_steps, m_nextStep + 1)
-                      : std::vector<KeyStep>(m_steps.begin() + m_nextStep, m_steps.end());
-        for (const KeyStep& step : owed)
-            m_bus.call(keyCall(step), QDBus::Block, kReleaseAtQuitLimitMs);
-    }
+    if (m_typing) releaseAtQuit();
     m_bus.call(
         QDBusMessage::createMethodCall(kService, m_session, kSession, QStringLiteral("Close")),
         QDBus::NoBlock);
+}
+
+void PortalKeyboard::releaseAtQuit() {
+    // A key left down would repeat in the user's window after we are gone, which is worse than
+    // a short wait at quit. The waits block: the event loop has ended, and a nested one would
+    // run slots of objects half torn down. They are bounded: the event under way by its own
+    // limit, the releases by one limit for them all.
+    // The portal handles calls on threads of its own: a release sent before the press under
+    // way was answered could take effect first and leave the key down.
+    if (m_lastKey) m_lastKey->waitForFinished();
+    const std::vector<KeyStep> owed =
+        m_allWent ? releasesOwed(m_steps, m_sent)
+                  : std::vector<KeyStep>(m_steps.begin() + std::min(m_sent, m_steps.size()),
+                                         m_steps.end());
+    QElapsedTimer spent;
+    spent.start();
+    for (const KeyStep& step : owed) {
+        const qint64 left = kReleasesAtQuitLimitMs - spent.elapsed();
+        if (left <= 0) {
+            qCWarning(lcPortal) << "the portal did not answer at quit: a key may be left down";
+            return;
+        }
+        m_bus.call(keyCall(step), QDBus::Block, int(left));
+    }
 }
 
 QDBusMessage PortalKeyboard::keyCall(const KeyStep& step) const {
@@ -131,8 +149,9 @@ void PortalKeyboard::next() {
         return;
     }
     m_typing = true;
-    m_steps = chordSteps(pasteChord());
+    m_steps = chordSteps(pasteChord(), m_timing.keyHoldMs);
     m_nextStep = 0;
+    m_sent = 0;
     m_allWent = true;
     m_typed = std::move(paste.done);
     sendStep();
@@ -140,6 +159,7 @@ void PortalKeyboard::next() {
 
 void PortalKeyboard::sendStep() {
     if (m_nextStep < m_steps.size()) {
+        m_sent = m_nextStep + 1;
         sendKey(m_steps[m_nextStep], [this](bool ok) { stepAnswered(ok); });
         return;
     }
@@ -156,6 +176,7 @@ void PortalKeyboard::stepAnswered(bool ok) {
         m_allWent = false;
         m_steps = releasesOwed(m_steps, m_nextStep + 1);
         m_nextStep = 0;
+        m_sent = 0;
         sendStep();
         return;
     }
@@ -168,8 +189,8 @@ void PortalKeyboard::stepAnswered(bool ok) {
 }
 
 void PortalKeyboard::sendKey(const KeyStep& step, std::function<void(bool)> answered) {
-    auto* watcher =
-        new QDBusPendingCallWatcher(m_bus.asyncCall(keyCall(step), m_timing.keyLimitMs), this);
+    m_lastKey = m_bus.asyncCall(keyCall(step), m_timing.keyLimitMs);
+    auto* watcher = new QDBusPendingCallWatcher(*m_lastKey, this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [answered = std::move(answered)](QDBusPendingCallWatcher* w) {
                 w->deleteLater();
@@ -264,6 +285,9 @@ void PortalKeyboard::sessionClosed() {
 
 void PortalKeyboard::typingDone() {
     m_typing = false;
+    // The warm-up types too, and owes nothing: no chord's events are left to look at.
+    m_steps.clear();
+    m_sent = 0;
     if (std::exchange(m_closedMidChord, false)) m_session.clear();
 }
 

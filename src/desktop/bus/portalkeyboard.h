@@ -3,6 +3,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <QVariantMap>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "desktop/bus/portalrequest.h"
@@ -26,6 +28,8 @@ struct PortalTiming {
     int dialogShownMs = 150;
     /** Time a consent dialog takes to close and give the focus back to the window below. */
     int dialogGoneMs = 500;
+    /** How long the paste key is held down. */
+    int keyHoldMs = kPasteKeyHoldMs;
     /** Pause after the warm-up event before the first chord. */
     int warmUpMs = 50;
     /** Longest wait for the session, the user's consent included. */
@@ -87,6 +91,8 @@ class PortalKeyboard final : public QObject, public PasteKeys {
     /** Starts the next waiting paste when nothing else is under way. */
     void next();
     QDBusMessage keyCall(const KeyStep& step) const;
+    /** At quit, in a chord: the releases it still owes, each answered before the next. */
+    void releaseAtQuit();
     void sendKey(const KeyStep& step, std::function<void(bool)> answered);
     void sendStep();
     void stepAnswered(bool ok);
@@ -106,10 +112,14 @@ class PortalKeyboard final : public QObject, public PasteKeys {
     QElapsedTimer m_clock;
     qint64 m_startAskedAt = 0;
     std::deque<Paste> m_waiting;
-    // The paste being typed: its events, the next one to send, and whether all went so far.
+    // The paste being typed: its events, the next one to send, how many were sent, and
+    // whether all went so far.
     bool m_typing = false;
     std::vector<KeyStep> m_steps;
     std::size_t m_nextStep = 0;
+    std::size_t m_sent = 0;
+    // The last key event sent; at quit, its answer is waited for before any release.
+    std::optional<QDBusPendingCall> m_lastKey;
     bool m_allWent = true;
     std::function<void(bool)> m_typed;
 };

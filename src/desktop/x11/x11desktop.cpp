@@ -7,7 +7,6 @@
 // Xlib after Qt: its macros (Bool, Status, None) would break Qt's headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -154,7 +153,8 @@ std::unique_ptr<X11Desktop::Connection> X11Desktop::openConnection(PasteTiming t
     if (!x->display) return nullptr;
     Display* display = x->display.get();
     int event = 0, error = 0, major = 0, minor = 0;
-    if (XTestQueryExtension(display, &event, &error, &major, &minor)) {
+    if (const XTestCalls* test = xtest();
+        test && test->queryExtension(display, &event, &error, &major, &minor)) {
         x->paster.emplace(display, timing);
         x->selections.emplace(display, timing);
     }

@@ -3,6 +3,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 
@@ -75,6 +76,20 @@ void X11Freer::operator()(void* data) const {
 
 void X11ModifierMapFreer::operator()(XModifierKeymap* map) const {
     if (map) XFreeModifiermap(map);
+}
+
+const XTestCalls* xtest() {
+    static const std::optional<XTestCalls> calls = []() -> std::optional<XTestCalls> {
+        // Kept loaded for the rest of the process: the calls are held.
+        void* library = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return std::nullopt;
+        XTestCalls found{
+            reinterpret_cast<decltype(&XTestQueryExtension)>(dlsym(library, "XTestQueryExtension")),
+            reinterpret_cast<decltype(&XTestFakeKeyEvent)>(dlsym(library, "XTestFakeKeyEvent"))};
+        if (!found.queryExtension || !found.fakeKeyEvent) return std::nullopt;
+        return found;
+    }();
+    return calls ? &*calls : nullptr;
 }
 
 int msSince(WaitClock::time_point start) {

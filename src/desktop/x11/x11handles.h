@@ -2,6 +2,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <memory>
@@ -41,6 +42,15 @@ struct X11ModifierMapFreer {
 };
 /** The modifier map from XGetModifierMapping. */
 using X11ModifierMap = std::unique_ptr<XModifierKeymap, X11ModifierMapFreer>;
+
+/** XTest's calls, from libXtst loaded at the first paste: most runs never paste, and the
+    library with the one it needs would be mapped at every start. */
+struct XTestCalls {
+    decltype(&XTestQueryExtension) queryExtension;
+    decltype(&XTestFakeKeyEvent) fakeKeyEvent;
+};
+/** Loads libXtst once for the process; nullptr when it cannot. */
+const XTestCalls* xtest();
 
 /** The clock of the bounded waits around a paste. */
 using WaitClock = std::chrono::steady_clock;

@@ -4,7 +4,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 
 #include <QObject>
 #include <QTimer>
@@ -74,7 +73,8 @@ class X11Paster::Run final : public QObject {
     void send(const KeyStep& step) {
         const KeyCode code = XKeysymToKeycode(m_paster.m_display, step.key.keysym);
         if (code == 0) return;
-        XTestFakeKeyEvent(m_paster.m_display, code, step.press ? True : False, CurrentTime);
+        // The paster is made only where XTest was found.
+        xtest()->fakeKeyEvent(m_paster.m_display, code, step.press ? True : False, CurrentTime);
         XFlush(m_paster.m_display);
     }
 

@@ -104,6 +104,11 @@ void FieldKinds::capabilityChanged(const void* field, std::uint64_t oldFlags) {
     if (oldFlags != 0) m_unknown.erase(field);
 }
 
+void FieldKinds::keyTyped(const void* field) {
+    m_unknown.erase(field);
+    m_typed.insert(field);
+}
+
 bool RateLimit::allow(std::uint64_t nowUs) {
     if (m_any && nowUs - m_last < kMinIntervalUs) return false;
     m_any = true;

@@ -90,13 +90,20 @@ void FcitxFaceCommit::noteField() {
                 const QDBusPendingReply<bool, QString, QString> reply = *w;
                 if (serial != m_noteSerial || reply.isError()) return;
                 const QString reason = reply.argumentAt<2>();
-                m_noted = reply.argumentAt<0>() ? FieldNoted::Takes
-                          : reason == QLatin1String(facecommit::reason::kUnknownKind)
-                              ? FieldNoted::MayTake
-                              : FieldNoted::Refuses;
+                m_noted = noted(reply.argumentAt<0>(), reason);
                 qCDebug(lcPaste) << "input method: the field noted before the picker,"
                                  << reply.argumentAt<1>() << reason;
             });
+}
+
+FieldNoted FcitxFaceCommit::noted(bool takes, const QString& reason) {
+    if (takes) return FieldNoted::Takes;
+    if (reason == QLatin1String(facecommit::reason::kUnknownKind)) return FieldNoted::MayTake;
+    // One of our windows still had the input method's focus: on X11 Qt lets a window go only a
+    // moment after it hid, so the last picker's field can be the one noted. That says nothing
+    // of the user's field, which is tried all the same.
+    if (reason == QLatin1String(facecommit::reason::kOwnWindow)) return FieldNoted::NotAsked;
+    return FieldNoted::Refuses;
 }
 
 void FcitxFaceCommit::commit(const QString& face, const QStringList& programs,

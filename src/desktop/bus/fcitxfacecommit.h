@@ -28,6 +28,8 @@ class FcitxFaceCommit final : public QObject, public FaceCommit {
 
     /** The key file's path: in $XDG_RUNTIME_DIR; empty without one. */
     static QString keyPath();
+    /** What the addon's answer about the focused field says (its takes and reason). */
+    static FieldNoted noted(bool takes, const QString& reason);
 
   private:
     bool m_available = false;

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -450,6 +451,17 @@ bool allowRemoteInput(WaylandProbe& hand, int timeoutMs) {
     }
     qWarning("the consent dialog did not take the answer");
     return false;
+}
+
+bool installDesktopEntry(const QString& appId, const QString& exe) {
+    // Where the session's portal looks, whatever this process's XDG_DATA_HOME.
+    const QString folder = QDir::home().filePath(QStringLiteral(".local/share/applications"));
+    if (!QDir().mkpath(folder)) return false;
+    QSaveFile entry(folder + QLatin1Char('/') + appId + QStringLiteral(".desktop"));
+    if (!entry.open(QIODevice::WriteOnly)) return false;
+    entry.write("[Desktop Entry]\nType=Application\nName=Picoran Kaomoji\nExec=");
+    entry.write(QFile::encodeName(exe) + '\n');
+    return entry.commit();
 }
 
 bool offersShortcuts() {

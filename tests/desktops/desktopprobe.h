@@ -73,6 +73,12 @@ std::unique_ptr<WaylandProbe> hand();
  */
 bool allowRemoteInput(WaylandProbe& hand, int timeoutMs = 15000);
 
+/**
+ * Installs the desktop entry appId.desktop running exe, as an installed copy has: the portal
+ * takes the program's app id only with one (Plasma 6 starts no typing session without it).
+ */
+bool installDesktopEntry(const QString& appId, const QString& exe);
+
 /** Whether the desktop's portal has GlobalShortcuts (GNOME 48 and later, KDE). */
 bool offersShortcuts();
 

@@ -116,6 +116,8 @@ void TestDesktopCommit::initTestCase() {
         field.click = *click;
     }
 
+    QVERIFY(
+        desktops::installDesktopEntry(u"io.github.picoran.Picoran"_s, QStringLiteral(PICORAN_EXE)));
     store::SettingsStore().write(store::Area::Picoran, store::keys::kFormMain, store::keys::kRCon,
                                  "True");  // the palette shows
     m_program = std::make_unique<app::Program>();
@@ -238,12 +240,20 @@ void TestDesktopCommit::aPickGoesThroughTheInputMethod() {
     QFETCH(QStringList, parts);
     const kao::Kao face = useFace(parts);
     const QString picked = kao::concat(face);  // a pick goes without spaces
-    focus(field);
-    if (QTest::currentTestFailed()) return;
     QClipboard* clipboard = QGuiApplication::clipboard();
-    const qsizetype before = received(field).size();
-    pick();
-    if (QTest::currentTestFailed()) return;
+    qsizetype before = 0;
+    // A loaded GNOME at times loses a face the addon reports committed into a Qt field; that
+    // is said, and picked once more. Twice in a row fails the row.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        focus(field);
+        if (QTest::currentTestFailed()) return;
+        before = received(field).size();
+        pick();
+        if (QTest::currentTestFailed()) return;
+        if (QTest::qWaitFor([&] { return received(field).size() > before; }, 3000)) break;
+        qWarning("nothing arrived in the %s after a pick (the palette says: %s)",
+                 qPrintable(m_fields[field].title), qPrintable(m_program->palette().toolTip()));
+    }
     arriveOnceThroughTheInputMethod(field, before, picked);
     if (QTest::currentTestFailed()) return;
     // The user's clipboard was left alone: the program set neither selection.

@@ -10,11 +10,9 @@
 #include <QDBusInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
-#include <QDir>
 #include <QDrag>
 #include <QProcess>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -76,8 +74,7 @@ class TestDesktopFaces final : public QObject {
             QVERIFY(field.click);
         }
 
-        installDesktopEntry();
-        if (QTest::currentTestFailed()) return;
+        QVERIFY(desktops::installDesktopEntry(kAppId, QStringLiteral(PICORAN_EXE)));
         store::SettingsStore().write(store::Area::Picoran, store::keys::kFormMain,
                                      store::keys::kRCon, "True");  // the palette shows
         m_program = std::make_unique<app::Program>();
@@ -226,18 +223,6 @@ class TestDesktopFaces final : public QObject {
     }
 
   private:
-    /** The desktop entry an installed copy has: the portal takes our app id only with one. */
-    static void installDesktopEntry() {
-        // Where the session's portal looks, whatever this process's XDG_DATA_HOME.
-        const QString folder = QDir::home().filePath(QStringLiteral(".local/share/applications"));
-        QVERIFY(QDir().mkpath(folder));
-        QSaveFile entry(folder + QLatin1Char('/') + kAppId + QStringLiteral(".desktop"));
-        QVERIFY(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Picoran Kaomoji\nExec=" PICORAN_EXE
-                    "\n");
-        QVERIFY(entry.commit());
-    }
-
     static bool portalHasRegistry() {
         QDBusInterface portal(QStringLiteral("org.freedesktop.portal.Desktop"),
                               QStringLiteral("/org/freedesktop/portal/desktop"),

@@ -132,9 +132,10 @@ class WaylandHand final : public Hand {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // The usage needs no display.
     const auto arguments = bench::pasteArguments(argc, argv, 50);
     if (!arguments) return 2;
+    QApplication app(argc, argv);
     const int runs = arguments->runs;
     std::unique_ptr<Hand> hand;
 #ifdef PICORAN_BENCH_X11

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -37,6 +38,13 @@ bool waitFor(Done done, int ms) {
         loop.exec();
     }
     return true;
+}
+
+/** The monotonic clock, in nanoseconds: the paste target's stamps are on it. */
+inline qint64 monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
 }
 
 /** PASTE_TARGET [RUNS], the arguments of the paste benchmarks. */
@@ -66,7 +74,8 @@ void showOwnWindow(Widget& own, std::optional<QPoint> at = std::nullopt) {
 }
 
 /** The paste target program, read as its lines come: "ready <id>", then "got:<text>" for
-    every text, with the moment it arrived on the given clock. */
+    every text, with the moment it arrived on the given clock; started with --stamp, also the
+    moment the text reached its field (stampedNs, monotonicNs()). */
 class TargetOutput final {
   public:
     explicit TargetOutput(const QElapsedTimer& clock) : m_clock(clock) {
@@ -94,6 +103,7 @@ class TargetOutput final {
     unsigned long window = 0;
     QString arrived;
     qint64 arrivedNs = 0;
+    qint64 stampedNs = 0;
 
   private:
     // A loaded machine may take seconds to start a Qt or GTK program.
@@ -103,6 +113,7 @@ class TargetOutput final {
         while (process.canReadLine()) {
             const QString line = QString::fromUtf8(process.readLine()).chopped(1);
             if (line.startsWith(QLatin1String("ready "))) window = line.mid(6).toULong();
+            if (line.startsWith(QLatin1String("at:"))) stampedNs = line.mid(3).toLongLong();
             if (line.startsWith(QLatin1String("got:"))) {
                 arrived = line.mid(4);
                 arrivedNs = m_clock.nsecsElapsed();

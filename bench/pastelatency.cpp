@@ -42,9 +42,10 @@ void print(const char* name, const Series& series) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // The usage needs no display.
     const auto arguments = bench::pasteArguments(argc, argv, 200);
     if (!arguments) return 2;
+    QApplication app(argc, argv);
     const int runs = arguments->runs;
     auto desktop = desktop::X11Desktop::open();
     X11Probe probe;

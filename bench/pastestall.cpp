@@ -32,9 +32,10 @@ constexpr double kFrameMs = 16;
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // The usage needs no display.
     const auto arguments = bench::pasteArguments(argc, argv, 50);
     if (!arguments) return 2;
+    QApplication app(argc, argv);
     const int runs = arguments->runs;
     const auto desktop = desktop::createDesktop({});
     // Its ways to type are found in the background, as after the program's first frame.

@@ -2,7 +2,8 @@
 // The keyboard picker with the program running. On X11: the chord to the picker shown, a
 // start with --pick to the picker shown, and a pick to the face arrived in the target. On the
 // tests' headless sway: a start with --pick to the picker focused, and a pick to the face
-// arrived in the target.
+// arrived in the target, into a field only clicked and into one typed in. A face has arrived
+// when the target's field changed, by the target's own stamp on the monotonic clock.
 //   bench_picker_latency PASTE_TARGET PICORAN [RUNS]; run-picker-latency.sh provides the
 //   display servers. With PICORAN_BENCH_FCITX5_ADDON naming our fcitx5 addon's description,
 //   an fcitx5 with the addon runs too (on the private bus the script gives it), the target and
@@ -54,10 +55,10 @@ windows::PickerWindow* pickerWindow(app::Program& program) {
 }
 
 #ifdef PICORAN_BENCH_WAYLAND
-// The moment the first key press reaches the watched widget.
+// The moment the first key press reaches the watched widget, on the target's clock.
 class KeyClock final : public QObject {
   public:
-    KeyClock(const QElapsedTimer& clock, QWidget* watched) : m_clock(clock), m_watched(watched) {
+    explicit KeyClock(QWidget* watched) : m_watched(watched) {
         QCoreApplication::instance()->installEventFilter(this);
     }
     qint64 pressedNs = 0;
@@ -65,12 +66,11 @@ class KeyClock final : public QObject {
   protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
         if (!pressedNs && receiver == m_watched && event->type() == QEvent::KeyPress)
-            pressedNs = m_clock.nsecsElapsed();
+            pressedNs = bench::monotonicNs();
         return false;
     }
 
   private:
-    const QElapsedTimer& m_clock;
     QWidget* m_watched;
 };
 #endif
@@ -152,14 +152,16 @@ int runOnX11(Bench& b) {
         }
         bench::waitFor([] { return false; }, 20);
         target.arrived.clear();
-        from = b.clock.nsecsElapsed();
+        const qint64 typed = bench::monotonicNs();
         hand.typeKey(i % 2 ? "1" : "2");
         if (bench::waitFor([&] { return !target.arrived.isEmpty(); }, kWaitMs)) {
-            pick.push_back(double(target.arrivedNs - from) / 1e6);
+            pick.push_back(double(target.stampedNs - typed) / 1e6);
             b.arrivedAs(through);
         }
-        if (!bench::waitFor(pickerGone, kWaitMs))
+        if (!bench::waitFor(pickerGone, kWaitMs)) {
             std::fprintf(stderr, "run %d: the pick did not close the picker\n", i);
+            pickerWindow(program)->hide();
+        }
 
         if (!focusTarget()) continue;
         QProcess start;
@@ -170,8 +172,13 @@ int runOnX11(Bench& b) {
         if (!bench::waitFor([&] { return pickerWindow(program)->isActiveWindow(); }, kWaitMs))
             std::fprintf(stderr, "run %d: the picker opened by --pick has no focus\n", i);
         hand.typeKey("Escape");
-        if (!bench::waitFor(pickerGone, kWaitMs))
+        if (!bench::waitFor(pickerGone, kWaitMs)) {
+            // Typed the moment the picker became active, the press can reach the window that
+            // had the focus before it; a user would press again. Left open, the picker would
+            // sit under the pointer over the target and take every later click.
             std::fprintf(stderr, "run %d: Esc did not close the picker\n", i);
+            pickerWindow(program)->hide();
+        }
     }
     std::printf("picker on X11 (Xvfb, openbox), %d runs\n", b.runs);
     report("chord -> picker viewable", chord, b.runs);
@@ -209,13 +216,24 @@ int runOnSway(Bench& b) {
         return window && window->isVisible() && window->isActiveWindow();
     };
 
-    std::vector<double> command, pick;
+    // The first half picks into a field only clicked, the second into one typed in first, as
+    // a user writing does: the input method then knows the field from its keys.
+    std::vector<double> command, clicked, typed;
     int through = 0;
     for (int i = 0; i < b.runs; ++i) {
         if (!focusTarget()) {
             std::fprintf(stderr, "run %d: the target did not take the focus\n", i);
             continue;
         }
+        const bool typeFirst = i >= b.runs / 2;
+        if (typeFirst) {
+            target.arrived.clear();
+            if (!WaylandProbe::type(QStringLiteral("a")) ||
+                !bench::waitFor([&] { return target.arrived == QLatin1String("a"); }, kWaitMs))
+                std::fprintf(stderr, "run %d: the letter typed into the target did not arrive\n",
+                             i);
+        }
+        std::vector<double>& pick = typeFirst ? typed : clicked;
         // As a compositor binding runs it.
         QProcess start;
         qint64 from = b.clock.nsecsElapsed();
@@ -231,11 +249,11 @@ int runOnSway(Bench& b) {
         // input, as the compositor wants; timed from the moment the picker receives it, as
         // the typing tool takes a while to connect.
         target.arrived.clear();
-        KeyClock key(b.clock, pickerWindow(program)->list());
+        KeyClock key(pickerWindow(program)->list());
         if (!WaylandProbe::type(i % 2 ? QStringLiteral("1") : QStringLiteral("2")))
             std::fprintf(stderr, "run %d: the key could not be typed\n", i);
         if (bench::waitFor([&] { return !target.arrived.isEmpty() && key.pressedNs; }, kWaitMs)) {
-            pick.push_back(double(target.arrivedNs - key.pressedNs) / 1e6);
+            pick.push_back(double(target.stampedNs - key.pressedNs) / 1e6);
             b.arrivedAs(through);
         } else
             std::fprintf(stderr, "run %d: no face arrived\n", i);
@@ -243,10 +261,12 @@ int runOnSway(Bench& b) {
     }
     std::printf("picker on headless sway, %d runs\n", b.runs);
     report("picoran --pick -> picker focused", command, b.runs);
-    report(b.pickRow(), pick, b.runs);
+    const int half = b.runs / 2;
+    report(b.pickRow(), typed, b.runs - half);
+    report("  ... into a field only clicked", clicked, half);
     if (b.throughAddon) std::printf("  %d of the picks went through the addon\n", through);
     const size_t all = size_t(b.runs);
-    return pick.size() == all && command.size() == all ? 0 : 1;
+    return clicked.size() + typed.size() == all && command.size() == all ? 0 : 1;
 }
 #endif
 
@@ -291,7 +311,7 @@ int main(int argc, char** argv) {
     clock.start();
     bench::TargetOutput target(clock);
     target.process.start(QString::fromLocal8Bit(argv[1]),
-                         {"--title", kTargetTitle, "--at", "40,40"});
+                         {"--title", kTargetTitle, "--at", "40,40", "--stamp"});
     {
         // The main window well away from the target, which the clicks must reach.
         store::SettingsStore stored;

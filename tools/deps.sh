@@ -4,6 +4,7 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools
           lld  # links the program with the code a start-up runs placed together
+          file  # cpack -G DEB reads the binaries' dependencies with it
           libx11-dev libxtst-dev libfontconfig-dev xvfb openbox xterm x11-utils
           fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n locales
           fonts-lohit-knda fonts-tlwg-garuda fonts-sil-nuosusil fonts-droid-fallback  # the face

@@ -15,7 +15,9 @@ done
 
 work=$(mktemp -d)
 xserver=$root/tests/desktop/xserver.sh
-trap '"$xserver" stop "$work/x"; rm -rf "$work"' EXIT
+pid=
+# A program that never showed its window is still running when the script gives up.
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; "$xserver" stop "$work/x"; rm -rf "$work"' EXIT
 mkdir -p "$work/x"
 "$xserver" start "$work/x" >/dev/null
 export DISPLAY LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
@@ -23,7 +25,8 @@ DISPLAY=$(cat "$work/x/display")
 
 # Waits until PID shows a window, then lets the first paint and what follows it settle.
 await_window() {  # PID SECONDS_TO_SHOW SECONDS_AFTER
-    timeout "$2" xdotool search --sync --onlyvisible --pid "$1" >/dev/null
+    timeout "$2" xdotool search --sync --onlyvisible --pid "$1" >/dev/null ||
+        { echo "$0: process $1 showed no window within $2 s" >&2; return 1; }
     sleep "$3"
 }
 
@@ -46,6 +49,7 @@ for build in "$@"; do
     await_window "$pid" 300 15
     callgrind_control --dump "$pid" >/dev/null
     kill -TERM "$pid" && wait "$pid" || true
+    pid=
     echo "traced $program"
 done
 

@@ -54,11 +54,19 @@ void FaceDelivery::whenIdle(std::function<void()> then) {
 TypingTarget FaceDelivery::noteTypingTarget() {
     // Known before the user picks, so the pick can go through the input method.
     m_desktop.faceCommit().probe();
+    m_desktop.faceCommit().noteField();
     return m_desktop.typingTarget();
 }
 
 bool FaceDelivery::needsClipboardForPick() const {
-    return !m_desktop.faceCommit().isAvailable();
+    if (!m_desktop.faceCommit().isAvailable()) return true;
+    // On X11 a copy made once the picker has let the focus go still holds. A Wayland desktop
+    // takes a copy only from the window with the focus: unless the field is likely to take
+    // the face, it goes on the clipboard now, for the usual ways after the input method. A
+    // field of a kind not known yet is most often an ordinary one seen for the first time.
+    if (m_desktop.pastesAtPointer()) return false;
+    const FieldNoted noted = m_desktop.faceCommit().fieldNoted();
+    return noted != FieldNoted::Takes && noted != FieldNoted::MayTake;
 }
 
 void FaceDelivery::next() {
@@ -158,14 +166,16 @@ void FaceDelivery::run(const DeliveryRequest& request) {
         }
         case Gesture::TypingTarget: {
             const TypingTarget target = request.target;
-            if (m_desktop.faceCommit().isAvailable()) {
-                // The face is not on the clipboard yet: the input method leaves it alone.
-                commitOr(face, [this, face, target] {
-                    m_desktop.copyText(face);
+            // A field the input method has already turned down is not waited for.
+            if (m_desktop.faceCommit().isAvailable() &&
+                m_desktop.faceCommit().fieldNoted() != FieldNoted::Refuses) {
+                commitOr(face, [this, face, target, copyFirst] {
+                    if (copyFirst) m_desktop.copyText(face);
                     intoTypingTarget(face, target);
                 });
                 return;
             }
+            if (copyFirst) m_desktop.copyText(face);
             intoTypingTarget(face, target);
             return;
         }

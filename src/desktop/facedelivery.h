@@ -73,7 +73,7 @@ struct DeliveryRequest {
     /** TypingTarget: the window noted before the picker took the focus. */
     TypingTarget target;
     /** False: the press left the user's clipboard alone, and the face goes there before any
-        way but the input method's (Dropped, RefusedDrop, Released, Titled). */
+        way but the input method's (Dropped, RefusedDrop, Released, Titled, TypingTarget). */
     bool onClipboard = true;
 };
 

@@ -49,13 +49,26 @@ FaceCommitModule::FaceCommitModule(fcitx::Instance* instance) : m_instance(insta
     }
     m_object = bus->addObject(kPath, [this](fcitx::dbus::Message& m) { return onMessage(m); });
     // A field that gains the focus is judged once its frontend has said what it is: Qt's
-    // tells a password field's flags only after the focus, in a message of their own.
+    // tells a password field's flags only after the focus, in a message of their own. A field
+    // that has typed said so with its keys, and takes the face at once.
     m_focusWatch = instance->watchEvent(
         fcitx::EventType::InputContextFocusIn, fcitx::EventWatcherPhase::Default,
         [this](fcitx::Event& event) {
             fcitx::InputContext* ic = static_cast<fcitx::InputContextEvent&>(event).inputContext();
             m_kinds.focusIn(ic, ic->capabilityFlags().toInteger());
-            if (m_pending) settle(ic);
+            if (!m_pending) return;
+            if (!m_kinds.hasSaid(ic)) {
+                settle(ic);
+                return;
+            }
+            m_settle.reset();
+            m_arrived = {};
+            offer(ic);
+        });
+    m_keyWatch = instance->watchEvent(
+        fcitx::EventType::InputContextKeyEvent, fcitx::EventWatcherPhase::PreInputMethod,
+        [this](fcitx::Event& event) {
+            m_kinds.keyTyped(static_cast<fcitx::InputContextEvent&>(event).inputContext());
         });
     // A program may get the focus back before it has let it go, and tell fcitx5 nothing new:
     // when our window's field lets go, the field still focused is the one.
@@ -69,9 +82,11 @@ FaceCommitModule::FaceCommitModule(fcitx::Instance* instance) : m_instance(insta
         [this](fcitx::Event& event) {
             auto& changed = static_cast<fcitx::CapabilityChangedEvent&>(event);
             m_kinds.capabilityChanged(changed.inputContext(), changed.oldFlags().toInteger());
+            // More may follow: Qt's frontend sends each flag it changes on its own, the
+            // password flag after the one that enables the input method.
             if (m_pending && m_settle && m_arrived.isValid() &&
                 changed.inputContext() == m_arrived.get())
-                offerArrived();
+                m_settle->setTime(fcitx::now(CLOCK_MONOTONIC) + kSettleUs);
         });
     m_destroyWatch = instance->watchEvent(
         fcitx::EventType::InputContextDestroyed, fcitx::EventWatcherPhase::Default,
@@ -121,6 +136,10 @@ bool FaceCommitModule::onMessage(fcitx::dbus::Message& message) {
         onCommit(message);
         return true;
     }
+    if (message.member() == kFocused && message.signature() == "ss") {
+        onFocused(message);
+        return true;
+    }
     return false;  // an unknown method, or wrong arguments: the bus says so
 }
 
@@ -150,6 +169,25 @@ void FaceCommitModule::onCommit(fcitx::dbus::Message& message) {
             if (m_pending) answer(false, m_pending->seenProgram, m_pending->reason);
             return true;
         });
+}
+
+void FaceCommitModule::onFocused(fcitx::dbus::Message& message) {
+    std::string key;
+    std::string own;
+    message >> key >> own;
+    auto r = message.createReply();
+    if (!message || m_key.empty() || !sameKey(key, m_key)) {
+        r << false << std::string() << std::string(reason::kNotAllowed);
+        r.send();
+        return;
+    }
+    fcitx::InputContext* ic = m_instance->inputContextManager().lastFocusedInputContext();
+    const bool focused = ic && ic->hasFocus();
+    const std::string program = focused ? ic->program() : std::string();
+    const FieldVerdict verdict =
+        judgeField(focused, program, focused ? kindOf(ic) : FieldKind{}, {}, own);
+    r << (verdict.verdict == Verdict::Commit) << program << std::string(verdict.reason);
+    r.send();
 }
 
 bool FaceCommitModule::offer(fcitx::InputContext* ic) {

@@ -44,10 +44,11 @@ class FaceCommitModule final : public fcitx::AddonInstance {
 
     bool onMessage(fcitx::dbus::Message& message);
     void onCommit(fcitx::dbus::Message& message);
+    void onFocused(fcitx::dbus::Message& message);
     /** Commits into or refuses ic for the waiting call; false when it waits on. */
     bool offer(fcitx::InputContext* ic);
     /** Gives ic, which has the focus now (or, without one, whichever field has it then), a
-        moment to say what it is, then offers it. */
+        moment to say what it is, then offers it; what it says starts the moment anew. */
     void settle(fcitx::InputContext* ic);
     /** Offers the field that took the focus last, once it has settled. */
     void offerArrived();
@@ -65,6 +66,7 @@ class FaceCommitModule final : public fcitx::AddonInstance {
     std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>> m_focusOutWatch;
     std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>> m_capabilityWatch;
     std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>> m_destroyWatch;
+    std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>> m_keyWatch;
     std::unique_ptr<fcitx::EventSourceTime> m_settle;
     fcitx::TrackableObjectReference<fcitx::InputContext> m_arrived;
     std::optional<Pending> m_pending;

@@ -17,6 +17,14 @@ inline constexpr char kInterface[] = "io.github.picoran.FaceCommit1";
  * The answer names the input context's program; reason is one of the words below.
  */
 inline constexpr char kCommit[] = "Commit";
+/**
+ * Focused(s key, s own) -> (b takes, s program, s reason)
+ * Whether the field that has the focus now would take a face (as Commit would judge it, own as
+ * there), its program, and the reason word Commit would give. Asked before the picker opens: on
+ * Wayland a face the field will not take must go on the clipboard while the picker still has the
+ * focus.
+ */
+inline constexpr char kFocused[] = "Focused";
 /** Ping() -> (u version): lets the program see the addon is loaded without committing. */
 inline constexpr char kPing[] = "Ping";
 inline constexpr unsigned kVersion = 1;
@@ -36,6 +44,8 @@ inline constexpr char kBusy[] = "busy";  // another call is still waiting for a 
 inline constexpr char kPassword[] = "password-field";
 inline constexpr char kNoInputMethod[] = "field-without-input-method";
 inline constexpr char kUnknownKind[] = "field-kind-unknown";  // its frontend never said
+// its frontend names no program (the compositor's input method, XIM): it may be one of ours
+inline constexpr char kUnnamed[] = "program-unknown";
 inline constexpr char kOwnWindow[] = "own-window";
 inline constexpr char kOtherProgram[] = "other-program";
 inline constexpr char kNoFocus[] = "no-focus";

@@ -78,7 +78,11 @@ bool programMatches(std::string_view program, const std::vector<std::string>& na
 FieldVerdict judgeField(bool focused, std::string_view program, FieldKind kind,
                         const std::vector<std::string>& programs, std::string_view own) {
     if (!focused) return {Verdict::Wait, reason::kNoFocus};
-    if (program == kOwnProgram || (!own.empty() && program == own))
+    // Our own windows cannot be told from others' then. Refused at once rather than waited
+    // on: where one field is unnamed every field of that frontend is, and the usual ways
+    // should go on without delay.
+    if (program.empty()) return {Verdict::Refuse, reason::kUnnamed};
+    if (program == kOwnProgram || program == kOwnAppId || (!own.empty() && program == own))
         return {Verdict::Wait, reason::kOwnWindow};
     if (!programMatches(program, programs)) return {Verdict::Wait, reason::kOtherProgram};
     if (kind.sensitive) return {Verdict::Refuse, reason::kPassword};
@@ -98,6 +102,11 @@ void FieldKinds::capabilityChanged(const void* field, std::uint64_t oldFlags) {
     // The first flags of a field made by its focus are the frontend's own; any change after
     // them comes from asking the field.
     if (oldFlags != 0) m_unknown.erase(field);
+}
+
+void FieldKinds::keyTyped(const void* field) {
+    m_unknown.erase(field);
+    m_typed.insert(field);
 }
 
 bool RateLimit::allow(std::uint64_t nowUs) {

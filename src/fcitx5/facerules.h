@@ -17,13 +17,16 @@ inline constexpr std::uint64_t kMinIntervalUs = 100'000;
 /** How long a call waits for a field to take the focus when none of the right one has it. */
 inline constexpr std::uint64_t kFocusWaitUs = 1'500'000;
 /**
- * How long a field that just took the focus has to say what it is, unless it says sooner: its
- * frontend's messages that follow a focus come within a millisecond here. The flags of a
- * field seen before are known already, and a field seen for the first time is refused.
+ * How long a field that just took the focus has to say what it is, counted from the last thing
+ * it says: its frontend's messages that follow a focus come within a millisecond here, and
+ * Qt's sends one message per flag it changes. A field that has typed keys needs no such
+ * moment, and a field seen for the first time is refused.
  */
 inline constexpr std::uint64_t kSettleUs = 3'000;
 /** The program whose own windows never receive a face. */
 inline constexpr char kOwnProgram[] = "picoran";
+/** Its app id, by which fcitx5's wayland frontend names a field where the compositor says. */
+inline constexpr char kOwnAppId[] = "io.github.picoran.Picoran";
 
 /**
  * Why text may not be committed, or an empty view when it may: empty, longer than
@@ -65,9 +68,9 @@ struct FieldKind {
 };
 
 /**
- * The verdict on the focused field: none, or one of our windows (kOwnProgram, or own when
- * given), or another program than named means wait; a sensitive field, one without the input
- * method or one of unknown kind refuses.
+ * The verdict on the focused field: none, or one of our windows (kOwnProgram, kOwnAppId, or
+ * own when given), or another program than named means wait; a field of no named program, a
+ * sensitive field, one without the input method or one of unknown kind refuses.
  */
 FieldVerdict judgeField(bool focused, std::string_view program, FieldKind kind,
                         const std::vector<std::string>& programs, std::string_view own = {});
@@ -78,16 +81,26 @@ FieldVerdict judgeField(bool focused, std::string_view program, FieldKind kind,
  * focus, and Qt's frontend then sends only its own flags: it asks the field for its hints (a
  * password field's among them) at the field's next focus, or when the field changes. Until
  * one of those, the field's kind is unknown. Fields are told apart by address only.
+ *
+ * Qt's frontend also asks the field for its hints before it sends each key, so a field that
+ * has typed has said what it is, and its flags at a later focus are its own already.
  */
 class FieldKinds {
   public:
     void focusIn(const void* field, std::uint64_t flags);
     void capabilityChanged(const void* field, std::uint64_t oldFlags);
-    void destroyed(const void* field) { m_unknown.erase(field); }
+    void keyTyped(const void* field);
+    void destroyed(const void* field) {
+        m_unknown.erase(field);
+        m_typed.erase(field);
+    }
     bool isUnknown(const void* field) const { return m_unknown.count(field) != 0; }
+    /** Whether the field's flags are its own: it has typed since it was made. */
+    bool hasSaid(const void* field) const { return m_typed.count(field) != 0; }
 
   private:
     std::unordered_set<const void*> m_unknown;
+    std::unordered_set<const void*> m_typed;
 };
 
 /** Refuses a call that follows the last one let through by less than kMinIntervalUs. */

@@ -787,12 +787,19 @@ class TestProgram final : public QObject {
         QCOMPARE(::kill(pid, SIGSTOP), 0);
         QProcess second;
         startWithCommand(second, config, "--pick");
-        // A start still running went on as a program of its own: what it said tells why.
+        // A start still running went on as a program of its own, and a first copy gone by
+        // now never listened for long: what each said tells why.
         const bool ended = second.waitForFinished(20000);
-        QCOMPARE(::kill(pid, SIGCONT), 0);
-        if (!ended)
-            QFAIL(qPrintable(QString::fromLocal8Bit(second.readAllStandardOutput() +
-                                                    second.readAllStandardError())));
+        const bool firstThere = ::kill(pid, SIGCONT) == 0;
+        if (!ended || !firstThere)
+            QFAIL(qPrintable(
+                QStringLiteral("%1%2\nthe first copy said: %3\nthe second start said: %4")
+                    .arg(firstThere ? "" : "the first copy was gone when let go on. ",
+                         ended ? "" : "the second start did not end.",
+                         QString::fromLocal8Bit(first.readAllStandardOutput() +
+                                                first.readAllStandardError()),
+                         QString::fromLocal8Bit(second.readAllStandardOutput() +
+                                                second.readAllStandardError()))));
         QCOMPARE(second.exitCode(), 1);
         QCOMPARE(QString::fromLocal8Bit(second.readAllStandardError()),
                  app::noAnswerText(app::Command::Pick, pid));

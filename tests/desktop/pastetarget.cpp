@@ -3,13 +3,16 @@
 // Prints "ready <window id>" once shown, then "got:<text>" for every text that arrives, and
 // clears the field so that each line is one paste. With --no-focus the window refuses the
 // keyboard focus (input hint false); --title TEXT names the window, --at X,Y places it;
-// --password makes the field a password field, --no-drops makes the window take no drops.
+// --password makes the field a password field, --no-drops makes the window take no drops;
+// --stamp prints "at:<ns>" before each "got:" line, the moment the text changed on the
+// monotonic clock, for a benchmark that times the arrival in the field itself.
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
+#include <ctime>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -30,8 +33,14 @@ int main(int argc, char** argv) {
     layout->addWidget(field);
     window.resize(400, 120);
     window.move(place.value(0).toInt(), place.value(1).toInt());
-    QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString& text) {
+    const bool stamp = arguments.contains(QStringLiteral("--stamp"));
+    QObject::connect(field, &QLineEdit::textChanged, field, [field, stamp](const QString& text) {
         if (text.isEmpty()) return;
+        if (stamp) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::printf("at:%lld\n", now.tv_sec * 1'000'000'000LL + now.tv_nsec);
+        }
         std::printf("got:%s\n", text.toUtf8().constData());
         std::fflush(stdout);
         QTimer::singleShot(0, field, &QLineEdit::clear);

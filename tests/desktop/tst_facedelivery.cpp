@@ -21,6 +21,7 @@ class FakeCommit final : public desktop::FaceCommit {
   public:
     explicit FakeCommit(QStringList& calls) : m_calls(calls) {}
     bool isAvailable() const override { return available; }
+    desktop::FieldNoted fieldNoted() const override { return noted; }
     void commit(const QString& face, const QStringList&,
                 std::function<void(const desktop::CommitAnswer&)> done) override {
         m_calls << QStringLiteral("commit %1").arg(face);
@@ -28,6 +29,7 @@ class FakeCommit final : public desktop::FaceCommit {
     }
     bool available = false;
     bool takes = true;
+    desktop::FieldNoted noted = desktop::FieldNoted::NotAsked;
 
   private:
     QStringList& m_calls;
@@ -113,6 +115,8 @@ struct Setup {
     TitledPaste titled = TitledPaste::Pasted;
     ClipboardHold hold = ClipboardHold::Held;
     bool keysGo = true;
+    /** What the input method said of the field before the picker opened. */
+    desktop::FieldNoted noted = desktop::FieldNoted::NotAsked;
 };
 
 struct Request {
@@ -134,6 +138,7 @@ void configure(FakeDesktop& desktop, const Setup& setup) {
     desktop.titled = setup.titled;
     desktop.hold = setup.hold;
     desktop.keysGo = setup.keysGo;
+    desktop.ime->noted = setup.noted;
 }
 
 desktop::DeliveryRequest requestOf(const Request& r) {
@@ -260,9 +265,54 @@ class TestFaceDelivery final : public QObject {
             << DeliveryOutcome::ByHand << QStringList{into};
         QTest::newRow("pick, input method: committed, the clipboard untouched")
             << pick << S{S::X11, true} << DeliveryOutcome::Committed << QStringList{commit};
+        // The picker left the clipboard alone where the input method was to take the face.
+        const Request pickUncopied{Gesture::TypingTarget, false, true, false};
         QTest::newRow("pick, input method refuses: copied, then the keys")
-            << pick << S{S::X11, true, false} << DeliveryOutcome::Pasted
+            << pickUncopied << S{S::X11, true, false} << DeliveryOutcome::Pasted
             << QStringList{commit, "copy " + kFace, into};
+        // On Wayland the picker copied it while it had the focus: a copy made later would be
+        // refused by the desktop, and would take the place of the good one.
+        QTest::newRow("pick on Wayland, input method refuses: the keys, no second copy")
+            << pick << S{S::WaylandKeys, true, false} << DeliveryOutcome::Pasted
+            << QStringList{commit, into};
+        S turnedDown{S::WaylandKeys, true};
+        turnedDown.noted = desktop::FieldNoted::Refuses;
+        QTest::newRow("pick, the field turned down before the picker: not waited for")
+            << pick << turnedDown << DeliveryOutcome::Pasted << QStringList{into};
+        S mayTake{S::X11, true};
+        mayTake.noted = desktop::FieldNoted::MayTake;
+        QTest::newRow("pick, the field's kind known only at its next focus: tried")
+            << pickUncopied << mayTake << DeliveryOutcome::Committed << QStringList{commit};
+    }
+
+    void aPickGoesOnTheClipboardWhereALaterCopyWouldFail_data() {
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<bool>("copied");
+        using S = Setup;
+        using desktop::FieldNoted;
+        const auto with = [](S::Kind kind, bool ime, FieldNoted noted) {
+            S s{kind, ime};
+            s.noted = noted;
+            return s;
+        };
+        QTest::newRow("no input method") << with(S::WaylandKeys, false, FieldNoted::Takes) << true;
+        QTest::newRow("X11: copied later if need be")
+            << with(S::X11, true, FieldNoted::Refuses) << false;
+        QTest::newRow("Wayland, the field takes it")
+            << with(S::WaylandKeys, true, FieldNoted::Takes) << false;
+        QTest::newRow("Wayland, no answer about the field")
+            << with(S::WaylandKeys, true, FieldNoted::NotAsked) << true;
+        QTest::newRow("Wayland, the field's kind not known yet")
+            << with(S::WaylandNoKeys, true, FieldNoted::MayTake) << false;
+        QTest::newRow("Wayland, the field refuses")
+            << with(S::WaylandKeys, true, FieldNoted::Refuses) << true;
+    }
+    void aPickGoesOnTheClipboardWhereALaterCopyWouldFail() {
+        QFETCH(Setup, setup);
+        QFETCH(bool, copied);
+        FakeDesktop desktop;
+        configure(desktop, setup);
+        QCOMPARE(desktop.delivery().needsClipboardForPick(), copied);
     }
     void eachGestureTakesItsRoute() {
         QFETCH(Request, request);

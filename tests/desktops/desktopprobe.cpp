@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -384,6 +385,23 @@ std::optional<Window> window(const QString& title, qint64 pid) {
     return std::nullopt;
 }
 
+std::optional<QPoint> placeField(const QString& title, QPoint at) {
+    if (!place(title, at)) return std::nullopt;
+    const auto w = window(title);
+    if (!w) return std::nullopt;
+    // On GNOME the window holds the title bar Qt draws.
+    return w->rect.center() + QPoint(0, current() == Desktop::Gnome ? 12 : 0);
+}
+
+bool clickUntilFocused(WaylandProbe& hand, QPoint at, const QString& title) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!hand.click(at)) return false;
+        if (waitFor([&](const Window& w) { return w.title == title && w.focused; }, 2000))
+            return true;
+    }
+    return false;
+}
+
 bool place(const QString& title, QPoint at, qint64 pid) {
     const auto there = [&] {
         for (const auto& [w, frame] : listed())
@@ -570,6 +588,17 @@ bool allowRemoteInput(WaylandProbe& hand, int timeoutMs) {
     }
     qWarning("the consent dialog did not take the answer");
     return false;
+}
+
+bool installDesktopEntry(const QString& appId, const QString& exe) {
+    // Where the session's portal looks, whatever this process's XDG_DATA_HOME.
+    const QString folder = QDir::home().filePath(QStringLiteral(".local/share/applications"));
+    if (!QDir().mkpath(folder)) return false;
+    QSaveFile entry(folder + QLatin1Char('/') + appId + QStringLiteral(".desktop"));
+    if (!entry.open(QIODevice::WriteOnly)) return false;
+    entry.write("[Desktop Entry]\nType=Application\nName=Picoran Kaomoji\nExec=");
+    entry.write(QFile::encodeName(exe) + '\n');
+    return entry.commit();
 }
 
 bool offersShortcuts() {

@@ -42,6 +42,16 @@ std::optional<Window> waitFor(const std::function<bool(const Window&)>& which,
 std::optional<Window> window(const QString& title, qint64 pid = 0);
 /** Puts the windows titled title (of pid, when not 0) at `at`; waits until they are there. */
 bool place(const QString& title, QPoint at, qint64 pid = 0);
+/**
+ * Puts another program's one-field window, titled title, at `at`; answers where a click lands
+ * in the middle of its field.
+ */
+std::optional<QPoint> placeField(const QString& title, QPoint at);
+/**
+ * Clicks there until the window titled title has the focus, at most three times: the first
+ * button events of a new input device may never arrive.
+ */
+bool clickUntilFocused(WaylandProbe& hand, QPoint at, const QString& title);
 /** Gives one of this process's windows the keyboard focus, as the desktop's window list does. */
 bool activate(const QWidget* window);
 /** Puts one of this process's windows at `at`. */
@@ -75,6 +85,12 @@ std::unique_ptr<WaylandProbe> hand();
  * answer: the dialog accepted, or none came within timeoutMs on a desktop that never asks.
  */
 bool allowRemoteInput(WaylandProbe& hand, int timeoutMs = 15000);
+
+/**
+ * Installs the desktop entry appId.desktop running exe, as an installed copy has: the portal
+ * takes the program's app id only with one (Plasma 6 starts no typing session without it).
+ */
+bool installDesktopEntry(const QString& appId, const QString& exe);
 
 /** Whether the desktop's portal has GlobalShortcuts (GNOME 48 and later, KDE). */
 bool offersShortcuts();

@@ -10,11 +10,9 @@
 #include <QDBusInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
-#include <QDir>
 #include <QDrag>
 #include <QProcess>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -73,16 +71,11 @@ class TestDesktopFaces final : public QObject {
             QStringList{QStringLiteral(GTK_PASTE_TARGET), "--title", m_fields[1].title});
         for (Field& field : m_fields) {
             QVERIFY2(field.process->window(kWaitMs) != 0, qPrintable(field.title));
-            QVERIFY(desktops::place(field.title, field.at));
-            const auto w = desktops::window(field.title);
-            QVERIFY(w);
-            // The middle of the field: on GNOME the window holds the title bar Qt draws.
-            const bool ownTitleBar = desktops::current() == desktops::Desktop::Gnome;
-            field.click = w->rect.center() + QPoint(0, ownTitleBar ? 12 : 0);
+            field.click = desktops::placeField(field.title, field.at);
+            QVERIFY(field.click);
         }
 
-        installDesktopEntry();
-        if (QTest::currentTestFailed()) return;
+        QVERIFY(desktops::installDesktopEntry(kAppId, QStringLiteral(PICORAN_EXE)));
         store::SettingsStore().write(store::Area::Picoran, store::keys::kFormMain,
                                      store::keys::kRCon, "True");  // the palette shows
         m_program = std::make_unique<app::Program>();
@@ -101,17 +94,8 @@ class TestDesktopFaces final : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&m_program->mainWindow()));
         QVERIFY(desktops::place(&m_program->mainWindow(), QPoint(560, 560)));
         QVERIFY(desktops::place(&palette, kPalettePlace));
-        // The first button events of a new input device may never arrive: clicked into a
-        // field until it has the focus.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            QVERIFY(m_hand->click(*m_fields[1].click));
-            if (desktops::waitFor(
-                    [this](const desktops::Window& w) {
-                        return w.title == m_fields[1].title && w.focused;
-                    },
-                    2000))
-                break;
-        }
+        // The rows' own clicks check the focus.
+        (void)desktops::clickUntilFocused(*m_hand, *m_fields[1].click, m_fields[1].title);
         m_button = palette.findChild<QPushButton*>(QStringLiteral("cmdKao(0)"));
         QTRY_COMPARE(m_button->text(), kao::concat(kFace));
         m_face = kao::compose(kFace);
@@ -238,18 +222,6 @@ class TestDesktopFaces final : public QObject {
     }
 
   private:
-    /** The desktop entry an installed copy has: the portal takes our app id only with one. */
-    static void installDesktopEntry() {
-        // Where the session's portal looks, whatever this process's XDG_DATA_HOME.
-        const QString folder = QDir::home().filePath(QStringLiteral(".local/share/applications"));
-        QVERIFY(QDir().mkpath(folder));
-        QSaveFile entry(folder + QLatin1Char('/') + kAppId + QStringLiteral(".desktop"));
-        QVERIFY(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Picoran Kaomoji\nExec=" PICORAN_EXE
-                    "\n");
-        QVERIFY(entry.commit());
-    }
-
     static bool portalHasRegistry() {
         QDBusInterface portal(QStringLiteral("org.freedesktop.portal.Desktop"),
                               QStringLiteral("/org/freedesktop/portal/desktop"),

@@ -73,8 +73,10 @@ void TestFaceRules::judgeField_data() {
     const int commit = int(Verdict::Commit), wait = int(Verdict::Wait);
     QTest::newRow("any program") << true << QByteArray("mousepad") << 0 << QStringList() << commit
                                  << QByteArray(reason::kCommitted);
+    // The compositor's input method and XIM name no program: it could be one of ours.
     QTest::newRow("no name given by the frontend")
-        << true << QByteArray() << 0 << QStringList() << commit << QByteArray(reason::kCommitted);
+        << true << QByteArray() << 0 << QStringList() << int(Verdict::Refuse)
+        << QByteArray(reason::kUnnamed);
     QTest::newRow("nothing focused")
         << false << QByteArray() << 0 << QStringList() << wait << QByteArray(reason::kNoFocus);
     QTest::newRow("ours, even a password field")
@@ -83,6 +85,8 @@ void TestFaceRules::judgeField_data() {
     QTest::newRow("ours though named")
         << true << QByteArray("picoran") << 0 << QStringList{"picoran"} << wait
         << QByteArray(reason::kOwnWindow);
+    QTest::newRow("ours by its app id") << true << QByteArray("io.github.picoran.Picoran") << 0
+                                        << QStringList() << wait << QByteArray(reason::kOwnWindow);
     QTest::newRow("the caller's own") << true << QByteArray("tst-own") << 0 << QStringList() << wait
                                       << QByteArray(reason::kOwnWindow);
     QTest::newRow("not the named one")
@@ -105,23 +109,36 @@ void TestFaceRules::judgeField_data() {
 
 void TestFaceRules::fieldKinds_data() {
     // Steps: "focus FLAGS" (the field's capability flags as it takes the focus), "caps OLD"
-    // (its flags change from OLD), "gone" (destroyed; its address may come back).
+    // (its flags change from OLD), "key" (it typed a key), "gone" (destroyed; its address may
+    // come back).
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<bool>("unknown");
+    QTest::addColumn<bool>("said");
     QTest::newRow("made by its focus, its frontend's own flags")
-        << QStringList{"focus 0", "caps 0"} << true;
-    QTest::newRow("made by its focus, not yet any flags") << QStringList{"focus 0"} << true;
-    QTest::newRow("focused again") << QStringList{"focus 0", "caps 0", "focus e000800072"} << false;
-    QTest::newRow("its hints came") << QStringList{"focus 0", "caps 0", "caps e000800072"} << false;
-    QTest::newRow("flags before the focus") << QStringList{"caps 0", "focus e000000012"} << false;
+        << QStringList{"focus 0", "caps 0"} << true << false;
+    QTest::newRow("made by its focus, not yet any flags")
+        << QStringList{"focus 0"} << true << false;
+    QTest::newRow("focused again")
+        << QStringList{"focus 0", "caps 0", "focus e000800072"} << false << false;
+    QTest::newRow("its hints came")
+        << QStringList{"focus 0", "caps 0", "caps e000800072"} << false << false;
+    QTest::newRow("flags before the focus")
+        << QStringList{"caps 0", "focus e000000012"} << false << false;
+    QTest::newRow("made by its focus, then typed")
+        << QStringList{"focus 0", "caps 0", "key"} << false << true;
+    QTest::newRow("typed, then focused again")
+        << QStringList{"focus 0", "caps 0", "key", "focus e000800072"} << false << true;
     QTest::newRow("gone, its address made anew")
-        << QStringList{"focus 0", "caps 0", "gone", "caps 0", "focus e000000012"} << false;
-    QTest::newRow("never seen") << QStringList() << false;
+        << QStringList{"focus 0", "caps 0", "gone", "caps 0", "focus e000000012"} << false << false;
+    QTest::newRow("typed, gone, its address made anew")
+        << QStringList{"focus 0", "key", "gone", "focus 0", "caps 0"} << true << false;
+    QTest::newRow("never seen") << QStringList() << false << false;
 }
 
 void TestFaceRules::fieldKinds() {
     QFETCH(QStringList, steps);
     QFETCH(bool, unknown);
+    QFETCH(bool, said);
     FieldKinds kinds;
     int field = 0, other = 0;
     kinds.focusIn(&other, 0);  // another field's fate is its own
@@ -132,11 +149,15 @@ void TestFaceRules::fieldKinds() {
             kinds.focusIn(&field, flags);
         else if (words[0] == u"caps")
             kinds.capabilityChanged(&field, flags);
+        else if (words[0] == u"key")
+            kinds.keyTyped(&field);
         else
             kinds.destroyed(&field);
     }
     QCOMPARE(kinds.isUnknown(&field), unknown);
+    QCOMPARE(kinds.hasSaid(&field), said);
     QVERIFY(kinds.isUnknown(&other));
+    QVERIFY(!kinds.hasSaid(&other));
 }
 
 void TestFaceRules::judgeField() {

@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -133,8 +134,10 @@ bool FcitxServer::start(QString* error) {
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.setStandardOutputFile(QProcess::nullDevice());
-    m_process.start(QStringLiteral("fcitx5"), {QStringLiteral("--disable=all"), enabled,
-                                               QStringLiteral("--verbose=*=2,picoran=5")});
+    m_process.start(QStringLiteral("fcitx5"),
+                    {QStringLiteral("--disable=all"), enabled,
+                     qEnvironmentVariable("PICORAN_FCITX5_VERBOSE",
+                                          QStringLiteral("--verbose=*=2,picoran=5"))});
     if (!m_process.waitForStarted(kStartMs)) {
         *error = QStringLiteral("fcitx5 does not start: ") + m_process.errorString();
         return false;
@@ -205,6 +208,22 @@ bool FcitxClient::setCapability(quint64 flags) {
                                                        QStringLiteral("SetCapability"));
     call << flags;
     return bus().call(call).type() == QDBusMessage::ReplyMessage;
+}
+
+bool FcitxClient::focusInSaying(const QList<quint64>& flags) {
+    QList<QDBusPendingCall> sent{bus().asyncCall(QDBusMessage::createMethodCall(
+        kService, m_path, kInputContext, QStringLiteral("FocusIn")))};
+    for (quint64 each : flags) {
+        QDBusMessage call = QDBusMessage::createMethodCall(kService, m_path, kInputContext,
+                                                           QStringLiteral("SetCapability"));
+        call << each;
+        sent << bus().asyncCall(call);
+    }
+    for (QDBusPendingCall& call : sent) {
+        call.waitForFinished();
+        if (call.isError()) return false;
+    }
+    return true;
 }
 
 bool FcitxClient::key(quint32 keysym, quint32 state) {

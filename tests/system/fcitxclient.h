@@ -26,7 +26,8 @@ class FcitxServer final {
     void addAddon(const QString& addonConf) { m_addonConf = addonConf; }
     /**
      * Starts it and waits, bounded, until it is on the bus and, with the addon, until the
-     * addon has written its key: before that our program finds no addon.
+     * addon has written its key: before that our program finds no addon. It logs at the
+     * levels PICORAN_FCITX5_VERBOSE gives (as "--verbose=*=5"), our addon's debug by default.
      */
     bool start(QString* error);
     /** Asks it to leave and waits, bounded, until it has. */
@@ -70,6 +71,11 @@ class FcitxClient final : public QObject {
     bool focusOut();
     /** The field's capability flags (a password field: 1 << 3). */
     bool setCapability(quint64 flags);
+    /**
+     * Takes the focus, then says each of flags in a message of its own, all sent at once as
+     * Qt's frontend sends them after a focus; true once each has been answered.
+     */
+    bool focusInSaying(const QList<quint64>& flags);
 
     /** The quick phrase's trigger, Super+grave (the framework's default). */
     bool trigger();

@@ -21,6 +21,8 @@ namespace {
 
 constexpr quint64 kPassword = 1ull << 3;
 constexpr quint64 kSensitive = 1ull << 36;
+// The field takes no input method (Qt's frontend says so before it knows the field).
+constexpr quint64 kDisabled = 1ull << 40;
 // More than the addon's wait for a field to take the focus.
 constexpr int kAnswerMs = 4000;
 
@@ -69,7 +71,14 @@ class TestFaceCommitFcitx5 final : public QObject {
     void tooFast();
     void sensitiveField_data();
     void sensitiveField();
+    void fieldOfUnknownKind_data();
     void fieldOfUnknownKind();
+    void flagsSaidOneByOneAfterTheFocus();
+    void fieldOfNoNamedProgram();
+    void focusedFieldJudgedBeforeThePick_data();
+    void focusedFieldJudgedBeforeThePick();
+    void fieldNotedFromTheAnswer_data();
+    void fieldNotedFromTheAnswer();
     void waitsForTheNextField();
     void intoTheFieldLeftFocused();
     void nothingAfterTheWait_data();
@@ -214,9 +223,18 @@ void TestFaceCommitFcitx5::sensitiveField() {
     QVERIFY(m_field.commits().isEmpty());
 }
 
+void TestFaceCommitFcitx5::fieldOfUnknownKind_data() {
+    // How the field comes to say what it is: Qt's frontend asks the field for its hints at
+    // its next focus, and before each key it sends.
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("focused again") << false;
+    QTest::newRow("a key typed") << true;
+}
+
 void TestFaceCommitFcitx5::fieldOfUnknownKind() {
+    QFETCH(bool, typed);
     // As Qt's frontend does with a field made by its first focus: focus first, then its own
-    // flags, and the field's hints (a password field's) only at the next focus.
+    // flags, and the field's hints (a password field's) only later.
     QVERIFY(m_field.focusOut());
     testing::FcitxClient fresh;
     QString error;
@@ -227,13 +245,130 @@ void TestFaceCommitFcitx5::fieldOfUnknownKind() {
     QVERIFY(fresh.setCapability(testing::FcitxClient::kFrontendFlags));
     pace();
     QCOMPARE(call(u"(^o^)"_s).reason, u"field-kind-unknown"_s);
-    QVERIFY(fresh.focusOut());
-    QVERIFY(fresh.focusIn());
+    if (typed) {
+        QVERIFY(fresh.type(u"a"_s));
+    } else {
+        QVERIFY(fresh.focusOut());
+        QVERIFY(fresh.focusIn());
+    }
+    fresh.clearCommits();
     pace();
     answer = call(u"(^o^)"_s);
     QVERIFY2(answer.committed, qPrintable(answer.reason));
     QTRY_COMPARE(fresh.commits(), QStringList{u"(^o^)"_s});
     QVERIFY(fresh.focusOut());
+}
+
+void TestFaceCommitFcitx5::flagsSaidOneByOneAfterTheFocus() {
+    // A field coming back while a call waits, its frontend sending each changed flag on its
+    // own: first the input method enabled, then the password flag. The face waits for both.
+    QVERIFY(m_field.focusOut());
+    testing::FcitxClient field;
+    QString error;
+    QVERIFY2(field.create(&error, u"login-field"_s, false), qPrintable(error));
+    const quint64 frontend = testing::FcitxClient::kFrontendFlags;
+    QVERIFY(field.setCapability(frontend | kDisabled));
+    QDBusPendingCall pending =
+        QDBusConnection::sessionBus().asyncCall(commitCall(readKey(), u"(^o^)"_s, {}), kAnswerMs);
+    QTest::qWait(100);
+    QVERIFY(field.focusInSaying({frontend, frontend | kPassword}));
+    QDBusPendingCallWatcher watcher(pending);
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.isFinished(), kAnswerMs);
+    const QDBusMessage reply = watcher.reply();
+    QCOMPARE(reply.arguments().value(2).toString(), u"password-field"_s);
+    QCOMPARE(reply.arguments().value(0).toBool(), false);
+    settle();
+    QVERIFY(field.commits().isEmpty());
+    QVERIFY(field.focusOut());
+}
+
+void TestFaceCommitFcitx5::fieldOfNoNamedProgram() {
+    // As the compositor's input method's fields come: no program, so possibly one of ours.
+    QVERIFY(m_field.focusOut());
+    testing::FcitxClient unnamed;
+    QString error;
+    QVERIFY2(unnamed.create(&error, QString()), qPrintable(error));
+    QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(
+        commitCall(readKey(), u"(^o^)"_s, {}, u"tst-own"_s), kAnswerMs));
+    // Refused at once, not waited on: a field focused right behind the call, on the same
+    // connection, takes nothing.
+    QVERIFY(unnamed.focusOut());
+    QVERIFY(m_field.focusIn());
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.isFinished(), kAnswerMs);
+    const QDBusMessage reply = watcher.reply();
+    QCOMPARE(reply.arguments().size(), 3);
+    QCOMPARE(reply.arguments().at(0).toBool(), false);
+    QCOMPARE(reply.arguments().at(2).toString(), u"program-unknown"_s);
+    settle();
+    QVERIFY(unnamed.commits().isEmpty());
+    QVERIFY(m_field.commits().isEmpty());
+}
+
+void TestFaceCommitFcitx5::focusedFieldJudgedBeforeThePick_data() {
+    QTest::addColumn<QString>("focused");  // "": none
+    QTest::addColumn<quint64>("flags");
+    QTest::addColumn<bool>("rightKey");
+    QTest::addColumn<bool>("takes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a field") << u"picoran-test"_s << quint64(0) << true << true << "committed";
+    QTest::newRow("a password field")
+        << u"picoran-test"_s << kPassword << true << false << "password-field";
+    QTest::newRow("no field") << QString() << quint64(0) << true << false << "no-focus";
+    QTest::newRow("the caller's own")
+        << u"tst-own"_s << quint64(0) << true << false << "own-window";
+    QTest::newRow("a wrong key") << u"picoran-test"_s << quint64(0) << false << false
+                                 << "not-allowed";
+}
+
+void TestFaceCommitFcitx5::focusedFieldJudgedBeforeThePick() {
+    QFETCH(QString, focused);
+    QFETCH(quint64, flags);
+    QFETCH(bool, rightKey);
+    QFETCH(bool, takes);
+    QFETCH(QString, reason);
+    testing::FcitxClient other;
+    if (focused != u"picoran-test"_s) {
+        QVERIFY(m_field.focusOut());
+        QString error;
+        if (!focused.isEmpty()) QVERIFY2(other.create(&error, focused), qPrintable(error));
+    } else if (flags != 0) {
+        QVERIFY(m_field.setCapability(flags));
+    }
+    QDBusMessage question = QDBusMessage::createMethodCall(
+        QLatin1String(facecommit::kService), QLatin1String(facecommit::kPath),
+        QLatin1String(facecommit::kInterface), QLatin1String(facecommit::kFocused));
+    question << (rightKey ? readKey() : QString(64, u'0')) << u"tst-own"_s;
+    const QDBusMessage reply =
+        QDBusConnection::sessionBus().call(question, QDBus::Block, kAnswerMs);
+    QCOMPARE(reply.arguments().size(), 3);
+    QCOMPARE(reply.arguments().at(0).toBool(), takes);
+    QCOMPARE(reply.arguments().at(2).toString(), reason);
+    // Only asked: nothing is committed.
+    settle();
+    QVERIFY(m_field.commits().isEmpty());
+    if (!focused.isEmpty() && focused != u"picoran-test"_s) QVERIFY(other.focusOut());
+    QVERIFY(other.commits().isEmpty());
+}
+
+void TestFaceCommitFcitx5::fieldNotedFromTheAnswer_data() {
+    QTest::addColumn<bool>("takes");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("noted");
+    QTest::newRow("takes") << true << "committed" << int(desktop::FieldNoted::Takes);
+    QTest::newRow("known at its next focus")
+        << false << "field-kind-unknown" << int(desktop::FieldNoted::MayTake);
+    QTest::newRow("a password field")
+        << false << "password-field" << int(desktop::FieldNoted::Refuses);
+    QTest::newRow("no field") << false << "no-focus" << int(desktop::FieldNoted::Refuses);
+    // The last picker's field, not yet let go: the user's field is tried all the same.
+    QTest::newRow("our own window") << false << "own-window" << int(desktop::FieldNoted::NotAsked);
+}
+
+void TestFaceCommitFcitx5::fieldNotedFromTheAnswer() {
+    QFETCH(bool, takes);
+    QFETCH(QString, reason);
+    QFETCH(int, noted);
+    QCOMPARE(int(desktop::FcitxFaceCommit::noted(takes, reason)), noted);
 }
 
 void TestFaceCommitFcitx5::waitsForTheNextField() {

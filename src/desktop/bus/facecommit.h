@@ -17,6 +17,15 @@ struct CommitAnswer {
     QString reason;
 };
 
+/** What the input method said of the field that had the focus before one of ours took it. */
+enum class FieldNoted {
+    NotAsked,  // or no answer yet
+    Takes,
+    /** Not yet: its kind is known only at its next focus, as the picker's closing gives it. */
+    MayTake,
+    Refuses,  // a password field, one it cannot see or name, ...
+};
+
 /**
  * Writing a face straight into the field that has the focus, through the user's input method
  * (our fcitx5 addon): no clipboard, no keys. Where the input method or the addon is missing it
@@ -29,6 +38,9 @@ class FaceCommit {
     virtual bool isAvailable() const { return false; }
     /** Asks in the background whether the addon is there; isAvailable() follows the answer. */
     virtual void probe() {}
+    /** Asks in the background about the field that has the focus now; fieldNoted() follows. */
+    virtual void noteField() {}
+    virtual FieldNoted fieldNoted() const { return FieldNoted::NotAsked; }
     /**
      * Commits face into the focused field of one of programs (of any program but ours when
      * empty), or into the first such field to take the focus within a moment, and calls done

@@ -73,6 +73,39 @@ void FcitxFaceCommit::probe() {
     });
 }
 
+void FcitxFaceCommit::noteField() {
+    m_noted = FieldNoted::NotAsked;
+    const quint64 serial = ++m_noteSerial;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QByteArray key = readKey();
+    if (key.isEmpty() || !bus.isConnected()) return;
+    QDBusMessage message = call(facecommit::kFocused);
+    message << QString::fromLatin1(key)
+            << QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, kPingReplyMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, serial](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                // An addon too old to answer leaves it NotAsked: the field is tried all the same.
+                const QDBusPendingReply<bool, QString, QString> reply = *w;
+                if (serial != m_noteSerial || reply.isError()) return;
+                const QString reason = reply.argumentAt<2>();
+                m_noted = noted(reply.argumentAt<0>(), reason);
+                qCDebug(lcPaste) << "input method: the field noted before the picker,"
+                                 << reply.argumentAt<1>() << reason;
+            });
+}
+
+FieldNoted FcitxFaceCommit::noted(bool takes, const QString& reason) {
+    if (takes) return FieldNoted::Takes;
+    if (reason == QLatin1String(facecommit::reason::kUnknownKind)) return FieldNoted::MayTake;
+    // One of our windows still had the input method's focus: on X11 Qt lets a window go only a
+    // moment after it hid, so the last picker's field can be the one noted. That says nothing
+    // of the user's field, which is tried all the same.
+    if (reason == QLatin1String(facecommit::reason::kOwnWindow)) return FieldNoted::NotAsked;
+    return FieldNoted::Refuses;
+}
+
 void FcitxFaceCommit::commit(const QString& face, const QStringList& programs,
                              std::function<void(const CommitAnswer&)> done) {
     QDBusConnection bus = QDBusConnection::sessionBus();

@@ -153,8 +153,13 @@ std::unique_ptr<X11Desktop::Connection> X11Desktop::openConnection(PasteTiming t
     if (!x->display) return nullptr;
     Display* display = x->display.get();
     int event = 0, error = 0, major = 0, minor = 0;
-    if (const XTestCalls* test = xtest();
-        test && test->queryExtension(display, &event, &error, &major, &minor)) {
+    const XTestCalls* test = xtest();
+    // Said once, at the first use: without it every face is only copied, and the user would
+    // otherwise not learn why nothing is pasted.
+    if (!test)
+        qCWarning(lcPaste) << "libXtst.so.6 (package libxtst6) could not be loaded: faces are"
+                              " copied, to be pasted by hand";
+    if (test && test->queryExtension(display, &event, &error, &major, &minor)) {
         x->paster.emplace(display, timing);
         x->selections.emplace(display, timing);
     }

@@ -43,7 +43,8 @@ struct X11ModifierMapFreer {
 /** The modifier map from XGetModifierMapping. */
 using X11ModifierMap = std::unique_ptr<XModifierKeymap, X11ModifierMapFreer>;
 
-/** XTest's calls, from libXtst loaded at the first paste: most runs never paste, and the
+/** XTest's calls, from libXtst loaded as the X connection opens at its first use (a paste,
+    a beep, a window kept on top or given the focus): most runs never paste, and the
     library with the one it needs would be mapped at every start. */
 struct XTestCalls {
     decltype(&XTestQueryExtension) queryExtension;

@@ -273,7 +273,8 @@ void Picker::picked(int row) {
         m_editor.setKao(m_slots.slot(entry.slot));
     }
     m_editor.editGousei(entry.face.trimmed());
-    m_editor.copyGousei(delivery.needsClipboardForPick());
+    const bool onClipboard = delivery.needsClipboardForPick();
+    m_editor.copyGousei(onClipboard);
     m_window->closeAfterPick();
     if (!m_editor.isCopied()) return;  // refused, and the bell said so
     const QString face = m_editor.gousei();
@@ -281,6 +282,7 @@ void Picker::picked(int row) {
     request.gesture = desktop::Gesture::TypingTarget;
     request.face = face;
     request.target = m_target;
+    request.onClipboard = onClipboard;
     QPointer<Picker> self(this);
     delivery.deliver(request, [self, face](const desktop::DeliveryAnswer& answer) {
         if (!self) return;

@@ -216,25 +216,27 @@ void TestFaceCommitFieldsX11::pickedThroughTheInputMethod() {
 
 void TestFaceCommitFieldsX11::passwordFieldRefuses_data() {
     QTest::addColumn<Toolkit>("toolkit");
-    QTest::addColumn<int>("visits");  // how often the field took the focus
-    QTest::addColumn<QString>("reason");
-    QTest::addColumn<bool>("duringCall");  // the last focus comes while the call waits
+    QTest::addColumn<int>("visits");           // how often the field took the focus
+    QTest::addColumn<QStringList>("reasons");  // either is a refusal for the right cause
+    QTest::addColumn<bool>("duringCall");      // the last focus comes while the call waits
     // Qt's frontend tells a password field's hints from its second focus on; at its first,
-    // nothing tells it from an ordinary field.
-    QTest::newRow("Qt line edit, first focus")
-        << Toolkit::Qt << 1 << u"field-kind-unknown"_s << false;
-    QTest::newRow("Qt line edit, back to it") << Toolkit::Qt << 2 << u"password-field"_s << false;
+    // nothing tells it from an ordinary field. The window manager may already have given the
+    // new window its first focus as it mapped it, and then the hints can be there in time.
+    const QStringList unknownOrPassword{u"field-kind-unknown"_s, u"password-field"_s};
+    const QStringList password{u"password-field"_s};
+    QTest::newRow("Qt line edit, first focus") << Toolkit::Qt << 1 << unknownOrPassword << false;
+    QTest::newRow("Qt line edit, back to it") << Toolkit::Qt << 2 << password << false;
     QTest::newRow("Qt line edit, back to it as after a pick")
-        << Toolkit::Qt << 2 << u"password-field"_s << true;
-    QTest::newRow("GTK 3 entry, first focus") << Toolkit::Gtk << 1 << u"password-field"_s << false;
+        << Toolkit::Qt << 2 << password << true;
+    QTest::newRow("GTK 3 entry, first focus") << Toolkit::Gtk << 1 << password << false;
     QTest::newRow("GTK 3 entry, back to it as after a pick")
-        << Toolkit::Gtk << 2 << u"password-field"_s << true;
+        << Toolkit::Gtk << 2 << password << true;
 }
 
 void TestFaceCommitFieldsX11::passwordFieldRefuses() {
     QFETCH(Toolkit, toolkit);
     QFETCH(int, visits);
-    QFETCH(QString, reason);
+    QFETCH(QStringList, reasons);
     QFETCH(bool, duringCall);
     const Toolkit other = toolkit == Toolkit::Qt ? Toolkit::Gtk : Toolkit::Qt;
     std::unique_ptr<PasteTargetProcess> secret = start(toolkit, {u"--password"_s});
@@ -262,7 +264,7 @@ void TestFaceCommitFieldsX11::passwordFieldRefuses() {
     }
     QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), kWaitMs);
     QVERIFY2(!answer->committed, qPrintable(answer->reason));
-    QCOMPARE(answer->reason, reason);
+    QVERIFY2(reasons.contains(answer->reason), qPrintable(answer->reason));
     QTest::qWait(300);
     QVERIFY(secret->received().isEmpty());
 }

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <optional>
 
@@ -503,6 +505,20 @@ void TestFaceCommitFcitx5::programSideWithoutAddonOrFcitx5() {
             QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
                 QLatin1String(facecommit::kService)));
     }
+    // A session without a runtime folder (su, a bare startx) has no addon; each pick asks all
+    // the same, and must neither fail nor print a warning of its own.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", runtime); });
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    desktop::FcitxFaceCommit commit;
+    commit.probe();
+    commit.noteField();
+    QCOMPARE(commit.fieldNoted(), desktop::FieldNoted::NotAsked);
+    std::optional<desktop::CommitAnswer> answer;
+    commit.commit(u"(^o^)"_s, {}, [&](const desktop::CommitAnswer& a) { answer = a; });
+    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), kAnswerMs);
+    QCOMPARE(answer->reason, u"no-addon"_s);
 }
 
 QTEST_GUILESS_MAIN(TestFaceCommitFcitx5)

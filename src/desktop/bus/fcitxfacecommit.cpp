@@ -33,7 +33,10 @@ QDBusMessage call(const char* method) {
 }
 
 QByteArray readKey() {
-    QFile file(FcitxFaceCommit::keyPath());
+    const QString path = FcitxFaceCommit::keyPath();
+    // No runtime folder means no addon, and QFile would warn of the empty name at each pick.
+    if (path.isEmpty()) return {};
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.read(128);
 }

@@ -183,7 +183,7 @@ else
     # Plasma 6 ships with plasma-workspace alone (Frameworks 5 came with one): without it KWin
     # knows no desktop file, and grants the driver nothing.
     mkdir -p "$runtime/home/.config/menus"
-    printf '<!DOCTYPE Menu PUBLIC "-//freedesktop//DTD Menu 1.0//EN"\n "http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd">\n<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include></Menu>\n' \
+    printf '<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include></Menu>\n' \
         >"$runtime/home/.config/menus/applications.menu"
     compositor=("$runtime/kwin_wayland" --virtual --width 1280 --height 1024 --no-lockscreen)
 fi
